@@ -1,0 +1,54 @@
+#include "core/ScriptApp.h"
+
+#include "core/ProgramPaths.h"
+#include "core/StringUtils.h"
+#include "support/FileUtils.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace korvex {
+
+namespace {
+
+// gawk shipped beside the program wins over the one on PATH.
+QString DefaultInterpreter()
+{
+    const QString bundled = ProgramFolder() + QStringLiteral("awk/gawk");
+    if (QFileInfo(bundled).isExecutable())
+        return bundled;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("gawk"));
+    return onPath.isEmpty() ? QStringLiteral("/usr/bin/gawk") : onPath;
+}
+
+} // namespace
+
+int FindAppByExt(const ScriptAppList& apps, const QString& path)
+{
+    const QString ext = GetExt(path);
+    for (int i = 0; i < apps.size(); ++i) {
+        QString rest = apps[i].Extensions;
+        do {
+            if (CutToken(rest, u',').compare(ext, Qt::CaseInsensitive) == 0)
+                return i;
+        } while (!rest.isEmpty());
+    }
+    return -1;
+}
+
+ScriptApp DefaultApp()
+{
+    ScriptApp app;
+    app.Name = QStringLiteral("AWK");
+    app.Path = DefaultInterpreter();
+    app.Extensions = QStringLiteral("awk");
+    app.DefExt = QStringLiteral("awk");
+    app.Manuals = ProgramFolder() + QStringLiteral("manual/gawk-man.pdf,") + ProgramFolder() +
+                  QStringLiteral("manual/gawk.pdf");
+    app.CmdLine = QStringLiteral("-f %scriptfile% %inputfile%");
+    return app;
+}
+
+void CreateDefaultApp(ScriptAppList& apps) { apps = {DefaultApp()}; }
+
+} // namespace korvex

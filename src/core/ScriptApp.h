@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace korvex {
+
+/// One script-processing application: an interpreter and how to call it.
+struct ScriptApp {
+    QString Name;
+    QString Path;       // the interpreter's executable
+    QString Extensions; // script extensions without dots, comma-separated, used as written
+    QString DefExt;
+    QString Filter; // file-dialog entry, derived from Name and Extensions; never stored
+    QString ScriptDir; // script folder and working folder of the child; may be empty
+    QString Manuals;   // comma-separated manual paths, each maybe in double quotes
+    QString CmdLine;   // template with %scriptfile% and %inputfile%
+
+    bool operator==(const ScriptApp&) const = default;
+};
+
+using ScriptAppList = QList<ScriptApp>;
+
+/// Index of the first application whose extensions hold the extension of path, else -1.
+int FindAppByExt(const ScriptAppList& apps, const QString& path);
+
+/// The built-in AWK application.
+ScriptApp DefaultApp();
+
+/// Replaces the contents of apps by the built-in AWK application.
+void CreateDefaultApp(ScriptAppList& apps);
+
+} // namespace korvex

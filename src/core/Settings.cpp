@@ -1,0 +1,148 @@
+#include "core/Settings.h"
+
+#include "core/IniFile.h"
+#include "core/ProgramPaths.h"
+#include "core/StringUtils.h"
+#include "support/FileUtils.h"
+#include "support/NumberFormat.h"
+
+#include <QFileInfo>
+
+namespace korvex {
+
+namespace {
+
+const QString Config = QStringLiteral("Config");
+const QString Scripts = QStringLiteral("Scripts");
+const QString Files = QStringLiteral("Files");
+const QString Count = QStringLiteral("Count");
+
+QString AppSection(int index) { return QStringLiteral("App") + IntToZeroStr(index, 2); }
+QString FileKey(int number) { return QStringLiteral("File") + IntToZeroStr(number, 3); }
+
+bool IsExistingFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && !info.isDir();
+}
+
+ScriptAppList LoadApps(const IniFile& ini, const QString& userPath)
+{
+    ScriptAppList apps;
+    const int count = ini.readInteger(Config, QStringLiteral("AppCount"), 0);
+    for (int i = 0; i < count; ++i) {
+        const QString section = AppSection(i);
+        ScriptApp app;
+        app.Name = ini.readString(section, QStringLiteral("Name"));
+        if (app.Name.isEmpty())
+            continue;
+        app.Path = ini.readString(section, QStringLiteral("Path"));
+        app.Extensions = ini.readString(section, QStringLiteral("FileFilter"));
+        app.DefExt = ini.readString(section, QStringLiteral("DefaultExt"));
+        app.Manuals = ReplaceChar(ini.readString(section, QStringLiteral("Manuals")), u'#', u'"');
+        app.CmdLine = ini.readString(section, QStringLiteral("CommandLine"));
+        app.ScriptDir = ini.readString(section, QStringLiteral("ScriptPath"), userPath);
+        if (!QFileInfo(app.ScriptDir).isDir())
+            app.ScriptDir.clear();
+        apps.append(app);
+    }
+    return apps;
+}
+
+void SaveApps(IniFile& ini, const ScriptAppList& apps)
+{
+    ini.writeInteger(Config, QStringLiteral("AppCount"), static_cast<int>(apps.size()));
+    for (int i = 0; i < apps.size(); ++i) {
+        const ScriptApp& app = apps[i];
+        const QString section = AppSection(i);
+        ini.writeString(section, QStringLiteral("Name"), app.Name);
+        ini.writeString(section, QStringLiteral("Path"), app.Path);
+        ini.writeString(section, QStringLiteral("FileFilter"), app.Extensions);
+        ini.writeString(section, QStringLiteral("DefaultExt"), app.DefExt);
+        ini.writeString(section, QStringLiteral("Manuals"), ReplaceChar(app.Manuals, u'"', u'#'));
+        ini.writeString(section, QStringLiteral("CommandLine"), app.CmdLine);
+        ini.writeString(section, QStringLiteral("ScriptPath"), app.ScriptDir);
+    }
+}
+
+// Existing files among File<first>..File<first+count-1> of section.
+QStringList LoadFileList(const IniFile& ini, const QString& section, int first)
+{
+    QStringList paths;
+    const int count = ini.readInteger(section, Count, 0);
+    for (int i = 0; i < count; ++i) {
+        const QString p = ini.readString(section, FileKey(first + i));
+        if (IsExistingFile(p))
+            paths.append(p);
+    }
+    return paths;
+}
+
+void SaveFileList(IniFile& ini, const QString& section, const QStringList& paths, int first)
+{
+    ini.eraseSection(section);
+    ini.writeInteger(section, Count, static_cast<int>(paths.size()));
+    for (int i = 0; i < paths.size(); ++i)
+        ini.writeString(section, FileKey(first + i), paths[i]);
+}
+
+} // namespace
+
+QString SettingsFilePath(const QString& appPath)
+{
+    return CombinePath(appPath, ProgramBaseName(), QStringLiteral("ini"));
+}
+
+Settings LoadSettings(const QString& ininame, const QString& userPath,
+                      const WindowGeometry& currentWindow)
+{
+    const IniFile ini(ininame);
+    Settings s;
+    s.apps = LoadApps(ini, userPath);
+    s.window.left = ini.readInteger(Config, QStringLiteral("Left"), currentWindow.left);
+    s.window.top = ini.readInteger(Config, QStringLiteral("Top"), currentWindow.top);
+    s.window.width = ini.readInteger(Config, QStringLiteral("Width"), currentWindow.width);
+    s.window.height = ini.readInteger(Config, QStringLiteral("Height"), currentWindow.height);
+    s.pipeSize = ini.readInteger(Config, QStringLiteral("BufferSize"), 16384);
+    s.docRoot = ini.readString(Config, QStringLiteral("DocRoot"), userPath);
+    if (!QFileInfo(s.docRoot).isDir())
+        s.docRoot = userPath;
+    s.editor = ini.readString(Config, QStringLiteral("Editor"));
+    s.tabWidth = ini.readInteger(Config, QStringLiteral("TabWidth"), 2);
+    s.smartTabs = ini.readBool(Config, QStringLiteral("SmartTabs"), true);
+    s.autoIndent = ini.readBool(Config, QStringLiteral("AutoIndent"), true);
+    s.fillSpaces = ini.readBool(Config, QStringLiteral("FillSpaces"), true);
+
+    s.scripts = LoadFileList(ini, Scripts, 0);
+    const int index = ini.readInteger(Scripts, QStringLiteral("Index"), -1);
+    if (s.scripts.isEmpty())
+        s.scriptIndex = -1;
+    else
+        s.scriptIndex = index < s.scripts.size() ? index : 0;
+    s.files = LoadFileList(ini, Files, 1);
+    return s;
+}
+
+void SaveSettings(const QString& ininame, const Settings& s)
+{
+    // Sections of removed applications stay, as AppCount bounds the reading.
+    IniFile ini(ininame);
+    SaveApps(ini, s.apps);
+    ini.writeInteger(Config, QStringLiteral("Left"), s.window.left);
+    ini.writeInteger(Config, QStringLiteral("Top"), s.window.top);
+    ini.writeInteger(Config, QStringLiteral("Width"), s.window.width);
+    ini.writeInteger(Config, QStringLiteral("Height"), s.window.height);
+    ini.writeInteger(Config, QStringLiteral("BufferSize"), s.pipeSize);
+    ini.writeString(Config, QStringLiteral("DocRoot"), s.docRoot);
+    ini.writeString(Config, QStringLiteral("Editor"), s.editor);
+    ini.writeInteger(Config, QStringLiteral("TabWidth"), s.tabWidth);
+    ini.writeBool(Config, QStringLiteral("SmartTabs"), s.smartTabs);
+    ini.writeBool(Config, QStringLiteral("AutoIndent"), s.autoIndent);
+    ini.writeBool(Config, QStringLiteral("FillSpaces"), s.fillSpaces);
+    SaveFileList(ini, Scripts, s.scripts, 0);
+    ini.writeInteger(Scripts, QStringLiteral("Index"), s.scriptIndex);
+    SaveFileList(ini, Files, s.files, 1);
+    ini.save();
+}
+
+} // namespace korvex

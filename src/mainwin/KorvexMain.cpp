@@ -1,0 +1,120 @@
+#include "mainwin/KorvexMain.h"
+
+#include "core/IniFile.h"
+#include "core/ProgramPaths.h"
+#include "mainwin/EditorPage.h"
+#include "mainwin/ExecutePage.h"
+#include "mainwin/SettingsPage.h"
+#include "ui_KorvexMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace korvex {
+
+namespace {
+
+const QString ProgramName = QStringLiteral("Korvex");
+// Used only when the program's own version texts cannot be read.
+const QString FallbackVersion = QStringLiteral(" - Vers. 2.5");
+const QString FallbackCopyright = QStringLiteral("Korvex developers");
+
+} // namespace
+
+MainForm::MainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::MainForm>())
+{
+    ui->setupUi(this);
+    createPages();
+    FormCreate();
+}
+
+MainForm::~MainForm()
+{
+    FormDestroy();
+}
+
+void MainForm::createPages()
+{
+    m_executePage = new ExecutePage(m_state, ui->pcMain);
+    m_editorPage = new EditorPage(m_state, ui->pcMain);
+    m_settingsPage = new SettingsPage(m_state, ui->pcMain);
+    ui->pcMain->addWidget(m_executePage);
+    ui->pcMain->addWidget(m_editorPage);
+    ui->pcMain->addWidget(m_settingsPage);
+}
+
+void MainForm::FormCreate()
+{
+    InitProgramPaths(m_state.AppPath, m_state.UserPath, m_state.ProgPath, true);
+    InitProgramInfo(ProgramName, FallbackVersion, FallbackCopyright, 3, m_state.ProgVersName,
+                    m_state.ProgVersDate);
+    m_state.ScriptApps.clear();
+    loadSettings();
+    setWindowTitle(m_state.ProgVersName);
+    const QStringList args = QCoreApplication::arguments();
+    m_state.CmdScript = args.size() > 1 ? args[1] : QString();
+    m_state.ScriptName.clear();
+    if (m_state.ScriptApps.isEmpty())
+        CreateDefaultApp(m_state.ScriptApps);
+    m_state.LastScript.clear();
+    m_state.LastFile.clear();
+    m_state.EditFile.clear();
+    m_state.SelApp = 0;
+    m_state.EditApp = 0;
+}
+
+void MainForm::loadSettings()
+{
+    m_state.Ininame = SettingsFilePath(m_state.AppPath);
+    m_settings = LoadSettings(m_state.Ininame, m_state.UserPath, windowGeometry());
+    m_state.ScriptApps = m_settings.apps;
+    m_state.PipeSize = m_settings.pipeSize;
+    setWindowGeometry(m_settings.window);
+}
+
+void MainForm::FormDestroy()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    m_settings.apps = m_state.ScriptApps;
+    m_settings.pipeSize = m_state.PipeSize;
+    m_settings.window = windowGeometry();
+    try {
+        SaveSettings(m_state.Ininame, m_settings);
+    } catch (const IniWriteError& e) {
+        if (m_askNothing)
+            std::fprintf(stderr, "korvex: %s\n", e.what());
+        else
+            QMessageBox::critical(this, windowTitle(), e.message());
+    }
+}
+
+void MainForm::closeWithoutQuestions()
+{
+    m_askNothing = true;
+    close();
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    FormDestroy();
+    event->accept();
+}
+
+WindowGeometry MainForm::windowGeometry() const
+{
+    // Left and top of the frame, size of the client area.
+    return {pos().x(), pos().y(), width(), height()};
+}
+
+void MainForm::setWindowGeometry(const WindowGeometry& g)
+{
+    move(g.left, g.top);
+    resize(g.width, g.height);
+}
+
+} // namespace korvex

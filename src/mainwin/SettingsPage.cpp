@@ -1,0 +1,16 @@
+#include "mainwin/SettingsPage.h"
+
+#include "mainwin/MainState.h"
+#include "ui_SettingsPage.h"
+
+namespace korvex {
+
+SettingsPage::SettingsPage(MainState& state, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::SettingsPage>()), m_state(state)
+{
+    ui->setupUi(this);
+}
+
+SettingsPage::~SettingsPage() = default;
+
+} // namespace korvex

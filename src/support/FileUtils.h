@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace korvex {
+
+/// Empty stays empty; otherwise exactly one trailing '/' is ensured.
+QString AddPathDelimiter(const QString& path);
+
+/// Extension of the last path component without its dot; empty when there is none.
+QString GetExt(const QString& name);
+
+/// name without the extension of its last component (dot included).
+QString DelExt(const QString& name);
+
+/// name with its extension replaced by ext (leading dot optional; empty removes it).
+QString NewExt(const QString& name, const QString& ext);
+
+/// name completed by defExt when it has no dot, placed in folder unless it is a full path.
+QString CombinePath(const QString& folder, const QString& name, const QString& defExt);
+
+/// True for a non-empty absolute path.
+bool ContainsFullPath(const QString& path);
+
+/// path itself when it is absolute, else folder + '/' + path.
+QString ExpandPath(const QString& folder, const QString& path);
+
+/// True when path lies in or below base (letter case ignored).
+bool IsSubPath(const QString& base, const QString& path);
+
+/// Empty for the same folder, the part below base for a sub path, else path unchanged.
+QString MakeRelativePath(const QString& base, const QString& path);
+
+/// A form of path no longer than maxLen with "..." in place of inner folders.
+QString ShortenPath(const QString& path, int maxLen);
+
+/// Last-write time (of the target for a symbolic link) in UTC; invalid when unreadable.
+QDateTime GetFileDateTime(const QString& name);
+
+/// What DeleteDirectory removed and what it could not remove; it only ever adds to these.
+struct DeleteCounts {
+    int folders = 0;
+    int files = 0;
+    int errors = 0;
+};
+
+/// Deletes the tree below base/sub (and the folder itself when sub is set or deleteRoot);
+/// symbolic links are removed, never followed.
+void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot,
+                     DeleteCounts& counts);
+
+} // namespace korvex

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Korvex need.
+# Sourced by run.sh and test.sh; does nothing when everything is present.
+set -euo pipefail
+
+korvex_packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
+  libqscintilla2-qt6-dev libsimpleini-dev
+  gettext gawk breeze-icon-theme
+)
+
+korvex_install_packages() {
+  local missing=()
+  for p in "${korvex_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+korvex_build() {
+  local dir=$1; shift
+  cmake -S "$(dirname "${BASH_SOURCE[0]}")/.." -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir"
+}
