@@ -72,6 +72,8 @@ void MainForm::loadSettings()
     m_settings = LoadSettings(m_state.Ininame, m_state.UserPath, windowGeometry());
     m_state.ScriptApps = m_settings.apps;
     m_state.PipeSize = m_settings.pipeSize;
+    m_state.FilesDir = m_settings.docRoot;
+    m_state.TextEditor = m_settings.editor;
     setWindowGeometry(m_settings.window);
 }
 
@@ -82,6 +84,8 @@ void MainForm::FormDestroy()
     m_saved = true;
     m_settings.apps = m_state.ScriptApps;
     m_settings.pipeSize = m_state.PipeSize;
+    m_settings.docRoot = m_state.FilesDir;
+    m_settings.editor = m_state.TextEditor;
     m_settings.window = windowGeometry();
     try {
         SaveSettings(m_state.Ininame, m_settings);

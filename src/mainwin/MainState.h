@@ -24,6 +24,10 @@ struct MainState {
     QString ProgPath;
     QString ProgVersName;
     QString ProgVersDate;
+    // Values the settings page edits; kept here so every page can use them.
+    QString FilesDir;   // default folder for input files
+    QString TextEditor; // program that opens files for editing
+    int WaitSeconds = 10; // time limit of a run; not stored
 };
 
 } // namespace korvex
