@@ -1,0 +1,65 @@
+#pragma once
+
+#include "exec/CommandLine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace korvex {
+
+/// The stream a piece of the child's output came from.
+enum class OutputStream { Standard, Error };
+
+/// What to run and under which limits.
+struct RunRequest {
+    Command command;
+    QString workingDir;     // empty: the program's current folder
+    int pipeSize = 16384;   // bytes of the standard-output pipe
+    int timeLimitSeconds = 10;
+};
+
+/// How a run ended.
+struct RunResult {
+    enum class Outcome { Exited, TimedOut, Stopped, FailedToStart };
+    Outcome outcome = Outcome::Exited;
+    int exitCode = 0;  // 128 + signal when a signal ended the child
+    QString error;     // the reason in plain words when the start failed
+    int timeLimitSeconds = 0; // the limit that ended a TimedOut run
+};
+
+/// The translated report line for a finished run: success, return code, time limit or stop;
+/// for a failed start "Error: " followed by the reason.
+QString ReportLine(const RunResult& result);
+
+/// Runs one script at a time as a child process, streaming its decoded output.
+class ScriptRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptRunner(QObject* parent = nullptr);
+    /// Ends a running child together with its process group.
+    ~ScriptRunner() override;
+
+    /// Starts the command; false when a run is already going. A start that fails later
+    /// (missing program or folder) reports through finished() with FailedToStart.
+    bool start(const RunRequest& request);
+
+    /// Ends the running child's process group (TERM, KILL after 2 s); the run reports Stopped.
+    void stop();
+
+    /// True from start() until finished() has been emitted.
+    bool isRunning() const;
+
+Q_SIGNALS:
+    /// Decoded text in the order it arrived, batched to keep the receiver's work per call low.
+    void output(const QString& text, korvex::OutputStream stream);
+    /// Emitted exactly once per successful start(), after the last output().
+    void finished(const korvex::RunResult& result);
+
+private:
+    struct Run;
+    std::unique_ptr<Run> m_run;
+};
+
+} // namespace korvex
