@@ -1,0 +1,106 @@
+#include "core/ProgramPaths.h"
+#include "core/Settings.h"
+#include "mainwin/KorvexMain.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+
+using namespace korvex;
+
+namespace {
+
+QString IniPath(const QString& baseName = ProgramBaseName())
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + baseName + QStringLiteral(".ini");
+}
+
+// True once the process has installed a handler for sig (its SigCgt mask has the bit).
+bool CatchesSignal(qint64 pid, int sig)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QFile::remove(IniPath()); }
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void firstStartCreatesDefaultAppAndSettingsFile()
+    {
+        {
+            MainForm form;
+            QCOMPARE(form.windowTitle(), QStringLiteral("Korvex (Version 2.6.0)"));
+            QCOMPARE(form.state().ScriptApps, ScriptAppList{DefaultApp()});
+            QCOMPARE(form.state().Ininame, IniPath());
+            QVERIFY(!QFile::exists(IniPath()));
+            form.show();
+            QVERIFY(form.close());
+        }
+        QVERIFY(QFile::exists(IniPath()));
+        const Settings saved = LoadSettings(IniPath(), QDir::homePath(), {});
+        QCOMPARE(saved.apps, ScriptAppList{DefaultApp()});
+    }
+
+    void stateSurvivesRestart()
+    {
+        ScriptApp perl{QStringLiteral("Perl"), QStringLiteral("/usr/bin/perl"),
+                       QStringLiteral("pl,pm"), QStringLiteral("pl"), {}, {}, {},
+                       QStringLiteral("%scriptfile% %inputfile%")};
+        {
+            MainForm form;
+            form.state().ScriptApps.append(perl);
+            form.state().PipeSize = 65536;
+            form.show();
+            form.move(40, 30);
+            form.resize(700, 520);
+            QVERIFY(form.close());
+        }
+        MainForm again;
+        QCOMPARE(again.state().ScriptApps, (ScriptAppList{DefaultApp(), perl}));
+        QCOMPARE(again.state().PipeSize, 65536);
+        QCOMPARE(again.size(), QSize(700, 520));
+        QCOMPARE(again.pos(), QPoint(40, 30));
+    }
+
+    void terminationSignalSavesSettings_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("TERM") << SIGTERM;
+        QTest::newRow("INT") << SIGINT;
+        QTest::newRow("HUP") << SIGHUP;
+    }
+
+    void terminationSignalSavesSettings()
+    {
+        QFETCH(int, sig);
+        const QString programIni = IniPath(QStringLiteral("korvex"));
+        QFile::remove(programIni);
+        QProcess korvex;
+        korvex.start(qEnvironmentVariable("KORVEX_BINARY"), {});
+        QVERIFY(korvex.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(CatchesSignal(korvex.processId(), sig), 10000);
+        ::kill(static_cast<pid_t>(korvex.processId()), sig);
+        QVERIFY(korvex.waitForFinished(10000));
+        QCOMPARE(korvex.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(korvex.exitCode(), 0);
+        QVERIFY(QFile::exists(programIni));
+    }
+};
+
+KORVEX_TEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
