@@ -43,6 +43,13 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         QFAIL(qPrintable(QStringLiteral("cannot write ") + path));
 }
 
+QString KorvexBinary()
+{
+    const QString fromCTest = qEnvironmentVariable("KORVEX_BINARY");
+    return fromCTest.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/korvex")
+                               : fromCTest;
+}
+
 QByteArray ReadFile(const QString& path)
 {
     QFile f(path);

@@ -25,6 +25,9 @@ const QString& HomePath();
 /// Writes bytes to path, creating its folders; fails the test on error.
 void WriteFile(const QString& path, const QByteArray& bytes);
 
+/// The built program: $KORVEX_BINARY (set by CTest), else korvex beside the test.
+QString KorvexBinary();
+
 /// Reads the whole file.
 QByteArray ReadFile(const QString& path);
 

@@ -91,7 +91,7 @@ private Q_SLOTS:
         const QString programIni = IniPath(QStringLiteral("korvex"));
         QFile::remove(programIni);
         QProcess korvex;
-        korvex.start(qEnvironmentVariable("KORVEX_BINARY"), {});
+        korvex.start(test::KorvexBinary(), {});
         QVERIFY(korvex.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(CatchesSignal(korvex.processId(), sig), 10000);
         ::kill(static_cast<pid_t>(korvex.processId()), sig);
