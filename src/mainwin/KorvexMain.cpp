@@ -9,6 +9,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -69,7 +71,7 @@ void MainForm::FormCreate()
 void MainForm::loadSettings()
 {
     m_state.Ininame = SettingsFilePath(m_state.AppPath);
-    m_settings = LoadSettings(m_state.Ininame, m_state.UserPath, windowGeometry());
+    m_settings = LoadSettings(m_state.Ininame, m_state.UserPath, centeredGeometry());
     m_state.ScriptApps = m_settings.apps;
     m_state.PipeSize = m_settings.pipeSize;
     m_state.FilesDir = m_settings.docRoot;
@@ -107,6 +109,16 @@ void MainForm::closeEvent(QCloseEvent* event)
 {
     FormDestroy();
     event->accept();
+}
+
+WindowGeometry MainForm::centeredGeometry() const
+{
+    // Without a window manager placing it, a new window would sit in the screen's corner.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize designed = size();
+    const QPoint topLeft = area.center() - QPoint(designed.width() / 2, designed.height() / 2);
+    return {std::max(topLeft.x(), area.left()), std::max(topLeft.y(), area.top()),
+            designed.width(), designed.height()};
 }
 
 WindowGeometry MainForm::windowGeometry() const

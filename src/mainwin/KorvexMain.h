@@ -43,6 +43,7 @@ private:
     void createPages();
     void loadSettings();
     WindowGeometry windowGeometry() const;
+    WindowGeometry centeredGeometry() const;
     void setWindowGeometry(const WindowGeometry& g);
 
     std::unique_ptr<Ui::MainForm> ui;
