@@ -1,5 +1,9 @@
 #include "testutil.h"
 
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +58,61 @@ QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ModalAnswer::ModalAnswer(Action act)
+    : m_act(std::move(act)), m_before(QApplication::activeModalWidget())
+{
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
+    m_timer.start();
+}
+
+ModalAnswer::ModalAnswer(QMessageBox::StandardButton button)
+    : ModalAnswer([button](QWidget* dialog) { ClickStandardButton(dialog, button); })
+{
+}
+
+void ModalAnswer::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == m_before || !modal->isVisible())
+        return;
+    m_timer.stop();
+    m_acted = true;
+    m_title = modal->windowTitle();
+    if (const auto* box = qobject_cast<QMessageBox*>(modal))
+        m_text = box->text();
+    const QPointer<QWidget> guard(modal);
+    m_act(modal);
+    // An action that failed to close the dialog must not leave the test waiting forever.
+    if (guard && guard->isVisible() && QTest::currentTestFailed()) {
+        if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+            dialog->reject();
+        else
+            guard->close();
+    }
+}
+
+void ClickStandardButton(QWidget* dialog, QMessageBox::StandardButton button)
+{
+    QAbstractButton* target = nullptr;
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        target = box->button(button);
+    else if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+        target = buttons->button(static_cast<QDialogButtonBox::StandardButton>(button));
+    if (!target)
+        QFAIL(qPrintable(QStringLiteral("no such button in ") + dialog->windowTitle()));
+    QTest::mouseClick(target, Qt::LeftButton);
+}
+
+void ClickButton(QWidget* dialog, const QString& objectName)
+{
+    auto* target = dialog->findChild<QAbstractButton*>(objectName);
+    if (!target)
+        QFAIL(qPrintable(QStringLiteral("no button ") + objectName + QStringLiteral(" in ") +
+                         dialog->windowTitle()));
+    QTest::mouseClick(target, Qt::LeftButton);
 }
 
 } // namespace korvex::test

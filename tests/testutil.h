@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace korvex::test {
 
@@ -30,6 +35,41 @@ QString KorvexBinary();
 
 /// Reads the whole file.
 QByteArray ReadFile(const QString& path);
+
+/// Acts once on the next modal widget that becomes active after construction, from the event
+/// loop, so a test can answer a dialog that the code under test runs with exec(). Keep the
+/// object alive until that dialog has closed; acted() says whether it ran.
+class ModalAnswer {
+public:
+    using Action = std::function<void(QWidget*)>;
+    explicit ModalAnswer(Action act);
+    /// Clicks the standard button of the message box or of the dialog's button box.
+    explicit ModalAnswer(QMessageBox::StandardButton button);
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+    bool acted() const { return m_acted; }
+    /// Caption and, for a message box, text of the widget acted on.
+    const QString& title() const { return m_title; }
+    const QString& text() const { return m_text; }
+
+private:
+    void poll();
+
+    Action m_act;
+    QPointer<QWidget> m_before;
+    QTimer m_timer;
+    bool m_acted = false;
+    QString m_title;
+    QString m_text;
+};
+
+/// Clicks, with the mouse, the standard button of a message box or of a dialog's button box;
+/// fails the test when there is none.
+void ClickStandardButton(QWidget* dialog, QMessageBox::StandardButton button);
+
+/// Clicks, with the mouse, the dialog's button of that object name; fails the test when missing.
+void ClickButton(QWidget* dialog, const QString& objectName);
 
 } // namespace korvex::test
 
