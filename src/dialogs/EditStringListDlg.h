@@ -39,7 +39,10 @@ private:
     void UpBtnClick();
     void DownBtnClick();
     void btnDeleteClick();
-    void swapItems(int a, int b);
+    // Exchanges the selected entry at p with the one at neighbour, which becomes selected.
+    void exchangeWithSelected(int p, int neighbour);
+    // Top-left at pos fitted into the work area, or centred when a coordinate is negative.
+    void placeAt(QPoint pos);
 
     std::unique_ptr<Ui::EditStringListDialog> ui;
 };

@@ -1,0 +1,144 @@
+#include "dialogs/EditStringListDlg.h"
+
+#include "support/widgets/MessageDialogs.h"
+#include "ui_EditStringListDlg.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace korvex {
+
+namespace {
+
+// The row of the selected entry, -1 when none is selected.
+int SelectedRow(const QListWidget* list)
+{
+    const auto selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+void SelectRow(QListWidget* list, int row)
+{
+    list->setCurrentRow(row);
+    if (row < 0)
+        list->clearSelection();
+}
+
+} // namespace
+
+EditStringListDialog::EditStringListDialog(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::EditStringListDialog>())
+{
+    ui->setupUi(this);
+    connect(ui->UpBtn, &QToolButton::clicked, this, &EditStringListDialog::UpBtnClick);
+    connect(ui->DownBtn, &QToolButton::clicked, this, &EditStringListDialog::DownBtnClick);
+    connect(ui->btnDelete, &QPushButton::clicked, this, &EditStringListDialog::btnDeleteClick);
+    connect(ui->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+EditStringListDialog::~EditStringListDialog() = default;
+
+bool EditStringListDialog::Execute(QPoint APos, const QString& Titel, const QString& Desc,
+                                   StringItemList& SList, bool ADelete, int& AIndex)
+{
+    if (!Titel.isEmpty())
+        setWindowTitle(Titel);
+    ui->lbDesc->setText(Desc);
+    ui->lbxStringList->clear();
+    for (const StringListItem& entry : SList) {
+        auto* item = new QListWidgetItem(entry.Text, ui->lbxStringList);
+        item->setData(Qt::UserRole, entry.Data);
+    }
+    ui->btnDelete->setVisible(ADelete);
+    QString remembered;
+    if (AIndex >= 0 && AIndex < SList.size()) {
+        remembered = SList[AIndex].Text;
+        SelectRow(ui->lbxStringList, AIndex);
+    } else {
+        SelectRow(ui->lbxStringList, -1);
+    }
+    placeAt(APos);
+    ui->lbxStringList->setFocus();
+    if (exec() != QDialog::Accepted)
+        return false;
+
+    SList.clear();
+    for (int i = 0; i < ui->lbxStringList->count(); ++i) {
+        const QListWidgetItem* item = ui->lbxStringList->item(i);
+        SList.append({item->text(), item->data(Qt::UserRole)});
+    }
+    if (!remembered.isEmpty()) {
+        const auto found = std::find_if(SList.cbegin(), SList.cend(), [&](const auto& entry) {
+            return entry.Text.compare(remembered, Qt::CaseInsensitive) == 0;
+        });
+        AIndex = found == SList.cend() ? 0 : static_cast<int>(found - SList.cbegin());
+    }
+    return true;
+}
+
+void EditStringListDialog::placeAt(QPoint pos)
+{
+    const QSize wanted = size().expandedTo(minimumSizeHint());
+    if (pos.x() < 0 || pos.y() < 0) {
+        const QWidget* active = QApplication::activeWindow();
+        const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            pos = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted,
+                                      screen->availableGeometry())
+                      .topLeft();
+    } else {
+        pos = FitToWorkArea(pos, wanted);
+    }
+    resize(wanted);
+    move(pos);
+}
+
+void EditStringListDialog::exchangeWithSelected(int p, int neighbour)
+{
+    QListWidget* list = ui->lbxStringList;
+    const int upper = std::min(p, neighbour);
+    list->insertItem(upper + 1, list->takeItem(upper));
+    SelectRow(list, neighbour);
+}
+
+void EditStringListDialog::UpBtnClick()
+{
+    const int p = SelectedRow(ui->lbxStringList);
+    if (p > 0)
+        exchangeWithSelected(p, p - 1);
+}
+
+void EditStringListDialog::DownBtnClick()
+{
+    const int p = SelectedRow(ui->lbxStringList);
+    if (p >= 0 && p < ui->lbxStringList->count() - 1)
+        exchangeWithSelected(p, p + 1);
+}
+
+void EditStringListDialog::btnDeleteClick()
+{
+    QListWidget* list = ui->lbxStringList;
+    const int p = SelectedRow(list);
+    if (p < 0)
+        return;
+    delete list->takeItem(p);
+    SelectRow(list, std::min(p, list->count() - 1));
+}
+
+bool EditStringList(QPoint APos, const QString& Titel, const QString& Desc, StringItemList& SList,
+                    bool ADelete, int& AIndex)
+{
+    // Owned by the active window, which may be destroyed while the dialog runs.
+    const QPointer<EditStringListDialog> dialog(
+        new EditStringListDialog(QApplication::activeWindow()));
+    const bool accepted = dialog->Execute(APos, Titel, Desc, SList, ADelete, AIndex);
+    delete dialog.data();
+    return accepted;
+}
+
+} // namespace korvex
