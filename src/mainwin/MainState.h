@@ -6,6 +6,9 @@
 
 namespace korvex {
 
+/// The pages of the main window, by their place in its page stack.
+enum class MainPage { Execute = 0, Editor = 1, Settings = 2 };
+
 /// The main window's shared state, handed to its pages by reference.
 struct MainState {
     ScriptAppList ScriptApps;
@@ -28,6 +31,16 @@ struct MainState {
     QString FilesDir;   // default folder for input files
     QString TextEditor; // program that opens files for editing
     int WaitSeconds = 10; // time limit of a run; not stored
+    QString ShownScriptDir; // script folder shown on the settings page, of ScriptName
+
+    /// Makes application index the one whose script folder is shown; nothing for no application.
+    void ShowAppScriptDir(int index)
+    {
+        if (index < 0 || index >= ScriptApps.size())
+            return;
+        ScriptName = ScriptApps[index].Name;
+        ShownScriptDir = ScriptApps[index].ScriptDir;
+    }
 };
 
 } // namespace korvex
