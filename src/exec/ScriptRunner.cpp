@@ -1,0 +1,382 @@
+#include "exec/ScriptRunner.h"
+
+#include "core/StringUtils.h"
+#include "exec/OutputDecoder.h"
+#include "support/Translate.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korvex {
+
+namespace {
+
+// Output is handed on in batches: after this long, or at this many characters.
+constexpr int BatchMilliseconds = 40;
+constexpr qsizetype BatchChars = 256 * 1024;
+// One wake-up reads at most this much, so the window keeps getting its turn.
+constexpr qsizetype MaxReadPerWake = 4 * 1024 * 1024;
+// After a small read on a large pipe, waiting a little lets the next read take more at once.
+constexpr int PauseMilliseconds = 5;
+constexpr int LargePipe = 256 * 1024;
+constexpr int KillDelayMilliseconds = 2000;
+
+// The program to start, as an absolute path; empty with reason set when it cannot be run.
+QString ResolveProgram(const QString& program, QString& reason)
+{
+    const QString path = program.contains(u'/') ? QFileInfo(program).absoluteFilePath()
+                                                : QStandardPaths::findExecutable(program);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        reason = FormatText(gettext("Program not found: %s"), {program});
+        return {};
+    }
+    if (info.isDir() || !info.isExecutable()) {
+        reason = FormatText(gettext("Program is not executable: %s"), {program});
+        return {};
+    }
+    return path;
+}
+
+// Empty when the folder can be used as the child's working folder, else the reason.
+QString CheckWorkingDir(const QString& dir)
+{
+    if (dir.isEmpty())
+        return {};
+    const QFileInfo info(dir);
+    if (!info.isDir())
+        return FormatText(gettext("Working folder not found: %s"), {dir});
+    if (!info.isExecutable())
+        return FormatText(gettext("Working folder cannot be entered: %s"), {dir});
+    return {};
+}
+
+} // namespace
+
+QString ReportLine(const RunResult& result)
+{
+    switch (result.outcome) {
+    case RunResult::Outcome::Exited:
+        if (result.exitCode == 0)
+            return gettext("Script was successfully processed!");
+        return FormatText(gettext("Error processing script - return code = %u!"),
+                          {QString::number(static_cast<uint>(result.exitCode))});
+    case RunResult::Outcome::TimedOut:
+        return FormatText(gettext("Error processing script - stopped after the time limit of %u s!"),
+                          {QString::number(result.timeLimitSeconds)});
+    case RunResult::Outcome::Stopped:
+        return gettext("Error processing script - stopped by the user!");
+    case RunResult::Outcome::FailedToStart:
+        break;
+    }
+    return QStringLiteral("Error: ") + result.error;
+}
+
+// One run: the child, its output pipe, the decoders and the timers. It lives from start()
+// until finished() and is deleted later, so a handler that starts the next run is safe.
+struct ScriptRunner::Run : QObject {
+    Run(ScriptRunner& owner, const RunRequest& request);
+    ~Run() override;
+
+    void begin();
+    void endGroup(RunResult::Outcome reason);
+    void abandon();
+
+private:
+    bool openPipe();
+    void readStandardOutput();
+    qsizetype drain(qsizetype limit);
+    void closePipe();
+    void batchFor(OutputStream stream);
+    void append(OutputStream stream, QByteArrayView bytes);
+    void finishStream(OutputStream stream);
+    void flush();
+    void signalGroup(int sig);
+    void failLater(const QString& reason);
+    void processFinished(int exitCode, QProcess::ExitStatus status);
+    void complete(const RunResult& result);
+
+    ScriptRunner& m_owner;
+    RunRequest m_request;
+    QProcess m_process;
+    int m_readFd = -1;
+    int m_writeFd = -1;
+    int m_pipeCapacity = 0;
+    QByteArray m_buffer;
+    QSocketNotifier* m_notifier = nullptr;
+    OutputDecoder m_outDecoder;
+    OutputDecoder m_errDecoder;
+    QString m_batch;
+    OutputStream m_batchStream = OutputStream::Standard;
+    QTimer m_flushTimer;
+    QTimer m_limitTimer;
+    QTimer m_killTimer;
+    QTimer m_resumeTimer;
+    pid_t m_pid = 0;
+    bool m_ending = false;
+    RunResult::Outcome m_endReason = RunResult::Outcome::Exited;
+};
+
+ScriptRunner::Run::Run(ScriptRunner& owner, const RunRequest& request)
+    : m_owner(owner), m_request(request)
+{
+    for (QTimer* t : {&m_flushTimer, &m_limitTimer, &m_killTimer, &m_resumeTimer})
+        t->setSingleShot(true);
+    m_flushTimer.setInterval(BatchMilliseconds);
+    connect(&m_flushTimer, &QTimer::timeout, this, &Run::flush);
+    connect(&m_limitTimer, &QTimer::timeout, this,
+            [this] { endGroup(RunResult::Outcome::TimedOut); });
+    connect(&m_killTimer, &QTimer::timeout, this, [this] { signalGroup(SIGKILL); });
+    connect(&m_resumeTimer, &QTimer::timeout, this, [this] {
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+    });
+}
+
+ScriptRunner::Run::~Run() { closePipe(); }
+
+void ScriptRunner::Run::begin()
+{
+    QString reason;
+    const QString program = ResolveProgram(m_request.command.program, reason);
+    if (reason.isEmpty())
+        reason = CheckWorkingDir(m_request.workingDir);
+    if (!reason.isEmpty() || !openPipe()) {
+        failLater(reason.isEmpty()
+                      ? FormatText(gettext("Cannot create the output pipe: %s"),
+                                   {qt_error_string(errno)})
+                      : reason);
+        return;
+    }
+
+    m_process.setProgram(program);
+    m_process.setArguments(m_request.command.arguments);
+    if (!m_request.workingDir.isEmpty())
+        m_process.setWorkingDirectory(m_request.workingDir);
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    // Replaced by our own pipe in the child; /dev/null spares QProcess a pipe of its own.
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    const int writeFd = m_writeFd;
+    m_process.setChildProcessModifier([writeFd] {
+        // Own process group, so that ending the run reaches everything the script started.
+        ::setpgid(0, 0);
+        ::dup2(writeFd, STDOUT_FILENO);
+    });
+    connect(&m_process, &QProcess::readyReadStandardError, this,
+            [this] { append(OutputStream::Error, m_process.readAllStandardError()); });
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        // A failed start never emits QProcess::finished.
+        if (error == QProcess::FailedToStart)
+            failLater(FormatText(gettext("Program cannot be started: %s"),
+                                 {m_request.command.program}) +
+                      QStringLiteral(" (") + m_process.errorString() + u')');
+    });
+    connect(&m_process, &QProcess::finished, this, &Run::processFinished);
+
+    m_process.start(QIODevice::ReadOnly);
+    if (m_writeFd >= 0)
+        ::close(std::exchange(m_writeFd, -1));
+    m_pid = static_cast<pid_t>(m_process.processId());
+    if (m_pid > 0) {
+        // Also from this side, so that ending the group works even before the child ran.
+        ::setpgid(m_pid, m_pid);
+        m_limitTimer.start(std::chrono::seconds(m_request.timeLimitSeconds));
+    }
+}
+
+bool ScriptRunner::Run::openPipe()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    m_readFd = fds[0];
+    m_writeFd = fds[1];
+    ::fcntl(m_readFd, F_SETFL, ::fcntl(m_readFd, F_GETFL) | O_NONBLOCK);
+    // The kernel may round the size up or refuse it; the pipe works either way.
+    ::fcntl(m_readFd, F_SETPIPE_SZ, m_request.pipeSize);
+    m_pipeCapacity = std::max(::fcntl(m_readFd, F_GETPIPE_SZ), 4096);
+    m_buffer.resize(m_pipeCapacity);
+    m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &Run::readStandardOutput);
+    return true;
+}
+
+void ScriptRunner::Run::readStandardOutput()
+{
+    const qsizetype got = drain(MaxReadPerWake);
+    if (m_notifier && m_pipeCapacity >= LargePipe && got < m_pipeCapacity / 4) {
+        m_notifier->setEnabled(false);
+        m_resumeTimer.start(PauseMilliseconds);
+    }
+}
+
+// Reads what the pipe holds, up to limit bytes; closes the pipe at its end.
+qsizetype ScriptRunner::Run::drain(qsizetype limit)
+{
+    qsizetype total = 0;
+    while (m_readFd >= 0 && total < limit) {
+        const ssize_t n = ::read(m_readFd, m_buffer.data(), size_t(m_buffer.size()));
+        if (n > 0) {
+            append(OutputStream::Standard, QByteArrayView(m_buffer.constData(), n));
+            total += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n == 0 || errno != EAGAIN)
+                closePipe();
+            break;
+        }
+    }
+    return total;
+}
+
+void ScriptRunner::Run::closePipe()
+{
+    delete std::exchange(m_notifier, nullptr);
+    m_resumeTimer.stop();
+    for (int* fd : {&m_readFd, &m_writeFd}) {
+        if (*fd >= 0)
+            ::close(std::exchange(*fd, -1));
+    }
+}
+
+// Text of another stream waits in no batch, so the order of arrival is kept.
+void ScriptRunner::Run::batchFor(OutputStream stream)
+{
+    if (stream != m_batchStream) {
+        flush();
+        m_batchStream = stream;
+    }
+}
+
+void ScriptRunner::Run::append(OutputStream stream, QByteArrayView bytes)
+{
+    batchFor(stream);
+    (stream == OutputStream::Standard ? m_outDecoder : m_errDecoder).decode(bytes, m_batch);
+    if (m_batch.size() >= BatchChars)
+        flush();
+    else if (!m_batch.isEmpty() && !m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void ScriptRunner::Run::finishStream(OutputStream stream)
+{
+    batchFor(stream);
+    (stream == OutputStream::Standard ? m_outDecoder : m_errDecoder).finish(m_batch);
+}
+
+void ScriptRunner::Run::flush()
+{
+    m_flushTimer.stop();
+    if (m_batch.isEmpty())
+        return;
+    Q_EMIT m_owner.output(m_batch, m_batchStream);
+    m_batch.resize(0); // keeps the capacity for the next batch
+}
+
+void ScriptRunner::Run::signalGroup(int sig)
+{
+    if (m_pid > 0)
+        ::kill(-m_pid, sig);
+}
+
+void ScriptRunner::Run::endGroup(RunResult::Outcome reason)
+{
+    if (m_ending || m_pid <= 0)
+        return;
+    m_ending = true;
+    m_endReason = reason;
+    signalGroup(SIGTERM);
+    m_killTimer.start(KillDelayMilliseconds);
+}
+
+void ScriptRunner::Run::failLater(const QString& reason)
+{
+    closePipe();
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            RunResult result;
+            result.outcome = RunResult::Outcome::FailedToStart;
+            result.error = reason;
+            complete(result);
+        },
+        Qt::QueuedConnection);
+}
+
+void ScriptRunner::Run::processFinished(int exitCode, QProcess::ExitStatus status)
+{
+    // The child is gone, so all it wrote is in the pipe (one pipe's worth at most); what
+    // still runs in its group is not waited for.
+    drain(m_pipeCapacity);
+    finishStream(OutputStream::Standard);
+    append(OutputStream::Error, m_process.readAllStandardError());
+    finishStream(OutputStream::Error);
+    flush();
+    closePipe();
+
+    RunResult result;
+    if (m_ending) {
+        signalGroup(SIGKILL); // whatever ignored TERM
+        result.outcome = m_endReason;
+        result.timeLimitSeconds = m_request.timeLimitSeconds;
+    } else {
+        result.exitCode = status == QProcess::CrashExit ? 128 + exitCode : exitCode;
+    }
+    complete(result);
+}
+
+void ScriptRunner::Run::complete(const RunResult& result)
+{
+    m_flushTimer.stop();
+    m_limitTimer.stop();
+    m_killTimer.stop();
+    m_process.disconnect(this);
+    Run* self = m_owner.m_run.release();
+    self->setParent(&m_owner);
+    self->deleteLater();
+    Q_EMIT m_owner.finished(result);
+}
+
+void ScriptRunner::Run::abandon()
+{
+    m_process.disconnect(this);
+    signalGroup(SIGKILL);
+    m_process.waitForFinished(KillDelayMilliseconds);
+}
+
+ScriptRunner::ScriptRunner(QObject* parent) : QObject(parent) {}
+
+ScriptRunner::~ScriptRunner()
+{
+    if (m_run)
+        m_run->abandon();
+}
+
+bool ScriptRunner::start(const RunRequest& request)
+{
+    if (m_run)
+        return false;
+    m_run = std::make_unique<Run>(*this, request);
+    m_run->begin();
+    return true;
+}
+
+void ScriptRunner::stop()
+{
+    if (m_run)
+        m_run->endGroup(RunResult::Outcome::Stopped);
+}
+
+bool ScriptRunner::isRunning() const { return m_run != nullptr; }
+
+} // namespace korvex
