@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace korvex::test {
 
 namespace {
@@ -113,6 +117,47 @@ void ClickButton(QWidget* dialog, const QString& objectName)
         QFAIL(qPrintable(QStringLiteral("no button ") + objectName + QStringLiteral(" in ") +
                          dialog->windowTitle()));
     QTest::mouseClick(target, Qt::LeftButton);
+}
+
+namespace {
+
+// Capabilities that let root ignore file permissions.
+constexpr quint32 OverrideCapabilities = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool ThreadCapabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+} // namespace
+
+PermissionsEnforced::PermissionsEnforced()
+{
+    __user_cap_data_struct data[2]{};
+    if (::geteuid() == 0 && ThreadCapabilities(data, false)) {
+        m_savedEffective = data[0].effective;
+        data[0].effective &= ~OverrideCapabilities;
+        m_dropped = ThreadCapabilities(data, true);
+    }
+    QTemporaryDir probe;
+    const QFileDevice::Permissions readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+        QFileDevice::ExeUser;
+    QFile::setPermissions(probe.path(), readOnly);
+    QFile file(probe.filePath(QStringLiteral("probe")));
+    m_enforced = !file.open(QIODevice::WriteOnly);
+    file.close();
+    QFile::setPermissions(probe.path(), readOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+PermissionsEnforced::~PermissionsEnforced()
+{
+    __user_cap_data_struct data[2]{};
+    if (m_dropped && ThreadCapabilities(data, false)) {
+        data[0].effective = m_savedEffective;
+        ThreadCapabilities(data, true);
+    }
 }
 
 } // namespace korvex::test

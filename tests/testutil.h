@@ -71,6 +71,24 @@ void ClickStandardButton(QWidget* dialog, QMessageBox::StandardButton button);
 /// Clicks, with the mouse, the dialog's button of that object name; fails the test when missing.
 void ClickButton(QWidget* dialog, const QString& objectName);
 
+/// While alive, file permissions bind the calling thread even when it runs as root (the
+/// capabilities that override them are dropped from this thread); enforced() says whether a
+/// folder without write permission now really refuses new files.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced();
+    ~PermissionsEnforced();
+    PermissionsEnforced(const PermissionsEnforced&) = delete;
+    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
+
+    bool enforced() const { return m_enforced; }
+
+private:
+    bool m_dropped = false;
+    bool m_enforced = false;
+    quint32 m_savedEffective = 0;
+};
+
 } // namespace korvex::test
 
 /// Like QTEST_MAIN, with the isolated home set up before the application object exists.

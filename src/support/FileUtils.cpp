@@ -143,9 +143,11 @@ void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot,
     const QFileInfo dirInfo(dir);
     if (!dirInfo.isDir())
         return;
+    const bool keepThisFolder = sub.isEmpty() && !deleteRoot;
     if (dirInfo.isSymLink()) {
-        // Only the link goes; its target stays untouched.
-        (QFile::remove(dir) ? counts.folders : counts.errors)++;
+        // Only the link goes, and only when this folder is to go; its target stays untouched.
+        if (!keepThisFolder)
+            (QFile::remove(dir) ? counts.folders : counts.errors)++;
         return;
     }
 
@@ -171,7 +173,7 @@ void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot,
             fileLeft = true;
         }
     }
-    if (fileLeft || (sub.isEmpty() && !deleteRoot))
+    if (fileLeft || keepThisFolder)
         return;
     (QDir().rmdir(dir) ? counts.folders : counts.errors)++;
 }

@@ -43,6 +43,7 @@ struct DeleteCounts {
     int folders = 0;
     int files = 0;
     int errors = 0;
+    bool operator==(const DeleteCounts&) const = default;
 };
 
 /// Deletes the tree below base/sub (and the folder itself when sub is set or deleteRoot);

@@ -1,0 +1,392 @@
+#include "support/FileUtils.h"
+
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace korvex;
+
+namespace {
+
+const QDateTime TargetTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
+const QDateTime LinkTime(QDate(2011, 12, 13), QTime(14, 15, 16), QTimeZone::utc());
+
+// Sets the modification time of path itself, not of a link's target.
+bool SetOwnModificationTime(const QString& path, const QDateTime& time)
+{
+    timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(time.toSecsSinceEpoch());
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times,
+                       AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+} // namespace
+
+namespace korvex {
+char* toString(const DeleteCounts& c)
+{
+    return qstrdup("folders=" + QByteArray::number(c.folders) +
+                   " files=" + QByteArray::number(c.files) +
+                   " errors=" + QByteArray::number(c.errors));
+}
+} // namespace korvex
+
+class TestFileUtils : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void pathText_data();
+    void pathText();
+    void containsFullPath_data();
+    void containsFullPath();
+    void isSubPath_data();
+    void isSubPath();
+    void shortenPath_data();
+    void shortenPath();
+    void fileDateTime();
+    void fileDateTimeOfLink();
+    void deleteTree_data();
+    void deleteTree();
+    void deleteAddsToCounts();
+    void deleteMissingFolder();
+    void deleteSubfolderOnly();
+    void deleteNeverFollowsLinks();
+    void deleteLinkedRoot_data();
+    void deleteLinkedRoot();
+    void deleteKeepsFolderOfUndeletableFile();
+
+private:
+    QString makeTree();
+    void makeOutsideTarget();
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString m_outside;
+};
+
+void TestFileUtils::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    m_outside = m_tmp->filePath(QStringLiteral("outside"));
+}
+
+// root/{a.txt, .hidden, ro.txt (read-only), sub/{b.txt, deeper/c.txt}}: 3 folders, 5 files.
+QString TestFileUtils::makeTree()
+{
+    const QString root = m_tmp->filePath(QStringLiteral("root"));
+    for (const char* name : {"a.txt", ".hidden", "ro.txt", "sub/b.txt", "sub/deeper/c.txt"})
+        test::WriteFile(root + u'/' + QString::fromLatin1(name), "x");
+    QFile::setPermissions(root + QStringLiteral("/ro.txt"), QFileDevice::ReadOwner);
+    return root;
+}
+
+void TestFileUtils::makeOutsideTarget()
+{
+    test::WriteFile(m_outside + QStringLiteral("/keep.txt"), "keep");
+    test::WriteFile(m_outside + QStringLiteral("/inner/keep2.txt"), "keep");
+}
+
+void TestFileUtils::pathText_data()
+{
+    QTest::addColumn<QString>("got");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("delimiter empty") << AddPathDelimiter(QString()) << QString();
+    QTest::newRow("delimiter added") << AddPathDelimiter(QStringLiteral("/x"))
+                                     << QStringLiteral("/x/");
+    QTest::newRow("delimiter kept") << AddPathDelimiter(QStringLiteral("/x/"))
+                                    << QStringLiteral("/x/");
+    QTest::newRow("ext in folder name") << GetExt(QStringLiteral("/dir.d/file")) << QString();
+    QTest::newRow("ext last") << GetExt(QStringLiteral("archive.tar.gz")) << QStringLiteral("gz");
+    QTest::newRow("ext dot file") << GetExt(QStringLiteral("/home/.profile"))
+                                  << QStringLiteral("profile");
+    QTest::newRow("ext trailing dot") << GetExt(QStringLiteral("a.")) << QString();
+    QTest::newRow("delext") << DelExt(QStringLiteral("/d.x/archive.tar.gz"))
+                            << QStringLiteral("/d.x/archive.tar");
+    QTest::newRow("delext none") << DelExt(QStringLiteral("/dir.d/file"))
+                                 << QStringLiteral("/dir.d/file");
+    QTest::newRow("newext txt") << NewExt(QStringLiteral("script.awk"), QStringLiteral("txt"))
+                                << QStringLiteral("script.txt");
+    QTest::newRow("newext .txt") << NewExt(QStringLiteral("script.awk"), QStringLiteral(".txt"))
+                                 << QStringLiteral("script.txt");
+    QTest::newRow("newext ..txt") << NewExt(QStringLiteral("script.awk"), QStringLiteral("..txt"))
+                                  << QStringLiteral("script.txt");
+    QTest::newRow("newext empty") << NewExt(QStringLiteral("script.awk"), QString())
+                                  << QStringLiteral("script");
+    QTest::newRow("newext none before") << NewExt(QStringLiteral("/d.d/script"),
+                                                  QStringLiteral("awk"))
+                                        << QStringLiteral("/d.d/script.awk");
+    const QString folder = QStringLiteral("/s");
+    QTest::newRow("combine") << CombinePath(folder, QStringLiteral("test"), QStringLiteral(".awk"))
+                             << QStringLiteral("/s/test.awk");
+    QTest::newRow("combine full path") << CombinePath(folder, QStringLiteral("/x/y"),
+                                                      QStringLiteral(".awk"))
+                                       << QStringLiteral("/x/y.awk");
+    QTest::newRow("combine has dot") << CombinePath(folder, QStringLiteral("a.b"),
+                                                    QStringLiteral("awk"))
+                                     << QStringLiteral("/s/a.b");
+    QTest::newRow("combine folder with delimiter")
+        << CombinePath(QStringLiteral("/s/"), QStringLiteral("korvex"), QStringLiteral("ini"))
+        << QStringLiteral("/s/korvex.ini");
+    QTest::newRow("combine no folder") << CombinePath(QString(), QStringLiteral("t"),
+                                                      QStringLiteral("awk"))
+                                       << QStringLiteral("t.awk");
+    QTest::newRow("combine no ext") << CombinePath(folder, QStringLiteral("t"), QString())
+                                    << QStringLiteral("/s/t");
+    QTest::newRow("expand empty") << ExpandPath(folder, QString()) << QStringLiteral("/s/");
+    QTest::newRow("expand relative") << ExpandPath(folder, QStringLiteral("a/b.txt"))
+                                     << QStringLiteral("/s/a/b.txt");
+    QTest::newRow("expand full") << ExpandPath(folder, QStringLiteral("/t/b.txt"))
+                                 << QStringLiteral("/t/b.txt");
+    QTest::newRow("relative same") << MakeRelativePath(QStringLiteral("/dir"),
+                                                       QStringLiteral("/DIR/"))
+                                   << QString();
+    QTest::newRow("relative below") << MakeRelativePath(QStringLiteral("/dir"),
+                                                        QStringLiteral("/dir/sub/f.txt"))
+                                    << QStringLiteral("sub/f.txt");
+    QTest::newRow("relative elsewhere") << MakeRelativePath(QStringLiteral("/dir"),
+                                                            QStringLiteral("/other/f.txt"))
+                                        << QStringLiteral("/other/f.txt");
+    QTest::newRow("relative prefix only")
+        << MakeRelativePath(QStringLiteral("/dir"), QStringLiteral("/directory/x.txt"))
+        << QStringLiteral("/directory/x.txt");
+}
+
+void TestFileUtils::pathText()
+{
+    QFETCH(QString, got);
+    QFETCH(QString, expected);
+    QCOMPARE(got, expected);
+}
+
+void TestFileUtils::containsFullPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("absolute") << QStringLiteral("/x") << true;
+    QTest::newRow("relative") << QStringLiteral("x/y") << false;
+    QTest::newRow("dot relative") << QStringLiteral("./x") << false;
+}
+
+void TestFileUtils::containsFullPath()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, expected);
+    QCOMPARE(ContainsFullPath(path), expected);
+}
+
+void TestFileUtils::isSubPath_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("empty base") << QString() << QStringLiteral("/x") << false;
+    QTest::newRow("below") << QStringLiteral("/dir") << QStringLiteral("/dir/f.txt") << true;
+    QTest::newRow("same") << QStringLiteral("/dir/") << QStringLiteral("/dir") << true;
+    QTest::newRow("case") << QStringLiteral("/Dir") << QStringLiteral("/dIR/x") << true;
+    QTest::newRow("prefix only") << QStringLiteral("/dir") << QStringLiteral("/directory/x")
+                                 << false;
+    QTest::newRow("above") << QStringLiteral("/dir/sub") << QStringLiteral("/dir") << false;
+}
+
+void TestFileUtils::isSubPath()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, path);
+    QFETCH(bool, expected);
+    QCOMPARE(IsSubPath(base, path), expected);
+}
+
+void TestFileUtils::shortenPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("maxLen");
+    QTest::addColumn<QString>("expected");
+    const QString p = QStringLiteral("/a/b/c/file.txt"); // 15 characters
+    QTest::newRow("shorter") << p << 20 << p;
+    QTest::newRow("one longer") << p << 16 << p;
+    QTest::newRow("exactly maxLen") << p << 15 << QStringLiteral("/a/...file.txt");
+    QTest::newRow("root folder kept") << p << 12 << QStringLiteral("/...file.txt");
+    QTest::newRow("tail only") << p << 11 << QStringLiteral(".../file.txt");
+    QTest::newRow("no delimiter") << QStringLiteral("abcdefghij") << 5
+                                  << QStringLiteral("...hij");
+    QTest::newRow("trailing delimiter") << QStringLiteral("/aa/bb/cc/") << 9
+                                        << QStringLiteral("/...cc/");
+    QTest::newRow("name too long") << QStringLiteral("/home/user/") + QString(70, u'x') << 72
+                                   << QStringLiteral("...") + QString(70, u'x');
+    QTest::newRow("header width") << QStringLiteral("/home/user/") + QString(63, u'x') << 72
+                                  << QStringLiteral("/home/...") + QString(63, u'x');
+}
+
+void TestFileUtils::shortenPath()
+{
+    QFETCH(QString, path);
+    QFETCH(int, maxLen);
+    QFETCH(QString, expected);
+    QCOMPARE(ShortenPath(path, maxLen), expected);
+}
+
+void TestFileUtils::fileDateTime()
+{
+    const QString file = m_tmp->filePath(QStringLiteral("f.txt"));
+    QVERIFY(!GetFileDateTime(file).isValid());
+    QVERIFY(!GetFileDateTime(QString()).isValid());
+    test::WriteFile(file, "x");
+    QVERIFY(SetOwnModificationTime(file, TargetTime));
+    const QDateTime got = GetFileDateTime(file);
+    QCOMPARE(got, TargetTime);
+    QCOMPARE(got.offsetFromUtc(), 0);
+    QCOMPARE(got.time(), TargetTime.time());
+}
+
+void TestFileUtils::fileDateTimeOfLink()
+{
+    const QString target = m_tmp->filePath(QStringLiteral("target.txt"));
+    const QString link = m_tmp->filePath(QStringLiteral("link.txt"));
+    test::WriteFile(target, "x");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(SetOwnModificationTime(target, TargetTime));
+    QVERIFY(SetOwnModificationTime(link, LinkTime));
+    QCOMPARE(GetFileDateTime(link), TargetTime);
+    QVERIFY(QFile::remove(target));
+    QVERIFY(!GetFileDateTime(link).isValid());
+}
+
+void TestFileUtils::deleteTree_data()
+{
+    QTest::addColumn<bool>("deleteRoot");
+    QTest::addColumn<int>("folders");
+    QTest::newRow("with root") << true << 3;
+    QTest::newRow("root kept") << false << 2;
+}
+
+void TestFileUtils::deleteTree()
+{
+    QFETCH(bool, deleteRoot);
+    QFETCH(int, folders);
+    const QString root = makeTree();
+    DeleteCounts counts;
+    DeleteDirectory(root, QString(), deleteRoot, counts);
+    QCOMPARE(counts, (DeleteCounts{folders, 5, 0}));
+    QCOMPARE(QFileInfo::exists(root), !deleteRoot);
+    if (!deleteRoot)
+        QVERIFY(QDir(root).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                   QDir::NoDotAndDotDot));
+}
+
+void TestFileUtils::deleteAddsToCounts()
+{
+    const QString root = makeTree();
+    DeleteCounts counts{10, 20, 30};
+    DeleteDirectory(root, QString(), true, counts);
+    QCOMPARE(counts, (DeleteCounts{13, 25, 30}));
+}
+
+void TestFileUtils::deleteMissingFolder()
+{
+    DeleteCounts counts;
+    DeleteDirectory(m_tmp->filePath(QStringLiteral("missing")), QString(), true, counts);
+    DeleteDirectory(m_tmp->path(), QStringLiteral("missing"), true, counts);
+    QCOMPARE(counts, DeleteCounts{});
+    QVERIFY(QFileInfo(m_tmp->path()).isDir());
+}
+
+void TestFileUtils::deleteSubfolderOnly()
+{
+    const QString root = makeTree();
+    DeleteCounts counts;
+    DeleteDirectory(root, QStringLiteral("sub"), false, counts);
+    QCOMPARE(counts, (DeleteCounts{2, 2, 0}));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/sub")));
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("/a.txt")));
+}
+
+void TestFileUtils::deleteNeverFollowsLinks()
+{
+    makeOutsideTarget();
+    const QString root = m_tmp->filePath(QStringLiteral("root"));
+    test::WriteFile(root + QStringLiteral("/own.txt"), "x");
+    QVERIFY(QFile::link(m_outside, root + QStringLiteral("/folderlink")));
+    QVERIFY(QFile::link(m_outside + QStringLiteral("/keep.txt"), root + QStringLiteral("/filelink")));
+    QVERIFY(QFile::link(m_outside + QStringLiteral("/gone"), root + QStringLiteral("/broken")));
+    QVERIFY(QFile::link(m_outside, root + QStringLiteral("/.hiddenlink")));
+    QFile::setPermissions(m_outside + QStringLiteral("/keep.txt"), QFileDevice::ReadOwner);
+
+    DeleteCounts counts;
+    DeleteDirectory(root, QString(), true, counts);
+    // Links to folders count as folders, the others as files; the root is the third folder.
+    QCOMPARE(counts, (DeleteCounts{3, 3, 0}));
+    QVERIFY(!QFileInfo::exists(root));
+    QCOMPARE(test::ReadFile(m_outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    QCOMPARE(test::ReadFile(m_outside + QStringLiteral("/inner/keep2.txt")), QByteArray("keep"));
+    QVERIFY(!(QFile::permissions(m_outside + QStringLiteral("/keep.txt")) &
+              QFileDevice::WriteOwner));
+}
+
+void TestFileUtils::deleteLinkedRoot_data()
+{
+    QTest::addColumn<bool>("deleteRoot");
+    QTest::addColumn<bool>("asSub");
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<bool>("linkRemoved");
+    QTest::newRow("root, deleted") << true << false << 1 << true;
+    QTest::newRow("root, kept") << false << false << 0 << false;
+    QTest::newRow("subfolder") << false << true << 1 << true;
+}
+
+void TestFileUtils::deleteLinkedRoot()
+{
+    QFETCH(bool, deleteRoot);
+    QFETCH(bool, asSub);
+    QFETCH(int, folders);
+    QFETCH(bool, linkRemoved);
+    makeOutsideTarget();
+    const QString link = m_tmp->filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(m_outside, link));
+
+    DeleteCounts counts;
+    if (asSub)
+        DeleteDirectory(m_tmp->path(), QStringLiteral("link"), deleteRoot, counts);
+    else
+        DeleteDirectory(link, QString(), deleteRoot, counts);
+    QCOMPARE(counts, (DeleteCounts{folders, 0, 0}));
+    QCOMPARE(QFileInfo(link).isSymLink(), !linkRemoved);
+    QVERIFY(QFileInfo::exists(m_outside + QStringLiteral("/keep.txt")));
+    QVERIFY(QFileInfo::exists(m_outside + QStringLiteral("/inner/keep2.txt")));
+}
+
+void TestFileUtils::deleteKeepsFolderOfUndeletableFile()
+{
+    const QString root = m_tmp->filePath(QStringLiteral("root"));
+    const QString locked = root + QStringLiteral("/locked");
+    test::WriteFile(root + QStringLiteral("/free.txt"), "x");
+    test::WriteFile(locked + QStringLiteral("/stays.txt"), "x");
+    test::WriteFile(root + QStringLiteral("/open/gone.txt"), "x");
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    DeleteCounts counts;
+    {
+        const test::PermissionsEnforced permissions;
+        if (!permissions.enforced())
+            QSKIP("this process can write into folders without write permission");
+        DeleteDirectory(root, QString(), true, counts);
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
+    // stays.txt fails, so locked is kept without an attempt; the root then fails as well.
+    QCOMPARE(counts, (DeleteCounts{1, 2, 2}));
+    QVERIFY(QFileInfo::exists(locked + QStringLiteral("/stays.txt")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/free.txt")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/open")));
+}
+
+KORVEX_TEST_MAIN(TestFileUtils)
+#include "tst_fileutils.moc"
