@@ -132,6 +132,8 @@ ScriptRunner::Run::Run(ScriptRunner& owner, const RunRequest& request)
     for (QTimer* t : {&m_flushTimer, &m_limitTimer, &m_killTimer, &m_resumeTimer})
         t->setSingleShot(true);
     m_flushTimer.setInterval(BatchMilliseconds);
+    // A coarse timer may fire up to 5 % early; the limit must never end a script too soon.
+    m_limitTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_flushTimer, &QTimer::timeout, this, &Run::flush);
     connect(&m_limitTimer, &QTimer::timeout, this,
             [this] { endGroup(RunResult::Outcome::TimedOut); });

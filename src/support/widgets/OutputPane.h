@@ -2,7 +2,14 @@
 
 #include "exec/ScriptRunner.h"
 
+#include <QStringEncoder>
+
+// QScintilla's headers use the Qt keywords that this build switches off.
+#define signals Q_SIGNALS
+#define slots Q_SLOTS
 #include <Qsci/qsciscintilla.h>
+#undef slots
+#undef signals
 
 namespace korvex {
 
@@ -23,6 +30,19 @@ public:
     /// Adds line as a new last line (after a line break unless the pane is empty or already
     /// ends with one) and scrolls to the end when asked.
     void appendReport(const QString& line, bool scrollToEnd);
+
+private:
+    static constexpr long MinimumReserve = 1024 * 1024;
+
+    void append(const char* bytes, long length, unsigned long style);
+    template <typename Change>
+    void modify(Change change);
+    bool endVisible() const;
+    void scrollToEnd();
+
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_utf8;
+    long m_reserved = 0;
 };
 
 } // namespace korvex

@@ -1,0 +1,99 @@
+#include "support/widgets/OutputPane.h"
+
+#include <QFontDatabase>
+
+namespace korvex {
+
+namespace {
+
+constexpr unsigned long ErrorStyle = 1;
+const QColor TextColour(Qt::blue);
+const QColor ErrorColour(Qt::red);
+
+} // namespace
+
+OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setColor(TextColour);
+    SendScintilla(SCI_STYLECLEARALL);
+    SendScintilla(SCI_STYLESETFORE, ErrorStyle, ErrorColour);
+    setMarginWidth(1, 0);
+    // Output is never undone; keeping it for undo would double the memory.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    setReadOnly(true);
+}
+
+void OutputPane::clearOutput()
+{
+    modify([this] { SendScintilla(SCI_CLEARALL); });
+}
+
+void OutputPane::appendOutput(const QString& text, OutputStream stream)
+{
+    if (text.isEmpty())
+        return;
+    const bool follow = endVisible();
+    // Encoded into a buffer kept between calls: new memory costs more than the copy.
+    m_utf8.resize(text.size() * 3);
+    char* const end = m_encoder.appendToBuffer(m_utf8.data(), text);
+    const long length = end - m_utf8.constData();
+    append(m_utf8.constData(), length, stream == OutputStream::Error ? ErrorStyle : 0);
+    if (follow)
+        scrollToEnd();
+}
+
+void OutputPane::appendReport(const QString& line, bool scrollToEnd)
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const auto last = static_cast<char>(length > 0 ? SendScintilla(SCI_GETCHARAT, length - 1) : '\n');
+    QByteArray bytes = line.toUtf8() + '\n';
+    if (last != '\n' && last != '\r')
+        bytes.prepend('\n');
+    append(bytes.constData(), bytes.size(), 0);
+    if (scrollToEnd)
+        this->scrollToEnd();
+}
+
+void OutputPane::append(const char* bytes, long length, unsigned long style)
+{
+    const long start = SendScintilla(SCI_GETLENGTH);
+    // Reserving ahead in doubling steps keeps the buffer from growing on every append.
+    if (start + length > m_reserved) {
+        m_reserved = std::max(2 * m_reserved, start + length + MinimumReserve);
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
+    }
+    modify([&] {
+        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(length), bytes);
+        SendScintilla(SCI_STARTSTYLING, start, 0L);
+        SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(length), static_cast<long>(style));
+    });
+}
+
+template <typename Change>
+void OutputPane::modify(Change change)
+{
+    // Without modification events the accessibility layer does not recount the text from
+    // its start on every change; screen readers still read the text itself.
+    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    SendScintilla(SCI_SETREADONLY, 0UL);
+    change();
+    SendScintilla(SCI_SETREADONLY, 1UL);
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+}
+
+bool OutputPane::endVisible() const
+{
+    return SendScintilla(SCI_GETFIRSTVISIBLELINE) + SendScintilla(SCI_LINESONSCREEN) >=
+           SendScintilla(SCI_GETLINECOUNT);
+}
+
+void OutputPane::scrollToEnd()
+{
+    const long first = SendScintilla(SCI_GETLINECOUNT) - SendScintilla(SCI_LINESONSCREEN);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(first, 0L)));
+}
+
+} // namespace korvex

@@ -1,0 +1,488 @@
+#include "core/ScriptApp.h"
+#include "exec/OutputDecoder.h"
+#include "exec/ScriptRunner.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace korvex;
+
+namespace {
+
+// Copies its input file to standard output byte for byte.
+const QByteArray CatScript = "BEGIN { RS = \"^$\"; ORS = \"\" } { print }\n";
+
+// Everything one run delivered.
+struct Capture {
+    QString out;
+    QString err;
+    QList<OutputStream> streams;
+    int finishedCount = 0;
+    RunResult result;
+    bool runningWhenFinished = true;
+
+    void attach(ScriptRunner& runner)
+    {
+        QObject::connect(&runner, &ScriptRunner::output, &runner,
+                         [this](const QString& text, OutputStream stream) {
+                             (stream == OutputStream::Error ? err : out) += text;
+                             streams.append(stream);
+                         });
+        QObject::connect(&runner, &ScriptRunner::finished, &runner,
+                         [this, &runner](const RunResult& r) {
+                             result = r;
+                             runningWhenFinished = runner.isRunning();
+                             ++finishedCount;
+                         });
+    }
+};
+
+QString Gawk() { return QStandardPaths::findExecutable(QStringLiteral("gawk")); }
+
+// True while the process exists and is not a zombie waiting for its parent.
+bool ProcessAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) != "Z";
+}
+
+QString Decoded(const QList<QByteArray>& chunks)
+{
+    OutputDecoder decoder;
+    QString text;
+    for (const QByteArray& chunk : chunks)
+        decoder.decode(chunk, text);
+    decoder.finish(text);
+    return text;
+}
+
+} // namespace
+
+class TestScriptRunner : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QString writeScript(const QString& name, const QByteArray& text)
+    {
+        korvex::test::WriteFile(path(name), text);
+        return path(name);
+    }
+
+    RunRequest gawkRequest(const QByteArray& script, const QStringList& extraArgs = {})
+    {
+        RunRequest request;
+        request.command = {Gawk(), QStringList{QStringLiteral("-b"), QStringLiteral("-f"),
+                                               writeScript(QStringLiteral("script.awk"), script)} +
+                                       extraArgs};
+        return request;
+    }
+
+    // Runs to the end; fails the test when finished() does not come within timeoutMs.
+    void runToEnd(ScriptRunner& runner, Capture& capture, const RunRequest& request,
+                  int timeoutMs = 10000)
+    {
+        capture.attach(runner);
+        QVERIFY(runner.start(request));
+        QTRY_COMPARE_WITH_TIMEOUT(capture.finishedCount, 1, timeoutMs);
+        QVERIFY(!capture.runningWhenFinished);
+        QVERIFY(!runner.isRunning());
+    }
+
+    // The pid a script's child wrote to the file, once it is there.
+    void waitForPid(const QString& pidFile, qint64& pid)
+    {
+        QTRY_VERIFY(!korvex::test::ReadFile(pidFile).trimmed().isEmpty());
+        pid = korvex::test::ReadFile(pidFile).trimmed().toLongLong();
+        QVERIFY(pid > 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(!Gawk().isEmpty(), "gawk is needed");
+    }
+
+    void decoderJoinsSplitCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two-byte character") << QByteArray("a\xC3\xA4z") << QStringLiteral("aäz");
+        QTest::newRow("three-byte character")
+            << QByteArray("a\xE2\x9C\x93z") << QStringLiteral("a✓z");
+        QTest::newRow("four-byte character")
+            << QByteArray("a\xF0\x9F\x98\x80z") << QStringLiteral("a😀z");
+        QTest::newRow("CR LF") << QByteArray("a\r\nz") << QStringLiteral("a\nz");
+        QTest::newRow("CR CR LF") << QByteArray("a\r\r\nz") << QStringLiteral("a\r\nz");
+        QTest::newRow("lone CR at the end") << QByteArray("a\r") << QStringLiteral("a\r");
+        QTest::newRow("broken sequence")
+            << QByteArray("\xE1\x84X") << QStringLiteral("ßäX");
+        QTest::newRow("unfinished sequence at the end")
+            << QByteArray("ab\xE1\x84") << QStringLiteral("abßä");
+        QTest::newRow("long plain text") << QByteArray("0123456789abcdef0123456789\n")
+                                         << QStringLiteral("0123456789abcdef0123456789\n");
+    }
+
+    // Every way of cutting the bytes into two or three chunks gives the same text.
+    void decoderJoinsSplitCharacters()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(Decoded({bytes}), expected);
+        for (qsizetype i = 0; i <= bytes.size(); ++i) {
+            for (qsizetype j = i; j <= bytes.size(); ++j) {
+                QCOMPARE(Decoded({bytes.left(i), bytes.mid(i, j - i), bytes.mid(j)}), expected);
+            }
+        }
+    }
+
+    void reportLine_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        using O = RunResult::Outcome;
+        QTest::newRow("success") << int(O::Exited) << 0
+                                 << QStringLiteral("Script was successfully processed!");
+        QTest::newRow("return code")
+            << int(O::Exited) << 2
+            << QStringLiteral("Error processing script - return code = 2!");
+        QTest::newRow("time limit")
+            << int(O::TimedOut) << 0
+            << QStringLiteral("Error processing script - stopped after the time limit of 7 s!");
+        QTest::newRow("stopped") << int(O::Stopped) << 0
+                                 << QStringLiteral("Error processing script - stopped by the user!");
+        QTest::newRow("failed start") << int(O::FailedToStart) << 0
+                                      << QStringLiteral("Error: Program not found: x");
+    }
+
+    void reportLine()
+    {
+        QFETCH(int, outcome);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        RunResult result;
+        result.outcome = RunResult::Outcome(outcome);
+        result.exitCode = exitCode;
+        result.timeLimitSeconds = 7;
+        result.error = QStringLiteral("Program not found: x");
+        QCOMPARE(ReportLine(result), expected);
+    }
+
+    void deliversOutputWhole_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("pipeSize");
+        QTest::newRow("nothing") << 0 << 16384;
+        QTest::newRow("one chunk") << 4096 << 16384;
+        QTest::newRow("chunks and a rest") << 10000 << 16384;
+        QTest::newRow("10 MB through a small pipe") << 10 * 1024 * 1024 << 16384;
+        QTest::newRow("10 MB through a large pipe") << 10 * 1024 * 1024 << 1024 * 1024;
+    }
+
+    // More than the pipe holds neither blocks nor gets cut: all arrives, in order.
+    void deliversOutputWhole()
+    {
+        QFETCH(int, size);
+        QFETCH(int, pipeSize);
+        QByteArray content;
+        content.reserve(size);
+        for (int line = 0; content.size() < size; ++line)
+            content += QByteArray::number(line).rightJustified(9, '0') + '\n';
+        content.truncate(size);
+        korvex::test::WriteFile(path(QStringLiteral("input.txt")), content);
+
+        ScriptRunner runner;
+        Capture capture;
+        RunRequest request = gawkRequest(CatScript, {path(QStringLiteral("input.txt"))});
+        request.pipeSize = pipeSize;
+        runToEnd(runner, capture, request, 30000);
+        QCOMPARE(capture.result.outcome, RunResult::Outcome::Exited);
+        QCOMPARE(capture.result.exitCode, 0);
+        QCOMPARE(capture.out.size(), content.size());
+        QVERIFY(capture.out == QString::fromLatin1(content));
+        QVERIFY(capture.err.isEmpty());
+    }
+
+    void decodesOutput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("LF") << QByteArray("one\ntwo\n") << QStringLiteral("one\ntwo\n");
+        QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n");
+        QTest::newRow("lone CR") << QByteArray("one\rtwo\n") << QStringLiteral("one\rtwo\n");
+        QTest::newRow("console bytes")
+            << QByteArray("\x84 \x94 \x15\n") << QStringLiteral("ä ö §\n");
+        QTest::newRow("UTF-8") << QByteArray("Grüße ✓ 😀\n") << QStringLiteral("Grüße ✓ 😀\n");
+        QTest::newRow("zero bytes")
+            << QByteArray("a\0b\0\n", 5) << QStringLiteral("a\u2400b\u2400\n");
+        QTest::newRow("UTF-8 across chunk borders")
+            << QByteArray("✓").repeated(30000) << QStringLiteral("✓").repeated(30000);
+        QTest::newRow("CR LF across chunk borders")
+            << QByteArray("x\r\n").repeated(30000) << QStringLiteral("x\n").repeated(30000);
+    }
+
+    void decodesOutput()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        korvex::test::WriteFile(path(QStringLiteral("bytes.bin")), bytes);
+        ScriptRunner runner;
+        Capture capture;
+        runToEnd(runner, capture, gawkRequest(CatScript, {path(QStringLiteral("bytes.bin"))}));
+        QCOMPARE(capture.out, expected);
+    }
+
+    void reportsHowTheScriptEnded_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("success") << QByteArray("BEGIN { print \"out\" }")
+                                 << 0 << QStringLiteral("Script was successfully processed!");
+        QTest::newRow("exit code 2")
+            << QByteArray("BEGIN { print \"out\"; exit 2 }") << 2
+            << QStringLiteral("Error processing script - return code = 2!");
+        QTest::newRow("killed")
+            << QByteArray("BEGIN { print \"out\"; fflush(); "
+                          "system(\"kill -KILL \" PROCINFO[\"pid\"]) }")
+            << 137 << QStringLiteral("Error processing script - return code = 137!");
+        QTest::newRow("terminated")
+            << QByteArray("BEGIN { print \"out\"; fflush(); "
+                          "system(\"kill -TERM \" PROCINFO[\"pid\"]) }")
+            << 143 << QStringLiteral("Error processing script - return code = 143!");
+    }
+
+    void reportsHowTheScriptEnded()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, exitCode);
+        QFETCH(QString, report);
+        ScriptRunner runner;
+        Capture capture;
+        runToEnd(runner, capture, gawkRequest(script));
+        QCOMPARE(capture.out, QStringLiteral("out\n"));
+        QCOMPARE(capture.result.outcome, RunResult::Outcome::Exited);
+        QCOMPARE(capture.result.exitCode, exitCode);
+        QCOMPARE(ReportLine(capture.result), report);
+    }
+
+    void deliversErrorOutputApart()
+    {
+        ScriptRunner runner;
+        Capture capture;
+        runToEnd(runner, capture,
+                 gawkRequest("BEGIN { print \"to out\"; fflush(); "
+                             "print \"to err\" > \"/dev/stderr\"; exit 1 }"));
+        QCOMPARE(capture.out, QStringLiteral("to out\n"));
+        QCOMPARE(capture.err, QStringLiteral("to err\n"));
+        QVERIFY(capture.streams.contains(OutputStream::Error));
+        QCOMPARE(capture.result.exitCode, 1);
+    }
+
+    // The child has no input stream: a script reading standard input ends at once.
+    void childHasNoInput()
+    {
+        ScriptRunner runner;
+        Capture capture;
+        runToEnd(runner, capture, gawkRequest("{ print \"read:\" $0 } END { print NR }"));
+        QCOMPARE(capture.out, QStringLiteral("0\n"));
+    }
+
+    void runsInTheWorkingFolder()
+    {
+        const QString folder = path(QStringLiteral("work dir"));
+        korvex::test::WriteFile(folder + QStringLiteral("/marker.txt"), "found\n");
+        RunRequest request = gawkRequest("BEGIN { getline line < \"marker.txt\"; print line }");
+        request.workingDir = folder;
+        ScriptRunner runner;
+        Capture capture;
+        runToEnd(runner, capture, request);
+        QCOMPARE(capture.out, QStringLiteral("found\n"));
+    }
+
+    void timeLimitEndsTheScriptAndItsChildren_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        const QString pidFile = path(QStringLiteral("child.pid"));
+        QTest::newRow("gawk waiting for a child")
+            << Gawk()
+            << QStringList{QStringLiteral("BEGIN { print \"before\"; fflush(); "
+                                          "system(\"sleep 30 & echo $! > '%1'; wait\") }")
+                               .arg(pidFile)};
+        // Only the KILL that follows the TERM ends these.
+        QTest::newRow("shell ignoring TERM")
+            << QStringLiteral("/bin/sh")
+            << QStringList{QStringLiteral("-c"),
+                           QStringLiteral("trap '' TERM; echo before; sleep 30 & echo $! > '%1'; "
+                                          "wait; wait")
+                               .arg(pidFile)};
+    }
+
+    void timeLimitEndsTheScriptAndItsChildren()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        const QString pidFile = path(QStringLiteral("child.pid"));
+        QFile::remove(pidFile);
+        RunRequest request;
+        request.command = {program, arguments};
+        request.timeLimitSeconds = 1;
+        ScriptRunner runner;
+        Capture capture;
+        QElapsedTimer clock;
+        clock.start();
+        runToEnd(runner, capture, request);
+        QCOMPARE(capture.result.outcome, RunResult::Outcome::TimedOut);
+        QCOMPARE(ReportLine(capture.result),
+                 QStringLiteral("Error processing script - stopped after the time limit of 1 s!"));
+        QCOMPARE(capture.out, QStringLiteral("before\n"));
+        QVERIFY(clock.elapsed() >= 1000);
+        qint64 child = 0;
+        waitForPid(pidFile, child);
+        QTRY_VERIFY(!ProcessAlive(child));
+    }
+
+    void stopEndsTheRun()
+    {
+        const QString pidFile = path(QStringLiteral("stop.pid"));
+        ScriptRunner runner;
+        Capture capture;
+        capture.attach(runner);
+        QVERIFY(runner.start(gawkRequest(
+            QStringLiteral("BEGIN { print \"first\"; fflush(); "
+                           "system(\"sleep 30 & echo $! > '%1'; wait\") }")
+                .arg(pidFile)
+                .toUtf8())));
+        // Output arrives while the script still runs.
+        QTRY_COMPARE(capture.out, QStringLiteral("first\n"));
+        qint64 child = 0;
+        waitForPid(pidFile, child);
+        QVERIFY(runner.isRunning());
+        QVERIFY(!runner.start(gawkRequest("BEGIN { print \"second\" }")));
+        runner.stop();
+        QTRY_COMPARE(capture.finishedCount, 1);
+        QCOMPARE(capture.result.outcome, RunResult::Outcome::Stopped);
+        QCOMPARE(ReportLine(capture.result),
+                 QStringLiteral("Error processing script - stopped by the user!"));
+        QCOMPARE(capture.out, QStringLiteral("first\n"));
+        QTRY_VERIFY(!ProcessAlive(child));
+
+        // The runner is free again and reports the next run once.
+        QVERIFY(runner.start(gawkRequest("BEGIN { print \"second\" }")));
+        QTRY_COMPARE(capture.finishedCount, 2);
+        QCOMPARE(capture.out, QStringLiteral("first\nsecond\n"));
+        QCOMPARE(capture.result.outcome, RunResult::Outcome::Exited);
+    }
+
+    void destroyingTheRunnerEndsTheChild()
+    {
+        const QString pidFile = path(QStringLiteral("destroy.pid"));
+        auto runner = std::make_unique<ScriptRunner>();
+        QVERIFY(runner->start(gawkRequest(
+            QStringLiteral("BEGIN { system(\"sleep 30 & echo $! > '%1'; wait\") }")
+                .arg(pidFile)
+                .toUtf8())));
+        qint64 child = 0;
+        waitForPid(pidFile, child);
+        runner.reset();
+        QTRY_VERIFY(!ProcessAlive(child));
+    }
+
+    void failedStartIsReported_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("workingDir");
+        QTest::addColumn<QString>("reason");
+        const QString notExecutable = path(QStringLiteral("plain.txt"));
+        korvex::test::WriteFile(notExecutable, "#!/bin/sh\necho no\n");
+        const QString missingDir = path(QStringLiteral("no such folder"));
+        QTest::newRow("missing interpreter")
+            << path(QStringLiteral("missing/gawk")) << QString()
+            << QStringLiteral("Program not found: ") + path(QStringLiteral("missing/gawk"));
+        QTest::newRow("interpreter not on the path")
+            << QStringLiteral("no-such-interpreter-here") << QString()
+            << QStringLiteral("Program not found: no-such-interpreter-here");
+        QTest::newRow("not executable")
+            << notExecutable << QString()
+            << QStringLiteral("Program is not executable: ") + notExecutable;
+        QTest::newRow("folder as interpreter")
+            << m_dir.path() << QString()
+            << QStringLiteral("Program is not executable: ") + m_dir.path();
+        QTest::newRow("missing working folder")
+            << Gawk() << missingDir << QStringLiteral("Working folder not found: ") + missingDir;
+    }
+
+    void failedStartIsReported()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, workingDir);
+        QFETCH(QString, reason);
+        RunRequest request;
+        request.command = {program, {QStringLiteral("BEGIN { print \"ran\" }")}};
+        request.workingDir = workingDir;
+        ScriptRunner runner;
+        Capture capture;
+        capture.attach(runner);
+        QVERIFY(runner.start(request));
+        // Reported later, so that the caller has returned from start() first.
+        QCOMPARE(capture.finishedCount, 0);
+        QVERIFY(runner.isRunning());
+        QTRY_COMPARE(capture.finishedCount, 1);
+        QVERIFY(!runner.isRunning());
+        QCOMPARE(capture.result.outcome, RunResult::Outcome::FailedToStart);
+        QCOMPARE(capture.result.error, reason);
+        QCOMPARE(ReportLine(capture.result), QStringLiteral("Error: ") + reason);
+        QVERIFY(capture.out.isEmpty());
+        QVERIFY(capture.err.isEmpty());
+    }
+
+    void oddFileNamesStayOneArgument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << QStringLiteral("my input file.txt");
+        QTest::newRow("quotes") << QStringLiteral("say \"hi\" 'there'.txt");
+        QTest::newRow("semicolon") << QStringLiteral("a;touch pwned;b.txt");
+        QTest::newRow("command substitution") << QStringLiteral("a$(touch pwned)`touch pwned`.txt");
+        QTest::newRow("line break") << QStringLiteral("two\nlines.txt");
+    }
+
+    void oddFileNamesStayOneArgument()
+    {
+        QFETCH(QString, name);
+        const QString folder = path(QStringLiteral("odd"));
+        const QString input = folder + u'/' + name;
+        const QString script = folder + QStringLiteral("/script ; $(x).awk");
+        korvex::test::WriteFile(input, "");
+        korvex::test::WriteFile(script, "BEGIN { printf \"%d|%s\", ARGC, ARGV[1] }");
+        ScriptApp app = DefaultApp();
+        app.Path = Gawk();
+        ScriptRunner runner;
+        Capture capture;
+        RunRequest request;
+        request.command = BuildCommand(app, script, input);
+        request.workingDir = folder;
+        runToEnd(runner, capture, request);
+        QCOMPARE(capture.out, QStringLiteral("2|") + input);
+        QCOMPARE(capture.result.exitCode, 0);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/pwned")));
+    }
+};
+
+KORVEX_TEST_MAIN(TestScriptRunner)
+#include "tst_scriptrunner.moc"
