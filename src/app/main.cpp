@@ -13,6 +13,7 @@ int main(int argc, char* argv[])
     korvex::InitLanguage({}, {}, {QStringLiteral("vclrtl"), QStringLiteral("units")}, options);
 
     QApplication app(argc, argv);
+    korvex::LoadQtTranslations();
     korvex::MainForm mainForm;
     korvex::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &korvex::QuitSignals::quitRequested, &mainForm,

@@ -1,12 +1,137 @@
 #include "support/Translate.h"
 
-// Until catalogs are loaded every text stays as written.
+#include "support/Catalog.h"
+#include "support/CatalogStore.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <mutex>
+
 namespace korvex {
 
-QString gettext(const char* msgid) { return QString::fromUtf8(msgid); }
+namespace {
 
-QString dgettext(const char*, const char* msgid) { return QString::fromUtf8(msgid); }
+// Catalogs are loaded on first use of their domain; the lock lets any thread translate.
+struct Catalogs {
+    std::mutex mutex;
+    QString language;
+    QHash<QByteArray, MoCatalog> loaded;
+    QStringList resourceDomains{QStringLiteral("default")};
+};
 
-QString ResourceString(const char* msgid) { return QString::fromUtf8(msgid); }
+Catalogs& State()
+{
+    static Catalogs state;
+    return state;
+}
+
+QString CatalogPath(const QString& code, const QByteArray& domain)
+{
+    return QStringLiteral("locale/") + code + QStringLiteral("/LC_MESSAGES/") +
+           QString::fromLatin1(domain) + QStringLiteral(".mo");
+}
+
+MoCatalog LoadCatalog(const QString& code, const QByteArray& domain)
+{
+    MoCatalog catalog;
+    if (code.isEmpty())
+        return catalog;
+    std::optional<QByteArray> data = ReadCatalogData(CatalogPath(code, domain));
+    if (!data && code.size() > 2)
+        data = ReadCatalogData(CatalogPath(code.left(2), domain));
+    if (data)
+        catalog.load(*data);
+    return catalog;
+}
+
+// The caller holds the lock.
+const MoCatalog& CatalogOf(Catalogs& state, const QByteArray& domain)
+{
+    auto it = state.loaded.find(domain);
+    if (it == state.loaded.end())
+        it = state.loaded.insert(domain, LoadCatalog(state.language, domain));
+    return *it;
+}
+
+QString Lookup(const QByteArray& domain, const QByteArray& msgid)
+{
+    Catalogs& state = State();
+    const std::lock_guard lock(state.mutex);
+    return CatalogOf(state, domain).translate(msgid);
+}
+
+} // namespace
+
+void UseLanguage(const QString& code)
+{
+    QString language = code;
+    if (language.isEmpty()) {
+        language = qEnvironmentVariable("LANG");
+        if (language.isEmpty())
+            language = QLocale::system().name();
+        const qsizetype dot = language.indexOf(u'.');
+        if (dot >= 0)
+            language.truncate(dot);
+    }
+    Catalogs& state = State();
+    const std::lock_guard lock(state.mutex);
+    state.language = language;
+    state.loaded.clear();
+}
+
+QString GetCurrentLanguage()
+{
+    Catalogs& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.language;
+}
+
+bool HasCatalog(const char* domain)
+{
+    Catalogs& state = State();
+    const std::lock_guard lock(state.mutex);
+    return !CatalogOf(state, domain).isEmpty();
+}
+
+void AddDomainForResourceString(const QString& domain)
+{
+    Catalogs& state = State();
+    const std::lock_guard lock(state.mutex);
+    if (!state.resourceDomains.contains(domain))
+        state.resourceDomains.append(domain);
+}
+
+QStringList ResourceStringDomains()
+{
+    Catalogs& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.resourceDomains;
+}
+
+QString gettext(const char* msgid) { return dgettext("default", msgid); }
+
+QString dgettext(const char* domain, const char* msgid)
+{
+    const QString translation = Lookup(domain, msgid);
+    return translation.isNull() ? QString::fromUtf8(msgid) : translation;
+}
+
+QString dgettext(const char* domain, const QString& msgid)
+{
+    const QString translation = Lookup(domain, msgid.toUtf8());
+    return translation.isNull() ? msgid : translation;
+}
+
+QString ResourceString(const char* msgid)
+{
+    const QString english = QString::fromUtf8(msgid);
+    for (const QString& domain : ResourceStringDomains()) {
+        const QString translation = Lookup(domain.toUtf8(), msgid);
+        if (!translation.isNull() && translation != english)
+            return translation;
+    }
+    return english;
+}
 
 } // namespace korvex
