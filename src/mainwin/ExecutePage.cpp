@@ -1,16 +1,471 @@
 #include "mainwin/ExecutePage.h"
 
-#include "mainwin/MainState.h"
+#include "core/Settings.h"
+#include "core/StringUtils.h"
+#include "dialogs/EditStringListDlg.h"
+#include "exec/CommandLine.h"
+#include "exec/ScriptRunner.h"
+#include "mainwin/FileListView.h"
+#include "mainwin/ScriptPicker.h"
+#include "support/FileUtils.h"
+#include "support/TextEditorDiscovery.h"
+#include "support/Translate.h"
+#include "support/widgets/FileDialogs.h"
+#include "support/widgets/MessageDialogs.h"
+#include "support/widgets/OutputPane.h"
+#include "support/widgets/ThemeIcon.h"
 #include "ui_ExecutePage.h"
 
-namespace korvex {
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace korvex
+{
+
+namespace
+{
+
+constexpr int TopPanelHeight = 231;
+constexpr int ElapsedTick = 1000;
+const QString Copyright = QStringLiteral("Copyright (c) Korvex developers");
+const QString Contact = QStringLiteral("E-Mail: korvex@example.org");
+constexpr char StartIcon[] = "media-playback-start";
+constexpr char StopIcon[] = "media-playback-stop";
+
+bool IsFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool IsDirectory(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
 
 ExecutePage::ExecutePage(MainState& state, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::ExecutePage>()), m_state(state)
 {
     ui->setupUi(this);
+    createControls();
+    createMenus();
+    connectHandlers();
+    createRunner();
 }
 
 ExecutePage::~ExecutePage() = default;
+
+void ExecutePage::createControls()
+{
+    const struct {
+        QPushButton* button;
+        const char* icon;
+    } pictures[] = {
+        {ui->bbApply, StartIcon},
+        {ui->bbLoadScript, "document-open"},
+        {ui->bbEditScript, "document-edit"},
+        {ui->bbNewScript, "document-new"},
+        {ui->bbAddFile, "list-add"},
+        {ui->bbRemoveFile, "list-remove"},
+        {ui->bbClearFileList, "edit-clear-list"},
+        {ui->bbCopyResult, "edit-copy"},
+        {ui->bbSettings, "preferences-system"},
+        {ui->InfoBtn, "help-about"},
+        {ui->EndeBtn, "application-exit"},
+    };
+    for (const auto& p : pictures)
+        p.button->setIcon(ThemeIcon(QString::fromLatin1(p.icon)));
+    ui->bbApply->setIconSize({32, 32});
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizes({TopPanelHeight, height() - TopPanelHeight});
+    m_elapsedTimer.setInterval(ElapsedTick);
+}
+
+void ExecutePage::createMenus()
+{
+    pmFileList = new QMenu(this);
+    pmFileList->setObjectName(QStringLiteral("pmFileList"));
+    itApply = pmFileList->addAction(gettext("&Apply selected script to file"), this,
+                                    &ExecutePage::bbApplyClick);
+    itApply->setObjectName(QStringLiteral("itApply"));
+    pmFileList
+        ->addAction(gettext("&Open file with associated application"), this,
+                    &ExecutePage::itOpenClick)
+        ->setObjectName(QStringLiteral("itOpen"));
+    pmFileList->addAction(gettext("Open file with text &editor"), this, &ExecutePage::itEditClick)
+        ->setObjectName(QStringLiteral("itEdit"));
+    pmFileList->addSeparator();
+    pmFileList->addAction(gettext("&Cancel"))->setObjectName(QStringLiteral("itCancel"));
+
+    pmHistList = new QMenu(this);
+    pmHistList->setObjectName(QStringLiteral("pmHistList"));
+    pmHistList->addAction(gettext("Edit list"), this, &ExecutePage::itTLEditClick)
+        ->setObjectName(QStringLiteral("itTLEdit"));
+    pmHistList->addAction(gettext("Clear list"), this, &ExecutePage::itTlClearClick)
+        ->setObjectName(QStringLiteral("itTlClear"));
+    pmHistList->addSeparator();
+    pmHistList->addAction(gettext("Cancel"))->setObjectName(QStringLiteral("itTlCancel"));
+}
+
+void ExecutePage::connectHandlers()
+{
+    const struct {
+        QPushButton* button;
+        void (ExecutePage::*handler)();
+    } clicks[] = {
+        {ui->bbApply, &ExecutePage::bbApplyClick},
+        {ui->bbLoadScript, &ExecutePage::bbLoadScriptClick},
+        {ui->bbEditScript, &ExecutePage::bbEditScriptClick},
+        {ui->bbNewScript, &ExecutePage::bbNewScriptClick},
+        {ui->bbAddFile, &ExecutePage::bbAddFileClick},
+        {ui->bbRemoveFile, &ExecutePage::bbRemoveFileClick},
+        {ui->bbClearFileList, &ExecutePage::bbClearFileListClick},
+        {ui->bbCopyResult, &ExecutePage::bbCopyResultClick},
+        {ui->bbSettings, &ExecutePage::bbSettingsClick},
+        {ui->InfoBtn, &ExecutePage::InfoBtnClick},
+        {ui->EndeBtn, &ExecutePage::EndeBtnClick},
+    };
+    for (const auto& c : clicks)
+        connect(c.button, &QPushButton::clicked, this, c.handler);
+    connect(ui->coScript, &ScriptPicker::closedUp, this, &ExecutePage::coScriptCloseUp);
+    connect(ui->lvFiles, &FileListView::pathsDropped, this, &ExecutePage::HandleDroppedFiles);
+    connect(ui->lvFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        pmFileList->popup(ui->lvFiles->viewport()->mapToGlobal(pos));
+    });
+    connect(ui->coScript, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmHistList->popup(ui->coScript->mapToGlobal(pos)); });
+    connect(&m_elapsedTimer, &QTimer::timeout, this, &ExecutePage::showElapsed);
+}
+
+void ExecutePage::createRunner()
+{
+    m_runner = std::make_unique<ScriptRunner>();
+    connect(m_runner.get(), &ScriptRunner::output, ui->DosWindow, &OutputPane::appendOutput);
+    connect(m_runner.get(), &ScriptRunner::finished, this, &ExecutePage::runFinished);
+}
+
+void ExecutePage::loadSettings(const Settings& settings)
+{
+    ui->coScript->clear();
+    for (const QString& path : settings.scripts)
+        AddScriptEntry(path);
+    // Entries of equal file names were merged, so the stored index may point past the end.
+    ui->coScript->setCurrentIndex(
+        settings.scriptIndex < ui->coScript->count() ? settings.scriptIndex : 0);
+    ui->lvFiles->clearFiles();
+    for (const QString& path : settings.files)
+        AddFileEntry(path);
+    ui->lvFiles->selectPosition(0);
+}
+
+void ExecutePage::storeSettings(Settings& settings) const
+{
+    settings.scripts = ui->coScript->scriptPaths();
+    settings.scriptIndex = ui->coScript->currentIndex();
+    settings.files = ui->lvFiles->filePaths();
+}
+
+MainPage ExecutePage::FormShow()
+{
+    if (!hasTextEditor()) {
+        const QString editor = FindTextEditor();
+        if (IsFile(editor))
+            m_state.TextEditor = editor;
+    }
+    m_state.SelApp = FindAppByExt(m_state.ScriptApps, ui->coScript->currentText());
+    m_state.ShowAppScriptDir(std::max(m_state.SelApp, 0));
+
+    if (!m_state.CmdScript.isEmpty()) {
+        if (GetExt(m_state.CmdScript).isEmpty())
+            m_state.CmdScript = NewExt(m_state.CmdScript, QStringLiteral("awk"));
+        if (!ContainsFullPath(m_state.CmdScript))
+            m_state.CmdScript = ExpandPath(m_state.ShownScriptDir, m_state.CmdScript);
+        // Without a script folder the name is taken from the current folder; the picker keeps
+        // the full path, as the next start may run elsewhere.
+        if (IsFile(m_state.CmdScript))
+            takeScript(QFileInfo(m_state.CmdScript).absoluteFilePath());
+    }
+
+    if (hasTextEditor() && IsDirectory(m_state.ShownScriptDir) && IsDirectory(m_state.FilesDir)) {
+        ui->bbApply->setFocus();
+        return MainPage::Execute;
+    }
+    return MainPage::Settings;
+}
+
+void ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    static const struct {
+        int key;
+        bool needsControl;
+        void (ExecutePage::*action)();
+    } keys[] = {
+        {Qt::Key_F2, false, &ExecutePage::bbLoadScriptClick},
+        {Qt::Key_F3, false, &ExecutePage::bbAddFileClick},
+        {Qt::Key_F9, false, &ExecutePage::bbApplyClick},
+        {Qt::Key_A, true, &ExecutePage::openPickerList},
+        {Qt::Key_C, true, &ExecutePage::bbCopyResultClick},
+        {Qt::Key_E, true, &ExecutePage::bbEditScriptClick},
+        {Qt::Key_I, true, &ExecutePage::InfoBtnClick},
+        {Qt::Key_N, true, &ExecutePage::bbNewScriptClick},
+        {Qt::Key_Q, true, &ExecutePage::EndeBtnClick},
+        {Qt::Key_R, true, &ExecutePage::bbRemoveFileClick},
+        {Qt::Key_S, true, &ExecutePage::bbSettingsClick},
+        {Qt::Key_X, true, &ExecutePage::bbClearFileListClick},
+    };
+    // Function keys act whatever modifiers are held; letters need Ctrl, and allow more.
+    for (const auto& k : keys) {
+        if (k.key == key && (!k.needsControl || modifiers.testFlag(Qt::ControlModifier))) {
+            (this->*k.action)();
+            return;
+        }
+    }
+}
+
+void ExecutePage::FormClose()
+{
+    if (!m_runner->isRunning())
+        return;
+    createRunner(); // the old runner ends its child as it goes
+    showRunning(false);
+}
+
+void ExecutePage::takeScript(const QString& path)
+{
+    ui->coScript->setCurrentIndex(AddScriptEntry(path));
+    m_state.SelApp = FindAppByExt(m_state.ScriptApps, ui->coScript->currentText());
+}
+
+int ExecutePage::AddScriptEntry(const QString& path)
+{
+    return ui->coScript->AddScriptEntry(path);
+}
+
+int ExecutePage::AddFileEntry(const QString& path)
+{
+    return ui->lvFiles->AddFileEntry(path, m_state.FilesDir);
+}
+
+void ExecutePage::bbApplyClick()
+{
+    if (m_runner->isRunning())
+        m_runner->stop();
+    else
+        startRun();
+}
+
+void ExecutePage::startRun()
+{
+    const QString script = ui->coScript->selectedPath();
+    const int position = ui->lvFiles->selectedPosition();
+    if (script.isEmpty() || position < 0)
+        return;
+    ui->DosWindow->clearOutput();
+    if (m_state.SelApp < 0 || m_state.SelApp >= m_state.ScriptApps.size()) {
+        ErrorDialog(BottomRightPos(ui->bbApply),
+                    gettext("Application for selected script not found!"));
+        return;
+    }
+    const ScriptApp& app = m_state.ScriptApps[m_state.SelApp];
+    const RunRequest request{BuildCommand(app, script, ui->lvFiles->filePath(position)),
+                             app.ScriptDir, m_state.PipeSize, m_state.WaitSeconds};
+    // Shown before the start, as a start that fails may report at once.
+    showRunning(true);
+    if (!m_runner->start(request))
+        showRunning(false);
+}
+
+void ExecutePage::runFinished(const RunResult& result)
+{
+    showRunning(false);
+    const QString line = ReportLine(result);
+    switch (result.outcome) {
+    case RunResult::Outcome::FailedToStart:
+        ui->DosWindow->clearOutput();
+        ErrorDialog(line);
+        break;
+    case RunResult::Outcome::Exited:
+        ui->DosWindow->appendReport(line, result.exitCode == 0);
+        break;
+    case RunResult::Outcome::TimedOut:
+    case RunResult::Outcome::Stopped:
+        ui->DosWindow->appendReport(line, false);
+        break;
+    }
+}
+
+void ExecutePage::showRunning(bool running)
+{
+    if (running == m_elapsedTimer.isActive())
+        return;
+    if (running) {
+        m_applyCaption = ui->bbApply->text();
+        m_applyHint = ui->bbApply->toolTip();
+        ui->bbApply->setIcon(ThemeIcon(QString::fromLatin1(StopIcon)));
+        ui->bbApply->setToolTip(gettext("Stop the running script (F9)"));
+        m_runClock.start();
+        m_elapsedTimer.start();
+        showElapsed();
+    } else {
+        m_elapsedTimer.stop();
+        ui->bbApply->setIcon(ThemeIcon(QString::fromLatin1(StartIcon)));
+        ui->bbApply->setText(m_applyCaption);
+        ui->bbApply->setToolTip(m_applyHint);
+    }
+    itApply->setEnabled(!running);
+}
+
+void ExecutePage::showElapsed()
+{
+    ui->bbApply->setText(
+        FormatText(gettext("Stop (%u s)"), {QString::number(m_runClock.elapsed() / ElapsedTick)}));
+}
+
+void ExecutePage::bbLoadScriptClick()
+{
+    QString folder = m_state.LastScript;
+    if (folder.isEmpty())
+        folder = m_state.ShownScriptDir;
+    if (folder.isEmpty())
+        folder = m_state.UserPath;
+    const QString file = OpenFileName(this, ui->laScript->text(), folder, m_state.ScriptFilter);
+    if (file.isEmpty())
+        return;
+    m_state.LastScript = AddPathDelimiter(QFileInfo(file).absolutePath());
+    takeScript(file);
+}
+
+void ExecutePage::bbAddFileClick()
+{
+    QString folder = m_state.LastFile;
+    if (folder.isEmpty())
+        folder = m_state.FilesDir;
+    if (folder.isEmpty())
+        folder = m_state.UserPath;
+    const QString file = OpenFileName(this, gettext("Select file to be processed"), folder,
+                                      gettext("TEX files|*.tex|Csv files|*.csv|all|*.*"));
+    if (file.isEmpty())
+        return;
+    m_state.LastFile = AddPathDelimiter(QFileInfo(file).absolutePath());
+    ui->lvFiles->selectPosition(AddFileEntry(file));
+}
+
+void ExecutePage::bbRemoveFileClick()
+{
+    const int position = ui->lvFiles->selectedPosition();
+    if (position <= 0)
+        return;
+    if (!ConfirmDialog(BottomRightPos(ui->bbRemoveFile),
+                       gettext("Remove selected file from list?")))
+        return;
+    ui->lvFiles->removeFile(position);
+    ui->lvFiles->selectPosition(std::min(position, ui->lvFiles->count() - 1));
+}
+
+void ExecutePage::bbClearFileListClick()
+{
+    if (ConfirmDialog(BottomRightPos(ui->bbClearFileList), gettext("Remove all files from list?")))
+        ui->lvFiles->clearFiles();
+}
+
+void ExecutePage::bbCopyResultClick()
+{
+    ui->DosWindow->selectAll(true);
+    ui->DosWindow->copy();
+    ui->DosWindow->selectAll(false);
+}
+
+void ExecutePage::bbEditScriptClick()
+{
+    Q_EMIT editScriptRequested(ui->coScript->selectedPath());
+}
+
+void ExecutePage::bbNewScriptClick()
+{
+    Q_EMIT newScriptRequested();
+}
+
+void ExecutePage::bbSettingsClick()
+{
+    Q_EMIT settingsRequested();
+}
+
+void ExecutePage::coScriptCloseUp()
+{
+    if (ui->coScript->currentIndex() >= 0)
+        m_state.SelApp = FindAppByExt(m_state.ScriptApps, ui->coScript->currentText());
+}
+
+void ExecutePage::HandleDroppedFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isDir())
+            ui->lvFiles->selectPosition(AddFileEntry(path));
+    }
+}
+
+void ExecutePage::itOpenClick()
+{
+    const QString path = selectedFilePath();
+    if (!path.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void ExecutePage::itEditClick()
+{
+    const QString path = selectedFilePath();
+    if (hasTextEditor() && !path.isEmpty())
+        QProcess::startDetached(m_state.TextEditor, {path});
+}
+
+void ExecutePage::itTLEditClick()
+{
+    StringItemList entries = ui->coScript->entries();
+    int index = ui->coScript->currentIndex();
+    if (EditStringList(CursorPos(), QString(), ui->coScript->toolTip(), entries, true, index))
+        ui->coScript->setEntries(entries, index);
+}
+
+void ExecutePage::itTlClearClick()
+{
+    if (ConfirmDialog(CursorPos(), gettext("Remove all items from list?")))
+        ui->coScript->clear();
+}
+
+void ExecutePage::InfoBtnClick()
+{
+    InfoDialog(BottomRightPos(ui->InfoBtn), m_state.ProgVersName + QStringLiteral(" - ") +
+                                                m_state.ProgVersDate + u'\n' + Copyright + u'\n' +
+                                                Contact);
+}
+
+void ExecutePage::EndeBtnClick()
+{
+    window()->close();
+}
+
+void ExecutePage::openPickerList()
+{
+    ui->coScript->setFocus();
+    ui->coScript->showPopup();
+}
+
+QString ExecutePage::selectedFilePath() const
+{
+    return ui->lvFiles->filePath(ui->lvFiles->selectedPosition());
+}
+
+bool ExecutePage::hasTextEditor() const
+{
+    return IsFile(m_state.TextEditor);
+}
 
 } // namespace korvex

@@ -1,26 +1,111 @@
 #pragma once
 
+#include "mainwin/MainState.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
-namespace Ui {
+class QMenu;
+
+namespace Ui
+{
 class ExecutePage;
 }
 
-namespace korvex {
+namespace korvex
+{
 
-struct MainState;
+class ScriptRunner;
+struct RunResult;
+struct Settings;
 
-class ExecutePage : public QWidget {
+/// The execute page: the list of input files, the script picker, Apply (Stop while a script
+/// runs) and the output pane, with the main window's commands of this page.
+class ExecutePage : public QWidget
+{
     Q_OBJECT
 public:
     ExecutePage(MainState& state, QWidget* parent = nullptr);
     ~ExecutePage() override;
 
+    /// Fills the script picker and the file list from the settings; the entry "<none>" is
+    /// selected.
+    void loadSettings(const Settings& settings);
+
+    /// Writes the scripts, the selected script and the files into settings.
+    void storeSettings(Settings& settings) const;
+
+    /// Completes the start when the window is first shown: finds a text editor when none is
+    /// set, takes the script named on the command line, and returns the page to show first.
+    MainPage FormShow();
+
+    /// The window's action for a key press on this page; the key is not taken from the control.
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    /// Ends a running script at once, for closing the window.
+    void FormClose();
+
+    /// Selects the script's entry, adding it when its file name is new, and makes its
+    /// application the one that runs it.
+    void takeScript(const QString& path);
+
+    /// Index of the picker entry for the script (an existing entry of that file name wins).
+    int AddScriptEntry(const QString& path);
+
+    /// Adds the file to the list; returns its position.
+    int AddFileEntry(const QString& path);
+
+Q_SIGNALS:
+    void settingsRequested();
+    /// The selected script is to be edited; path is empty when no script is selected.
+    void editScriptRequested(const QString& path);
+    void newScriptRequested();
+
 private:
+    void createControls();
+    void createMenus();
+    void connectHandlers();
+    void createRunner();
+
+    void bbApplyClick();
+    void bbLoadScriptClick();
+    void bbAddFileClick();
+    void bbRemoveFileClick();
+    void bbClearFileListClick();
+    void bbCopyResultClick();
+    void bbEditScriptClick();
+    void bbNewScriptClick();
+    void bbSettingsClick();
+    void coScriptCloseUp();
+    void HandleDroppedFiles(const QStringList& paths);
+    void itOpenClick();
+    void itEditClick();
+    void itTLEditClick();
+    void itTlClearClick();
+    void InfoBtnClick();
+    void EndeBtnClick();
+    void openPickerList();
+
+    void startRun();
+    void runFinished(const RunResult& result);
+    void showRunning(bool running);
+    void showElapsed();
+    QString selectedFilePath() const;
+    bool hasTextEditor() const;
+
     std::unique_ptr<Ui::ExecutePage> ui;
     MainState& m_state;
+    std::unique_ptr<ScriptRunner> m_runner;
+    QElapsedTimer m_runClock;
+    QTimer m_elapsedTimer;
+    QString m_applyCaption; // Apply's caption and hint, given back when a run ends
+    QString m_applyHint;
+    QMenu* pmFileList = nullptr;
+    QMenu* pmHistList = nullptr;
+    QAction* itApply = nullptr;
 };
 
 } // namespace korvex

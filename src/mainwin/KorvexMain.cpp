@@ -5,6 +5,7 @@
 #include "mainwin/EditorPage.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/SettingsPage.h"
+#include "mainwin/WindowKeyFilter.h"
 #include "ui_KorvexMain.h"
 
 #include <QCloseEvent>
@@ -46,6 +47,13 @@ void MainForm::createPages()
     ui->pcMain->addWidget(m_executePage);
     ui->pcMain->addWidget(m_editorPage);
     ui->pcMain->addWidget(m_settingsPage);
+    connect(m_executePage, &ExecutePage::settingsRequested, this,
+            [this] { showPage(MainPage::Settings); });
+    connect(m_executePage, &ExecutePage::editScriptRequested, this,
+            [this] { showPage(MainPage::Editor); });
+    connect(m_executePage, &ExecutePage::newScriptRequested, this,
+            [this] { showPage(MainPage::Editor); });
+    connect(new WindowKeyFilter(this), &WindowKeyFilter::keyDown, this, &MainForm::FormKeyDown);
 }
 
 void MainForm::FormCreate()
@@ -77,6 +85,7 @@ void MainForm::loadSettings()
     m_state.FilesDir = m_settings.docRoot;
     m_state.TextEditor = m_settings.editor;
     setWindowGeometry(m_settings.window);
+    m_executePage->loadSettings(m_settings);
 }
 
 void MainForm::FormDestroy()
@@ -89,6 +98,7 @@ void MainForm::FormDestroy()
     m_settings.docRoot = m_state.FilesDir;
     m_settings.editor = m_state.TextEditor;
     m_settings.window = windowGeometry();
+    m_executePage->storeSettings(m_settings);
     try {
         SaveSettings(m_state.Ininame, m_settings);
     } catch (const IniWriteError& e) {
@@ -107,8 +117,29 @@ void MainForm::closeWithoutQuestions()
 
 void MainForm::closeEvent(QCloseEvent* event)
 {
+    m_executePage->FormClose();
     FormDestroy();
     event->accept();
+}
+
+void MainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    showPage(m_executePage->FormShow());
+}
+
+void MainForm::showPage(MainPage page)
+{
+    ui->pcMain->setCurrentIndex(static_cast<int>(page));
+}
+
+void MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (ui->pcMain->currentIndex() == static_cast<int>(MainPage::Execute))
+        m_executePage->FormKeyDown(key, modifiers);
 }
 
 WindowGeometry MainForm::centeredGeometry() const

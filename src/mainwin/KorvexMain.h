@@ -36,6 +36,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -45,6 +46,8 @@ private:
     WindowGeometry windowGeometry() const;
     WindowGeometry centeredGeometry() const;
     void setWindowGeometry(const WindowGeometry& g);
+    void showPage(MainPage page);
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     std::unique_ptr<Ui::MainForm> ui;
     MainState m_state;
@@ -54,6 +57,7 @@ private:
     EditorPage* m_editorPage = nullptr;
     bool m_askNothing = false;
     bool m_saved = false;
+    bool m_shown = false;
 };
 
 } // namespace korvex

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QStringList>
+#include <QTreeWidget>
+
+namespace korvex
+{
+
+/// The list of input files: the entry "<none>" at position 0, then the files sorted by their
+/// names, each entry carrying its full path. Local files and folders dropped onto it are
+/// handed on by pathsDropped().
+class FileListView : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit FileListView(QWidget* parent = nullptr);
+
+    /// Removes every file entry; the entry "<none>" stays.
+    void clearFiles();
+
+    /// Adds an entry named by path relative to filesDir (the full path outside it), dated by
+    /// the file's last change in local time, keeping the files sorted by name; returns its
+    /// position.
+    int AddFileEntry(const QString& path, const QString& filesDir);
+
+    /// Removes the file entry at position; the entry "<none>" is never removed.
+    void removeFile(int position);
+
+    /// Full path of the entry at position; empty for "<none>".
+    QString filePath(int position) const;
+
+    /// Full paths of all file entries, in list order.
+    QStringList filePaths() const;
+
+    int count() const { return topLevelItemCount(); }
+
+    /// Position of the selected entry; -1 when none is selected.
+    int selectedPosition() const;
+
+    /// Selects the entry at position and shows it.
+    void selectPosition(int position);
+
+Q_SIGNALS:
+    /// Local paths of a drop onto the list, files and folders alike, in the order of the drop.
+    void pathsDropped(const QStringList& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+} // namespace korvex
