@@ -1,12 +1,13 @@
 #include "support/widgets/OutputPane.h"
 
 #include <QFontDatabase>
+#include <Qsci/qscistyle.h>
 
 namespace korvex {
 
 namespace {
 
-constexpr unsigned long ErrorStyle = 1;
+constexpr int ErrorStyle = 1;
 const QColor TextColour(Qt::blue);
 const QColor ErrorColour(Qt::red);
 
@@ -15,10 +16,10 @@ const QColor ErrorColour(Qt::red);
 OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
 {
     setUtf8(true);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setFont(fixed);
     setColor(TextColour);
-    SendScintilla(SCI_STYLECLEARALL);
-    SendScintilla(SCI_STYLESETFORE, ErrorStyle, ErrorColour);
+    QsciStyle(ErrorStyle, QStringLiteral("error"), ErrorColour, paper(), fixed).apply(this);
     setMarginWidth(1, 0);
     // Output is never undone; keeping it for undo would double the memory.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
@@ -56,7 +57,7 @@ void OutputPane::appendReport(const QString& line, bool scrollToEnd)
         this->scrollToEnd();
 }
 
-void OutputPane::append(const char* bytes, long length, unsigned long style)
+void OutputPane::append(const char* bytes, long length, int style)
 {
     const long start = SendScintilla(SCI_GETLENGTH);
     // Reserving ahead in doubling steps keeps the buffer from growing on every append.

@@ -34,7 +34,7 @@ public:
 private:
     static constexpr long MinimumReserve = 1024 * 1024;
 
-    void append(const char* bytes, long length, unsigned long style);
+    void append(const char* bytes, long length, int style);
     template <typename Change>
     void modify(Change change);
     bool endVisible() const;

@@ -1,0 +1,165 @@
+#include "support/widgets/OutputPane.h"
+#include "testutil.h"
+
+#include <QClipboard>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace korvex;
+
+namespace {
+
+// Scintilla keeps colours as 0xBBGGRR.
+long ScintillaColour(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+long Send(const OutputPane& pane, unsigned int msg, unsigned long w = 0, long l = 0)
+{
+    return pane.SendScintilla(msg, w, l);
+}
+
+// The style of every byte of the pane's text.
+QList<long> Styles(const OutputPane& pane)
+{
+    QList<long> styles;
+    const long length = Send(pane, QsciScintillaBase::SCI_GETLENGTH);
+    for (long i = 0; i < length; ++i)
+        styles.append(Send(pane, QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i)));
+    return styles;
+}
+
+} // namespace
+
+class TestOutputPane : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void appearance()
+    {
+        OutputPane pane;
+        QVERIFY(pane.isReadOnly());
+        QCOMPARE(Send(pane, QsciScintillaBase::SCI_STYLEGETFORE, 0), ScintillaColour(Qt::blue));
+        QCOMPARE(Send(pane, QsciScintillaBase::SCI_STYLEGETFORE, 1), ScintillaColour(Qt::red));
+        char family[128] = {};
+        pane.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, 0UL, static_cast<void*>(family));
+        QFont font(QString::fromUtf8(family));
+        QVERIFY2(QFontInfo(font).fixedPitch(), family);
+    }
+
+    // Standard and error text keep their order and their bytes; error text is red.
+    void appendsInOrderWithStyles()
+    {
+        OutputPane pane;
+        pane.appendOutput(QStringLiteral("out ä\n"), OutputStream::Standard);
+        pane.appendOutput(QStringLiteral("err ✓\n"), OutputStream::Error);
+        pane.appendOutput(QString(), OutputStream::Error);
+        pane.appendOutput(QStringLiteral("out \u2400 😀"), OutputStream::Standard);
+        QCOMPARE(pane.text(), QStringLiteral("out ä\nerr ✓\nout \u2400 😀"));
+        QList<long> expected;
+        for (const auto& [part, style] : {std::pair{"out ä\n", 0L}, {"err ✓\n", 1L},
+                                          {"out \u2400 😀", 0L}}) {
+            for (qsizetype i = 0; i < QByteArray(part).size(); ++i)
+                expected.append(style);
+        }
+        QCOMPARE(Styles(pane), expected);
+    }
+
+    void largeOutputArrivesWhole()
+    {
+        OutputPane pane;
+        QString all;
+        for (int chunk = 0; chunk < 48; ++chunk) {
+            const QString text = QString::number(chunk).repeated(64 * 1024 / 2) + u'\n';
+            pane.appendOutput(text, chunk % 5 == 4 ? OutputStream::Error : OutputStream::Standard);
+            all += text;
+        }
+        QCOMPARE(pane.text().size(), all.size());
+        QVERIFY(pane.text() == all);
+    }
+
+    void reportBecomesTheLastLine_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty pane") << QString() << QStringLiteral("Report\n");
+        QTest::newRow("output without line end")
+            << QStringLiteral("abc") << QStringLiteral("abc\nReport\n");
+        QTest::newRow("output with line end")
+            << QStringLiteral("abc\n") << QStringLiteral("abc\nReport\n");
+        QTest::newRow("output ending in CR")
+            << QStringLiteral("abc\r") << QStringLiteral("abc\rReport\n");
+    }
+
+    void reportBecomesTheLastLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        OutputPane pane;
+        pane.appendOutput(before, OutputStream::Error);
+        pane.appendReport(QStringLiteral("Report"), true);
+        QCOMPARE(pane.text(), after);
+        QCOMPARE(Styles(pane).last(), 0L);
+        pane.clearOutput();
+        QCOMPARE(pane.text(), QString());
+    }
+
+    // New output keeps the end in view unless the user scrolled away; the report line
+    // scrolls only when asked.
+    void followsTheEnd()
+    {
+        OutputPane pane;
+        pane.resize(400, 200);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const auto firstLine = [&] { return Send(pane, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE); };
+        const QString lines = QStringLiteral("line\n").repeated(500);
+
+        pane.appendOutput(lines, OutputStream::Standard);
+        QVERIFY(firstLine() > 400);
+        pane.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
+        pane.appendOutput(lines, OutputStream::Standard);
+        QCOMPARE(firstLine(), 0L);
+        pane.appendReport(QStringLiteral("failed"), false);
+        QCOMPARE(firstLine(), 0L);
+        pane.appendReport(QStringLiteral("done"), true);
+        QVERIFY(firstLine() > 900);
+    }
+
+    void readOnlyButCopyable()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* pane = new OutputPane;
+        auto* other = new QLineEdit;
+        layout->addWidget(pane);
+        layout->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        pane->appendOutput(QStringLiteral("          \nsecond line\n"), OutputStream::Standard);
+        pane->setFocus();
+        QTest::keyClicks(pane, QStringLiteral("typed"));
+        QTest::keyClick(pane, Qt::Key_Backspace);
+        QTest::keyClick(pane, Qt::Key_Return);
+        QCOMPARE(pane->text(), QStringLiteral("          \nsecond line\n"));
+
+        // A point among the blanks of the first line: paper, until it is selected.
+        const QPoint blank(
+            static_cast<int>(Send(*pane, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, 3)),
+            static_cast<int>(Send(*pane, QsciScintillaBase::SCI_TEXTHEIGHT, 0)) / 2);
+        QCOMPARE(pane->viewport()->grab().toImage().pixelColor(blank), pane->paper());
+
+        pane->selectAll();
+        pane->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), pane->text());
+
+        // The selection stays visible when the focus moves on.
+        other->setFocus();
+        QTRY_VERIFY(!pane->hasFocus());
+        QVERIFY(pane->viewport()->grab().toImage().pixelColor(blank) != pane->paper());
+    }
+};
+
+KORVEX_TEST_MAIN(TestOutputPane)
+#include "tst_outputpane.moc"
