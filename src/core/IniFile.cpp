@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 
 // Texts are UTF-8 both in the file and in our calls: no conversion layer needed.
 #define SI_NO_CONVERSION
@@ -16,16 +17,67 @@ namespace korvex {
 struct IniFile::Data {
     // UTF-8, one value a key, values with line breaks kept in multi-line form.
     CSimpleIniA ini{true, false, true};
+
+    QByteArray text() const;
 };
 
 namespace {
 
+using Names = CSimpleIniA::TNamesDepend;
+
 // The profile functions drop one pair of single or double quotes around the whole value.
+bool IsEnclosedInQuotes(const QString& v)
+{
+    return v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+}
+
 QString DropEnclosingQuotes(const QString& v)
 {
-    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-        return v.mid(1, v.size() - 2);
+    return IsEnclosedInQuotes(v) ? v.mid(1, v.size() - 2) : v;
+}
+
+bool IsIniBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// A value as written after "key=", so that reading gives it back: enclosing quotes, blanks
+// around it and a leading "<<<" would be lost or misread bare, so such a value gets one more
+// pair of quotes; a value with line breaks becomes a multi-line block whose end tag occurs
+// nowhere inside it. The reader turns every line end into LF, so CR LF and CR become LF.
+QString StoredValue(QString v)
+{
+    v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    v.replace(u'\r', u'\n');
+    if (IsEnclosedInQuotes(v))
+        v = u'"' + v + u'"';
+    if (v.contains(u'\n')) {
+        QString tag = QStringLiteral("END_OF_TEXT");
+        for (int n = 1; v.contains(tag, Qt::CaseInsensitive); ++n)
+            tag = QStringLiteral("END_OF_TEXT_%1").arg(n);
+        return QStringLiteral("<<<") + tag + u'\n' + v + u'\n' + tag;
+    }
+    if (!v.isEmpty() && (IsIniBlank(v.front()) || IsIniBlank(v.back()) ||
+                         v.startsWith(QStringLiteral("<<<"))))
+        return u'"' + v + u'"';
     return v;
+}
+
+Names InLoadOrder(Names names)
+{
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    return names;
+}
+
+QStringList ToStringList(const Names& names)
+{
+    QStringList list;
+    for (const auto& e : names)
+        list.append(QString::fromUtf8(e.pItem));
+    return list;
+}
+
+void AppendComment(QByteArray& out, const char* comment)
+{
+    if (comment)
+        out.append(comment).append('\n');
 }
 
 } // namespace
@@ -92,18 +144,54 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
     writeInteger(section, key, value ? 1 : 0);
 }
 
+QStringList IniFile::sectionNames() const
+{
+    Names names;
+    m_data->ini.GetAllSections(names);
+    return ToStringList(names);
+}
+
+QStringList IniFile::keyNames(const QString& section) const
+{
+    Names names;
+    m_data->ini.GetAllKeys(section.toUtf8().constData(), names);
+    return ToStringList(names);
+}
+
 void IniFile::eraseSection(const QString& section)
 {
     m_data->ini.Delete(section.toUtf8().constData(), nullptr);
 }
 
+// Written here rather than by the library, whose fixed multi-line end tag may occur in a value.
+QByteArray IniFile::Data::text() const
+{
+    QByteArray out;
+    Names sections;
+    ini.GetAllSections(sections);
+    for (const auto& section : InLoadOrder(sections)) {
+        if (!out.isEmpty())
+            out.append('\n');
+        AppendComment(out, section.pComment);
+        // Keys before the first section belong to the section without a name.
+        if (*section.pItem)
+            out.append('[').append(section.pItem).append("]\n");
+        Names keys;
+        ini.GetAllKeys(section.pItem, keys);
+        for (const auto& key : InLoadOrder(keys)) {
+            AppendComment(out, key.pComment);
+            const QString value = QString::fromUtf8(ini.GetValue(section.pItem, key.pItem, ""));
+            out.append(key.pItem).append('=').append(StoredValue(value).toUtf8()).append('\n');
+        }
+    }
+    return out;
+}
+
 void IniFile::save() const
 {
-    std::string text;
+    const QByteArray text = m_data->text();
     QSaveFile file(m_path);
-    const bool written = m_data->ini.Save(text) >= 0 && file.open(QIODevice::WriteOnly) &&
-                         file.write(text.data(), static_cast<qint64>(text.size())) ==
-                             static_cast<qint64>(text.size()) &&
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
                          file.commit();
     if (!written)
         throw IniWriteError(FormatText(ResourceString("Unable to write to %s"), {m_path}));

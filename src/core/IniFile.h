@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <stdexcept>
@@ -33,6 +34,11 @@ public:
     /// True for any non-zero integer.
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
+    /// Names of all sections, and of all keys of one section, in no particular order.
+    QStringList sectionNames() const;
+    QStringList keyNames(const QString& section) const;
+
+    /// Stores value so that readString gives it back exactly (line ends become LF).
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);

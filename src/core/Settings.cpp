@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace korvex {
 
 namespace {
@@ -17,8 +19,33 @@ const QString Scripts = QStringLiteral("Scripts");
 const QString Files = QStringLiteral("Files");
 const QString Count = QStringLiteral("Count");
 
-QString AppSection(int index) { return QStringLiteral("App") + IntToZeroStr(index, 2); }
-QString FileKey(int number) { return QStringLiteral("File") + IntToZeroStr(number, 3); }
+const QString AppPrefix = QStringLiteral("App");
+const QString FilePrefix = QStringLiteral("File");
+constexpr int AppDigits = 2;
+constexpr int FileDigits = 3;
+
+QString AppSection(int index) { return AppPrefix + IntToZeroStr(index, AppDigits); }
+QString FileKey(int number) { return FilePrefix + IntToZeroStr(number, FileDigits); }
+
+// The numbers n in [first, first + count) for which names holds prefix + n in the settings
+// file's numbering, ascending. Only names that exist are looked at, so a huge count from a
+// damaged file costs nothing.
+QList<int> NumbersInUse(const QStringList& names, const QString& prefix, int digits, int first,
+                        int count)
+{
+    QList<int> numbers;
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString digitsText = name.mid(prefix.size());
+        bool ok = false;
+        const qint64 n = digitsText.toLongLong(&ok);
+        if (ok && n >= first && n - first < count && IntToZeroStr(n, digits) == digitsText)
+            numbers.append(static_cast<int>(n));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
 
 bool IsExistingFile(const QString& path)
 {
@@ -30,7 +57,7 @@ ScriptAppList LoadApps(const IniFile& ini, const QString& userPath)
 {
     ScriptAppList apps;
     const int count = ini.readInteger(Config, QStringLiteral("AppCount"), 0);
-    for (int i = 0; i < count; ++i) {
+    for (int i : NumbersInUse(ini.sectionNames(), AppPrefix, AppDigits, 0, count)) {
         const QString section = AppSection(i);
         ScriptApp app;
         app.Name = ini.readString(section, QStringLiteral("Name"));
@@ -70,8 +97,8 @@ QStringList LoadFileList(const IniFile& ini, const QString& section, int first)
 {
     QStringList paths;
     const int count = ini.readInteger(section, Count, 0);
-    for (int i = 0; i < count; ++i) {
-        const QString p = ini.readString(section, FileKey(first + i));
+    for (int i : NumbersInUse(ini.keyNames(section), FilePrefix, FileDigits, first, count)) {
+        const QString p = ini.readString(section, FileKey(i));
         if (IsExistingFile(p))
             paths.append(p);
     }
@@ -115,8 +142,8 @@ Settings LoadSettings(const QString& ininame, const QString& userPath,
 
     s.scripts = LoadFileList(ini, Scripts, 0);
     const int index = ini.readInteger(Scripts, QStringLiteral("Index"), -1);
-    if (s.scripts.isEmpty())
-        s.scriptIndex = -1;
+    if (s.scripts.isEmpty() || index < 0)
+        s.scriptIndex = -1; // any negative index selects nothing, as -1 does
     else
         s.scriptIndex = index < s.scripts.size() ? index : 0;
     s.files = LoadFileList(ini, Files, 1);

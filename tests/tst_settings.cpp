@@ -1,0 +1,632 @@
+#include "core/IniFile.h"
+#include "core/ProgramPaths.h"
+#include "core/ScriptApp.h"
+#include "core/Settings.h"
+
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace korvex;
+
+namespace {
+
+const WindowGeometry CurrentWindow{10, 20, 300, 200};
+
+ScriptApp AppWithExtensions(const QString& extensions)
+{
+    ScriptApp app;
+    app.Name = QStringLiteral("App");
+    app.Extensions = extensions;
+    return app;
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void missingFileGivesDefaults();
+    void unreadableFileGivesDefaults();
+    void appsWithGap();
+    void appFields();
+    void integers_data();
+    void integers();
+    void booleans_data();
+    void booleans();
+    void quotedValues_data();
+    void quotedValues();
+    void missingScriptsAndFilesDropped();
+    void scriptIndex_data();
+    void scriptIndex();
+    void docRoot_data();
+    void docRoot();
+    void hugeCounts();
+    void roundTrip_data();
+    void roundTrip();
+    void oddFileNamesRoundTrip();
+    void manualsStoreQuotesAsHash();
+    void filterNotStored();
+    void listsErasedOnSave();
+    void thousandAndOneScripts();
+    void linkedFileStaysLink();
+    void writeError_data();
+    void writeError();
+    void settingsFilePath();
+    void findAppByExt_data();
+    void findAppByExt();
+    void defaultApp();
+    void defaultAppPrefersBundledGawk();
+
+private:
+    QString path(const QString& name) const { return m_tmp->filePath(name); }
+    QString existingFile(const QString& name);
+    Settings sampleSettings(const QString& value);
+    void writeIni(const QByteArray& text) { test::WriteFile(m_ini, text); }
+    Settings load() const { return LoadSettings(m_ini, m_user, CurrentWindow); }
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString m_ini;
+    QString m_user;
+};
+
+void TestSettings::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    m_ini = path(QStringLiteral("korvex.ini"));
+    m_user = path(QStringLiteral("docs/"));
+    QVERIFY(QDir().mkpath(m_user));
+}
+
+QString TestSettings::existingFile(const QString& name)
+{
+    const QString p = path(name);
+    test::WriteFile(p, "x");
+    return p;
+}
+
+void TestSettings::missingFileGivesDefaults()
+{
+    const Settings s = load();
+    QVERIFY(s.apps.isEmpty());
+    QCOMPARE(s.window, CurrentWindow);
+    QCOMPARE(s.pipeSize, 16384);
+    QCOMPARE(s.docRoot, m_user);
+    QCOMPARE(s.editor, QString());
+    QCOMPARE(s.tabWidth, 2);
+    QVERIFY(s.smartTabs && s.autoIndent && s.fillSpaces);
+    QVERIFY(s.scripts.isEmpty());
+    QCOMPARE(s.scriptIndex, -1);
+    QVERIFY(s.files.isEmpty());
+}
+
+void TestSettings::unreadableFileGivesDefaults()
+{
+    writeIni(QByteArray("\xff\xfe\0[\1garbage\n=\n[Config\nAppCount=x\n", 34));
+    const Settings garbage = load();
+    QVERIFY(QDir().mkpath(m_ini + QStringLiteral(".d")));
+    const Settings folder = LoadSettings(m_ini + QStringLiteral(".d"), m_user, CurrentWindow);
+    QFile::remove(m_ini);
+    const Settings none = load();
+    QCOMPARE(garbage, none);
+    QCOMPARE(folder, none);
+}
+
+void TestSettings::appsWithGap()
+{
+    const QString scripts = path(QStringLiteral("scripts"));
+    QVERIFY(QDir().mkpath(scripts));
+    writeIni("[config]\r\nappcount=3\r\n"
+             "[App00]\r\nName=AWK\r\nPath=/usr/bin/gawk\r\nFileFilter=awk\r\nDefaultExt=awk\r\n"
+             "Manuals=#/m/gawk man.pdf#,/m/gawk.pdf\r\nCommandLine=-f %scriptfile% %inputfile%\r\n"
+             "ScriptPath=" +
+             scripts.toUtf8() +
+             "\r\n"
+             "[App02]\r\nName=Perl\r\nPath=/usr/bin/perl\r\nFileFilter=pl,pm\r\n"
+             "DefaultExt=pl\r\nCommandLine=%scriptfile% %inputfile%\r\n");
+    Settings s = load();
+    QCOMPARE(s.apps.size(), 2);
+    const ScriptApp& awk = s.apps[0];
+    QCOMPARE(awk.Name, QStringLiteral("AWK"));
+    QCOMPARE(awk.Path, QStringLiteral("/usr/bin/gawk"));
+    QCOMPARE(awk.Extensions, QStringLiteral("awk"));
+    QCOMPARE(awk.DefExt, QStringLiteral("awk"));
+    QCOMPARE(awk.Manuals, QStringLiteral("\"/m/gawk man.pdf\",/m/gawk.pdf"));
+    QCOMPARE(awk.CmdLine, QStringLiteral("-f %scriptfile% %inputfile%"));
+    QCOMPARE(awk.ScriptDir, scripts);
+    QCOMPARE(s.apps[1].Name, QStringLiteral("Perl"));
+    QCOMPARE(s.apps[1].Extensions, QStringLiteral("pl,pm"));
+    QCOMPARE(s.apps[1].ScriptDir, m_user);
+
+    SaveSettings(m_ini, s);
+    const IniFile ini(m_ini);
+    QCOMPARE(ini.readInteger(QStringLiteral("Config"), QStringLiteral("AppCount"), -1), 2);
+    QCOMPARE(ini.readString(QStringLiteral("App01"), QStringLiteral("Name")),
+             QStringLiteral("Perl"));
+    QCOMPARE(ini.readString(QStringLiteral("App02"), QStringLiteral("Name")),
+             QStringLiteral("Perl"));
+    QCOMPARE(load(), s);
+}
+
+void TestSettings::appFields()
+{
+    writeIni("[Config]\nAppCount=4\n"
+             "[App00]\nName=\"\"\nPath=/skipped\n"
+             "[App01]\nName='Quoted'\nScriptPath=/no/such/folder\n"
+             "[App02]\nName=NoFolder\nScriptPath=\n"
+             "[App03]\nPath=/no/name\n");
+    const Settings s = load();
+    QCOMPARE(s.apps.size(), 2);
+    QCOMPARE(s.apps[0].Name, QStringLiteral("Quoted"));
+    QCOMPARE(s.apps[0].ScriptDir, QString());
+    QCOMPARE(s.apps[0].Path, QString());
+    QCOMPARE(s.apps[1].Name, QStringLiteral("NoFolder"));
+    QCOMPARE(s.apps[1].ScriptDir, QString());
+}
+
+void TestSettings::integers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("decimal") << QByteArray("4096") << 4096;
+    QTest::newRow("negative") << QByteArray("-5") << -5;
+    QTest::newRow("blanks around") << QByteArray("  77  ") << 77;
+    QTest::newRow("quoted") << QByteArray("\"123\"") << 123;
+    QTest::newRow("0x") << QByteArray("0x10") << 16;
+    QTest::newRow("0X upper") << QByteArray("0X1f") << 31;
+    QTest::newRow("dollar") << QByteArray("$20") << 32;
+    QTest::newRow("dollar 32 bits") << QByteArray("$FFFFFFFF") << -1;
+    QTest::newRow("lone 0x") << QByteArray("0x") << 16384;
+    QTest::newRow("lone dollar") << QByteArray("$") << 16384;
+    QTest::newRow("bad hex digit") << QByteArray("$1G") << 16384;
+    QTest::newRow("negative hex") << QByteArray("0x-5") << 16384;
+    QTest::newRow("letters") << QByteArray("abc") << 16384;
+    QTest::newRow("fraction") << QByteArray("12.5") << 16384;
+    QTest::newRow("trailing text") << QByteArray("12kB") << 16384;
+    QTest::newRow("beyond 32 bits") << QByteArray("99999999999") << 16384;
+    QTest::newRow("empty") << QByteArray() << 16384;
+}
+
+void TestSettings::integers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, expected);
+    writeIni("[Config]\nBufferSize=" + text + '\n');
+    QCOMPARE(load().pipeSize, expected);
+}
+
+void TestSettings::booleans_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("0") << QByteArray("0") << false;
+    QTest::newRow("1") << QByteArray("1") << true;
+    QTest::newRow("2") << QByteArray("2") << true;
+    QTest::newRow("-1") << QByteArray("-1") << true;
+    QTest::newRow("hex zero") << QByteArray("0x0") << false;
+    QTest::newRow("word") << QByteArray("false") << true;
+}
+
+void TestSettings::booleans()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, expected);
+    writeIni("[Config]\nSmartTabs=" + text + "\nAutoIndent=" + text + "\nFillSpaces=" + text +
+             '\n');
+    const Settings s = load();
+    QCOMPARE(s.smartTabs, expected);
+    QCOMPARE(s.autoIndent, expected);
+    QCOMPARE(s.fillSpaces, expected);
+}
+
+void TestSettings::quotedValues_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("double") << QByteArray("\"/opt/ed\"") << QStringLiteral("/opt/ed");
+    QTest::newRow("single") << QByteArray("'/opt/ed'") << QStringLiteral("/opt/ed");
+    QTest::newRow("inner quote") << QByteArray("\"a\"b\"") << QStringLiteral("a\"b");
+    QTest::newRow("mixed") << QByteArray("\"abc'") << QStringLiteral("\"abc'");
+    QTest::newRow("lone quote") << QByteArray("\"") << QStringLiteral("\"");
+    QTest::newRow("empty pair") << QByteArray("\"\"") << QString();
+    QTest::newRow("quote inside only") << QByteArray("a \"b\" c") << QStringLiteral("a \"b\" c");
+    QTest::newRow("blanks kept inside") << QByteArray("\" x \"") << QStringLiteral(" x ");
+}
+
+void TestSettings::quotedValues()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expected);
+    writeIni("[Config]\nEditor=" + text + '\n');
+    QCOMPARE(load().editor, expected);
+}
+
+void TestSettings::missingScriptsAndFilesDropped()
+{
+    const QString a = existingFile(QStringLiteral("a.awk"));
+    const QString b = existingFile(QStringLiteral("b.awk"));
+    const QString in1 = existingFile(QStringLiteral("in1.txt"));
+    const QString in2 = existingFile(QStringLiteral("in2.txt"));
+    writeIni("[Scripts]\nCount=5\nIndex=1\nFile000=" + a.toUtf8() + "\nFile001=" +
+             path(QStringLiteral("gone.awk")).toUtf8() + "\nFile002=\nFile003=" +
+             m_user.toUtf8() + "\nFile004=" + b.toUtf8() +
+             "\n[Files]\nCount=3\nFile000=" + b.toUtf8() + "\nFile001=" + in1.toUtf8() +
+             "\nFile002=" + path(QStringLiteral("gone.txt")).toUtf8() +
+             "\nFile003=" + in2.toUtf8() + '\n');
+    const Settings s = load();
+    QCOMPARE(s.scripts, (QStringList{a, b}));
+    QCOMPARE(s.scriptIndex, 1);
+    QCOMPARE(s.files, (QStringList{in1, in2}));
+}
+
+void TestSettings::scriptIndex_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("in range") << 3 << QByteArray("Index=2\n") << 2;
+    QTest::newRow("beyond") << 3 << QByteArray("Index=5\n") << 0;
+    QTest::newRow("equal to count") << 3 << QByteArray("Index=3\n") << 0;
+    QTest::newRow("missing") << 3 << QByteArray() << -1;
+    QTest::newRow("none") << 3 << QByteArray("Index=-1\n") << -1;
+    QTest::newRow("other negative") << 3 << QByteArray("Index=-7\n") << -1;
+    QTest::newRow("not a number") << 3 << QByteArray("Index=x\n") << -1;
+    QTest::newRow("no entries") << 0 << QByteArray("Index=1\n") << -1;
+    QTest::newRow("no entries, 0") << 0 << QByteArray("Index=0\n") << -1;
+}
+
+void TestSettings::scriptIndex()
+{
+    QFETCH(int, entries);
+    QFETCH(QByteArray, index);
+    QFETCH(int, expected);
+    QByteArray text = "[Scripts]\n" + index + "Count=" + QByteArray::number(entries) + '\n';
+    for (int i = 0; i < entries; ++i)
+        text += "File00" + QByteArray::number(i) + '=' +
+                existingFile(QStringLiteral("s%1.awk").arg(i)).toUtf8() + '\n';
+    writeIni(text);
+    const Settings s = load();
+    QCOMPARE(s.scripts.size(), entries);
+    QCOMPARE(s.scriptIndex, expected);
+}
+
+void TestSettings::docRoot_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("existing") << QStringLiteral("data") << true;
+    QTest::newRow("missing folder") << QStringLiteral("gone") << false;
+    QTest::newRow("a file") << QStringLiteral("file.txt") << false;
+}
+
+void TestSettings::docRoot()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, kept);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("data"))));
+    existingFile(QStringLiteral("file.txt"));
+    writeIni("[Config]\nDocRoot=" + path(stored).toUtf8() + '\n');
+    QCOMPARE(load().docRoot, kept ? path(stored) : m_user);
+}
+
+void TestSettings::hugeCounts()
+{
+    const QString a = existingFile(QStringLiteral("a.awk"));
+    writeIni("[Config]\nAppCount=2147483647\n[App00]\nName=AWK\n[App2147483646]\nName=Last\n"
+             "[App007]\nName=NotNumbered\n[Scripts]\nCount=2147483647\nFile000=" +
+             a.toUtf8() + "\n[Files]\nCount=2147483647\nFile2147483647=" + a.toUtf8() + '\n');
+    const Settings s = load();
+    QCOMPARE(s.apps.size(), 2);
+    QCOMPARE(s.apps[0].Name, QStringLiteral("AWK"));
+    QCOMPARE(s.apps[1].Name, QStringLiteral("Last"));
+    QCOMPARE(s.scripts, QStringList{a});
+    QCOMPARE(s.files, QStringList{a});
+}
+
+void TestSettings::roundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    const auto same = [](const char* name, const QString& value) {
+        QTest::newRow(name) << value << value;
+    };
+    same("plain", QStringLiteral("/usr/bin/gawk"));
+    same("signs", QStringLiteral("a=b;c#d [x] %scriptfile% \\ ,"));
+    same("non-ASCII", QStringLiteral("/home/j\u00fcrgen/\u20ac/\u65e5\u672c.awk"));
+    same("enclosed in double quotes", QStringLiteral("\"-f\" %scriptfile% \"%inputfile%\""));
+    same("enclosed in single quotes", QStringLiteral("'x'"));
+    same("twice enclosed", QStringLiteral("\"\"x\"\""));
+    same("lone quote", QStringLiteral("\""));
+    same("blanks around", QStringLiteral("  /opt/a b  "));
+    same("tab around", QStringLiteral("\tx\t"));
+    same("multi-line marker", QStringLiteral("<<<END_OF_TEXT"));
+    same("line break", QStringLiteral("first\nsecond"));
+    same("trailing line break", QStringLiteral("x\n"));
+    same("empty lines", QStringLiteral("\n\nx\n\n"));
+    same("enclosed, line break", QStringLiteral("\"a\nb\""));
+    same("end tag inside", QStringLiteral("a\nEND_OF_TEXT\nb\nend_of_text_1"));
+    same("long", QStringLiteral("/long/") + QString(5000, u'x'));
+    same("long line break", QString(3000, u'a') + u'\n' + QString(3000, u'b'));
+    // The file's reader ends a line at CR too, so carriage returns come back as LF.
+    QTest::newRow("CR LF") << QStringLiteral("first\r\nsecond\r\n")
+                           << QStringLiteral("first\nsecond\n");
+    QTest::newRow("lone CR") << QStringLiteral("a\rb") << QStringLiteral("a\nb");
+}
+
+// Settings that hold value in every text field that is not checked against the disk.
+Settings TestSettings::sampleSettings(const QString& value)
+{
+    const QString scripts = path(QStringLiteral("my scripts"));
+    if (!QDir().mkpath(scripts))
+        qFatal("cannot create a folder");
+    Settings s;
+    ScriptApp app;
+    app.Name = QStringLiteral("N") + value;
+    app.Path = value;
+    app.Extensions = value;
+    app.DefExt = value;
+    app.Manuals = QStringLiteral("\"/a b/m.pdf\",") + QString(value).remove(u'#');
+    app.CmdLine = value;
+    app.ScriptDir = scripts;
+    s.apps = {app, DefaultApp()};
+    s.window = {-5, 7, 1000, 800};
+    s.pipeSize = 65536;
+    s.docRoot = scripts;
+    s.editor = value;
+    s.tabWidth = 8;
+    s.smartTabs = false;
+    s.autoIndent = true;
+    s.fillSpaces = false;
+    s.scripts = {existingFile(QStringLiteral("a.awk")), existingFile(QStringLiteral("b.pl"))};
+    s.scriptIndex = 1;
+    s.files = {existingFile(QStringLiteral("in.txt"))};
+    return s;
+}
+
+void TestSettings::roundTrip()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    SaveSettings(m_ini, sampleSettings(value));
+    QCOMPARE(load(), sampleSettings(expected));
+}
+
+void TestSettings::oddFileNamesRoundTrip()
+{
+    Settings s;
+    for (const char* name : {" lead.awk", "trail.awk ", "\"quoted\"", "'single'", "a#b;c=d",
+                             "line\nbreak", "<<<tag", "[section]", "\u00e4\u00f6"})
+        s.scripts.append(existingFile(QString::fromUtf8(name)));
+    s.files = s.scripts;
+    s.scriptIndex = 3;
+    s.docRoot = m_user;
+    SaveSettings(m_ini, s);
+    QCOMPARE(load(), s);
+}
+
+void TestSettings::manualsStoreQuotesAsHash()
+{
+    Settings s;
+    ScriptApp app = AppWithExtensions(QStringLiteral("awk"));
+    app.Manuals = QStringLiteral("\"/a b/m.pdf\",/c#d.pdf");
+    s.apps = {app};
+    SaveSettings(m_ini, s);
+    QVERIFY(test::ReadFile(m_ini).contains("\nManuals=#/a b/m.pdf#,/c#d.pdf\n"));
+    QCOMPARE(load().apps.value(0).Manuals, QStringLiteral("\"/a b/m.pdf\",/c\"d.pdf"));
+}
+
+void TestSettings::filterNotStored()
+{
+    Settings s;
+    ScriptApp app = AppWithExtensions(QStringLiteral("awk"));
+    app.Filter = QStringLiteral("AWK (*.awk)|*.awk");
+    s.apps = {app};
+    SaveSettings(m_ini, s);
+    QVERIFY(!test::ReadFile(m_ini).contains("*.awk"));
+    QCOMPARE(load().apps.value(0).Filter, QString());
+}
+
+void TestSettings::listsErasedOnSave()
+{
+    const QString a = existingFile(QStringLiteral("a.awk"));
+    writeIni("[Scripts]\nCount=9\nFile008=" + a.toUtf8() + "\nOther=x\n[Files]\nCount=9\nFile009=" +
+             a.toUtf8() + "\n");
+    Settings s;
+    s.scripts = {a};
+    s.scriptIndex = 0;
+    SaveSettings(m_ini, s);
+    const IniFile ini(m_ini);
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File008")), QString());
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("Other")), QString());
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File000")), a);
+    QCOMPARE(ini.readString(QStringLiteral("Files"), QStringLiteral("File009")), QString());
+    QCOMPARE(ini.readInteger(QStringLiteral("Files"), QStringLiteral("Count"), -1), 0);
+}
+
+void TestSettings::thousandAndOneScripts()
+{
+    Settings s;
+    for (int i = 0; i <= 1000; ++i)
+        s.scripts.append(existingFile(QStringLiteral("s/%1.awk").arg(i)));
+    s.scriptIndex = 1000;
+    s.files = {existingFile(QStringLiteral("first.txt"))};
+    SaveSettings(m_ini, s);
+    const IniFile ini(m_ini);
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File000")), s.scripts[0]);
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File999")),
+             s.scripts[999]);
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File1000")),
+             s.scripts[1000]);
+    QCOMPARE(ini.readString(QStringLiteral("Files"), QStringLiteral("File001")), s.files[0]);
+    QCOMPARE(load().scripts, s.scripts);
+}
+
+void TestSettings::linkedFileStaysLink()
+{
+    const QString target = path(QStringLiteral("dotfiles/korvex.ini"));
+    test::WriteFile(target, "[Config]\nEditor=old\n");
+    QVERIFY(QFile::link(target, m_ini));
+    Settings s;
+    s.editor = QStringLiteral("new");
+    SaveSettings(m_ini, s);
+    QVERIFY(QFileInfo(m_ini).isSymLink());
+    QCOMPARE(LoadSettings(target, m_user, CurrentWindow).editor, QStringLiteral("new"));
+}
+
+void TestSettings::writeError_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("folder not writable") << QStringLiteral("locked");
+    QTest::newRow("folder is a file") << QStringLiteral("file");
+    QTest::newRow("settings file is a folder") << QStringLiteral("folder");
+}
+
+void TestSettings::writeError()
+{
+    QFETCH(QString, how);
+    const QString locked = path(QStringLiteral("locked"));
+    QString ininame = locked + QStringLiteral("/korvex.ini");
+    const QByteArray old = "[Config]\nAppCount=0\nEditor=old\n";
+    test::WriteFile(ininame, old);
+    if (how == QStringLiteral("file")) {
+        ininame = existingFile(QStringLiteral("plain")) + QStringLiteral("/korvex.ini");
+    } else if (how == QStringLiteral("folder")) {
+        ininame = path(QStringLiteral("folder.ini"));
+        QVERIFY(QDir().mkpath(ininame + QStringLiteral("/inside")));
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    Settings s;
+    s.editor = QStringLiteral("new");
+    QString message;
+    {
+        const test::PermissionsEnforced permissions;
+        if (how == QStringLiteral("locked") && !permissions.enforced())
+            QSKIP("this process can write into folders without write permission");
+        try {
+            SaveSettings(ininame, s);
+        } catch (const IniWriteError& e) {
+            message = e.message();
+        }
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + ininame);
+    QCOMPARE(test::ReadFile(locked + QStringLiteral("/korvex.ini")), old);
+    QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("korvex.ini")});
+    if (how == QStringLiteral("folder"))
+        QVERIFY(QFileInfo::exists(ininame + QStringLiteral("/inside")));
+}
+
+void TestSettings::settingsFilePath()
+{
+    QCOMPARE(SettingsFilePath(QStringLiteral("/cfg/")), QStringLiteral("/cfg/tst_settings.ini"));
+    QCOMPARE(SettingsFilePath(QStringLiteral("/cfg")), QStringLiteral("/cfg/tst_settings.ini"));
+}
+
+void TestSettings::findAppByExt_data()
+{
+    QTest::addColumn<QStringList>("extensions");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("case ignored") << QStringList{QStringLiteral("awk")}
+                                  << QStringLiteral("X.AWK") << 0;
+    QTest::newRow("second token") << QStringList{QStringLiteral("awk,pl")}
+                                  << QStringLiteral("/d.x/x.pl") << 0;
+    QTest::newRow("blank token") << QStringList{QStringLiteral("awk, pl")}
+                                 << QStringLiteral("x.pl") << -1;
+    QTest::newRow("blank extension") << QStringList{QStringLiteral("awk, pl")}
+                                     << QStringLiteral("x. pl") << 0;
+    QTest::newRow("umlaut") << QStringList{QStringLiteral("\u00e4wk")}
+                            << QStringLiteral("x.\u00c4WK") << 0;
+    QTest::newRow("no extension, empty list")
+        << QStringList{QStringLiteral("awk"), QString()} << QStringLiteral("/d/README") << 1;
+    QTest::newRow("folder dot only") << QStringList{QStringLiteral("awk"), QString()}
+                                     << QStringLiteral("/d.awk/README") << 1;
+    QTest::newRow("earlier empty list wins")
+        << QStringList{QString(), QString()} << QStringLiteral("README") << 0;
+    QTest::newRow("no extension, no empty token")
+        << QStringList{QStringLiteral("awk")} << QStringLiteral("README") << -1;
+    QTest::newRow("trailing comma gives no empty token")
+        << QStringList{QStringLiteral("awk,")} << QStringLiteral("README") << -1;
+    QTest::newRow("double comma gives empty token")
+        << QStringList{QStringLiteral("awk,,pl")} << QStringLiteral("README") << 0;
+    QTest::newRow("empty list, file with extension")
+        << QStringList{QString()} << QStringLiteral("a.awk") << -1;
+    QTest::newRow("first wins") << QStringList{QStringLiteral("pl"), QStringLiteral("awk,pl")}
+                                << QStringLiteral("a.pl") << 0;
+    QTest::newRow("later found") << QStringList{QStringLiteral("pl"), QStringLiteral("awk,pl")}
+                                 << QStringLiteral("a.awk") << 1;
+    QTest::newRow("no applications") << QStringList{} << QStringLiteral("a.awk") << -1;
+}
+
+void TestSettings::findAppByExt()
+{
+    QFETCH(QStringList, extensions);
+    QFETCH(QString, file);
+    QFETCH(int, expected);
+    ScriptAppList apps;
+    for (const QString& e : extensions)
+        apps.append(AppWithExtensions(e));
+    QCOMPARE(FindAppByExt(apps, file), expected);
+}
+
+void TestSettings::defaultApp()
+{
+    ScriptAppList apps{AppWithExtensions(QStringLiteral("pl")), AppWithExtensions({})};
+    CreateDefaultApp(apps);
+    QCOMPARE(apps.size(), 1);
+    const ScriptApp& app = apps[0];
+    QCOMPARE(app, DefaultApp());
+    QCOMPARE(app.Name, QStringLiteral("AWK"));
+    QCOMPARE(app.Path, QStandardPaths::findExecutable(QStringLiteral("gawk")));
+    QCOMPARE(app.Extensions, QStringLiteral("awk"));
+    QCOMPARE(app.DefExt, QStringLiteral("awk"));
+    QCOMPARE(app.Filter, QString());
+    QCOMPARE(app.ScriptDir, QString());
+    QCOMPARE(app.Manuals, ProgramFolder() + QStringLiteral("manual/gawk-man.pdf,") +
+                              ProgramFolder() + QStringLiteral("manual/gawk.pdf"));
+    QCOMPARE(app.CmdLine, QStringLiteral("-f %scriptfile% %inputfile%"));
+}
+
+void TestSettings::defaultAppPrefersBundledGawk()
+{
+    const QString expected = qEnvironmentVariable("KORVEX_EXPECTED_GAWK");
+    if (!expected.isEmpty()) { // the run below, from a copy of this program
+        QCOMPARE(DefaultApp().Path, expected);
+        return;
+    }
+    // A copy of this program in a folder of its own, so the real program folder stays as it is.
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString copy = path(QStringLiteral("bin/")) + QFileInfo(program).fileName();
+    const QString bundled = path(QStringLiteral("bin/awk/gawk"));
+    test::WriteFile(bundled, "#!/bin/sh\n");
+    QVERIFY(QFile::copy(program, copy));
+    const auto runCopy = [&](const QString& expect) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVEX_EXPECTED_GAWK"), expect);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(copy, {QStringLiteral("defaultAppPrefersBundledGawk")});
+        const bool passed = child.waitForFinished(60000) &&
+                            child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        if (!passed)
+            qWarning().noquote() << child.readAll();
+        return passed;
+    };
+    QVERIFY(runCopy(QStandardPaths::findExecutable(QStringLiteral("gawk"))));
+    QFile::setPermissions(bundled, QFile::permissions(bundled) | QFileDevice::ExeOwner);
+    QVERIFY(runCopy(bundled));
+}
+
+KORVEX_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
