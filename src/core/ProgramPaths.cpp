@@ -44,16 +44,23 @@ QString EnvFolder(const char* name)
     return value.isEmpty() ? QString() : QDir::cleanPath(value);
 }
 
+// An XDG base folder; a relative value is invalid and ignored, as the XDG rules ask.
+QString XdgEnvFolder(const char* name)
+{
+    const QString value = EnvFolder(name);
+    return QDir::isAbsolutePath(value) ? value : QString();
+}
+
 QString HomeFolder()
 {
     const QString home = EnvFolder("HOME");
     return home.isEmpty() ? QStringLiteral("/") : home;
 }
 
-// The folder named in ~/.config/user-dirs.dirs, if it exists.
-QString XdgUserDir(const char* key)
+// The folder that ~/.config/user-dirs.dirs names for key; null when the file names none.
+QString XdgUserDirSetting(const char* key)
 {
-    QString configHome = EnvFolder("XDG_CONFIG_HOME");
+    QString configHome = XdgEnvFolder("XDG_CONFIG_HOME");
     if (configHome.isEmpty())
         configHome = HomeFolder() + QStringLiteral("/.config");
     QFile file(configHome + QStringLiteral("/user-dirs.dirs"));
@@ -68,19 +75,26 @@ QString XdgUserDir(const char* key)
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = value.mid(1, value.size() - 2);
         value.replace(QStringLiteral("$HOME"), HomeFolder());
-        return QFileInfo(value).isDir() ? QDir::cleanPath(value) : QString();
+        return QDir::cleanPath(value);
     }
     return {};
 }
 
+// The folder named in user-dirs.dirs, if it exists.
+QString XdgUserDir(const char* key)
+{
+    const QString dir = XdgUserDirSetting(key);
+    return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+// The XDG documents folder (its standard place when user-dirs.dirs names none) if it exists,
+// else the home folder.
 QString DocumentsFolder()
 {
-    QString docs = XdgUserDir("XDG_DOCUMENTS_DIR");
-    if (docs.isEmpty()) {
-        const QString standard = HomeFolder() + QStringLiteral("/Documents");
-        docs = QFileInfo(standard).isDir() ? standard : HomeFolder();
-    }
-    return docs;
+    QString docs = XdgUserDirSetting("XDG_DOCUMENTS_DIR");
+    if (docs.isNull())
+        docs = HomeFolder() + QStringLiteral("/Documents");
+    return QFileInfo(docs).isDir() ? docs : HomeFolder();
 }
 
 QString WithoutTrailingDelimiter(QString path)
@@ -139,11 +153,11 @@ QString GetSpecialFolder(SpecialFolder folder)
     case SpecialFolder::Personal:
         return DocumentsFolder();
     case SpecialFolder::AppData: {
-        const QString config = EnvFolder("XDG_CONFIG_HOME");
+        const QString config = XdgEnvFolder("XDG_CONFIG_HOME");
         return config.isEmpty() ? HomeFolder() + QStringLiteral("/.config") : config;
     }
     case SpecialFolder::LocalAppData: {
-        const QString data = EnvFolder("XDG_DATA_HOME");
+        const QString data = XdgEnvFolder("XDG_DATA_HOME");
         return data.isEmpty() ? HomeFolder() + QStringLiteral("/.local/share") : data;
     }
     case SpecialFolder::Desktop:
