@@ -82,6 +82,10 @@ void ModalAnswer::poll()
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == m_before || !modal->isVisible())
         return;
+    // Keys and focus belong to the active window; a platform that never activates it
+    // still gets its answer after a while.
+    if (!modal->isActiveWindow() && ++m_inactivePolls < 100)
+        return;
     m_timer.stop();
     m_acted = true;
     m_title = modal->windowTitle();

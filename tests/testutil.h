@@ -60,6 +60,7 @@ private:
     QPointer<QWidget> m_before;
     QTimer m_timer;
     bool m_acted = false;
+    int m_inactivePolls = 0;
     QString m_title;
     QString m_text;
 };

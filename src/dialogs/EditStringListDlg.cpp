@@ -1,11 +1,14 @@
 #include "dialogs/EditStringListDlg.h"
 
 #include "support/widgets/MessageDialogs.h"
+#include "support/widgets/ThemeIcon.h"
+#include "support/widgets/TranslateComponent.h"
 #include "ui_EditStringListDlg.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -34,11 +37,38 @@ EditStringListDialog::EditStringListDialog(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::EditStringListDialog>())
 {
     ui->setupUi(this);
+    TranslateComponent(this, "dialogs");
+    setIcons();
     connect(ui->UpBtn, &QToolButton::clicked, this, &EditStringListDialog::UpBtnClick);
     connect(ui->DownBtn, &QToolButton::clicked, this, &EditStringListDialog::DownBtnClick);
     connect(ui->btnDelete, &QPushButton::clicked, this, &EditStringListDialog::btnDeleteClick);
     connect(ui->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    createShortcuts();
+}
+
+void EditStringListDialog::setIcons()
+{
+    ui->btnDelete->setIcon(ThemeIcon(QStringLiteral("list-remove")));
+    ui->UpBtn->setIcon(ThemeIcon(QStringLiteral("go-up")));
+    ui->DownBtn->setIcon(ThemeIcon(QStringLiteral("go-down")));
+    ui->OKBtn->setIcon(ThemeIcon(QStringLiteral("dialog-ok")));
+    ui->CancelBtn->setIcon(ThemeIcon(QStringLiteral("dialog-cancel")));
+}
+
+void EditStringListDialog::createShortcuts()
+{
+    // Shortcuts of their own: a button's shortcut clicks only after a short animation,
+    // so quickly repeated keys would be lost.
+    const auto onList = [this](const QKeySequence& keys, void (EditStringListDialog::*handler)()) {
+        auto* shortcut = new QShortcut(keys, ui->lbxStringList);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+        return shortcut;
+    };
+    onList(QKeySequence(Qt::CTRL | Qt::Key_Up), &EditStringListDialog::UpBtnClick);
+    onList(QKeySequence(Qt::CTRL | Qt::Key_Down), &EditStringListDialog::DownBtnClick);
+    m_deleteKey = onList(QKeySequence(QKeySequence::Delete), &EditStringListDialog::btnDeleteClick);
 }
 
 EditStringListDialog::~EditStringListDialog() = default;
@@ -55,6 +85,7 @@ bool EditStringListDialog::Execute(QPoint APos, const QString& Titel, const QStr
         item->setData(Qt::UserRole, entry.Data);
     }
     ui->btnDelete->setVisible(ADelete);
+    m_deleteKey->setEnabled(ADelete);
     QString remembered;
     if (AIndex >= 0 && AIndex < SList.size()) {
         remembered = SList[AIndex].Text;
@@ -62,7 +93,7 @@ bool EditStringListDialog::Execute(QPoint APos, const QString& Titel, const QStr
     } else {
         SelectRow(ui->lbxStringList, -1);
     }
-    placeAt(APos);
+    m_pos = APos;
     ui->lbxStringList->setFocus();
     if (exec() != QDialog::Accepted)
         return false;
@@ -81,21 +112,24 @@ bool EditStringListDialog::Execute(QPoint APos, const QString& Titel, const QStr
     return true;
 }
 
-void EditStringListDialog::placeAt(QPoint pos)
+void EditStringListDialog::showEvent(QShowEvent* event)
 {
-    const QSize wanted = size().expandedTo(minimumSizeHint());
-    if (pos.x() < 0 || pos.y() < 0) {
-        const QWidget* active = QApplication::activeWindow();
-        const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
-        if (screen)
-            pos = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted,
-                                      screen->availableGeometry())
-                      .topLeft();
-    } else {
-        pos = FitToWorkArea(pos, wanted);
+    QDialog::showEvent(event);
+    place();
+}
+
+void EditStringListDialog::place()
+{
+    const QSize size = frameGeometry().size();
+    if (m_pos.x() >= 0 && m_pos.y() >= 0) {
+        move(FitToWorkArea(m_pos, size));
+        return;
     }
-    resize(wanted);
-    move(pos);
+    const QWidget* active = QApplication::activeWindow();
+    const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->availableGeometry())
+                 .topLeft());
 }
 
 void EditStringListDialog::exchangeWithSelected(int p, int neighbour)

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QShortcut;
+
 namespace Ui {
 class EditStringListDialog;
 }
@@ -35,16 +37,23 @@ public:
     bool Execute(QPoint APos, const QString& Titel, const QString& Desc, StringItemList& SList,
                  bool ADelete, int& AIndex);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void UpBtnClick();
     void DownBtnClick();
     void btnDeleteClick();
+    void setIcons();
+    void createShortcuts();
     // Exchanges the selected entry at p with the one at neighbour, which becomes selected.
     void exchangeWithSelected(int p, int neighbour);
-    // Top-left at pos fitted into the work area, or centred when a coordinate is negative.
-    void placeAt(QPoint pos);
+    // Top-left at m_pos fitted into the work area, or centred when a coordinate is negative.
+    void place();
 
     std::unique_ptr<Ui::EditStringListDialog> ui;
+    QPoint m_pos;
+    QShortcut* m_deleteKey = nullptr;
 };
 
 /// Runs a fresh EditStringListDialog with the arguments of EditStringListDialog::Execute.
