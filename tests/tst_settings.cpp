@@ -187,6 +187,10 @@ void TestSettings::integers_data()
     QTest::newRow("lone dollar") << QByteArray("$") << 16384;
     QTest::newRow("bad hex digit") << QByteArray("$1G") << 16384;
     QTest::newRow("negative hex") << QByteArray("0x-5") << 16384;
+    QTest::newRow("two prefixes") << QByteArray("$0x10") << 16384;
+    QTest::newRow("blank after prefix") << QByteArray("0x 10") << 16384;
+    QTest::newRow("sign after prefix") << QByteArray("$+5") << 16384;
+    QTest::newRow("blank inside") << QByteArray("1 0") << 16384;
     QTest::newRow("letters") << QByteArray("abc") << 16384;
     QTest::newRow("fraction") << QByteArray("12.5") << 16384;
     QTest::newRow("trailing text") << QByteArray("12kB") << 16384;

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+
 // Texts are UTF-8 both in the file and in our calls: no conversion layer needed.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -34,6 +36,16 @@ bool IsEnclosedInQuotes(const QString& v)
 QString DropEnclosingQuotes(const QString& v)
 {
     return IsEnclosedInQuotes(v) ? v.mid(1, v.size() - 2) : v;
+}
+
+// Only hexadecimal digits, at most 32 bits: no second prefix, sign or blank.
+uint HexDigitsToUInt(QStringView digits, bool& ok)
+{
+    const auto isHexDigit = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    };
+    ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), isHexDigit);
+    return ok ? digits.toUInt(&ok, 16) : 0;
 }
 
 bool IsIniBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -115,9 +127,9 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
     bool ok = false;
     int value = 0;
     if (text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
-        value = static_cast<int>(text.mid(2).toUInt(&ok, 16));
+        value = static_cast<int>(HexDigitsToUInt(QStringView(text).mid(2), ok));
     else if (text.startsWith(u'$'))
-        value = static_cast<int>(text.mid(1).toUInt(&ok, 16));
+        value = static_cast<int>(HexDigitsToUInt(QStringView(text).mid(1), ok));
     else
         value = text.toInt(&ok, 10);
     return ok ? value : defaultValue;
