@@ -54,6 +54,7 @@ private Q_SLOTS:
     void manualsStoreQuotesAsHash();
     void filterNotStored();
     void listsErasedOnSave();
+    void handWrittenPartsKept();
     void thousandAndOneScripts();
     void linkedFileStaysLink();
     void writeError_data();
@@ -452,6 +453,21 @@ void TestSettings::listsErasedOnSave()
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File000")), a);
     QCOMPARE(ini.readString(QStringLiteral("Files"), QStringLiteral("File009")), QString());
     QCOMPARE(ini.readInteger(QStringLiteral("Files"), QStringLiteral("Count"), -1), 0);
+}
+
+void TestSettings::handWrittenPartsKept()
+{
+    writeIni("top=1\n\n; about the program\n[Config]\n; a note\nEditor=vi\n[Mine]\nx=y\n");
+    Settings s = load();
+    s.editor = QStringLiteral("nano");
+    SaveSettings(m_ini, s);
+    const QByteArray text = test::ReadFile(m_ini);
+    QVERIFY(text.startsWith("top=1\n"));
+    QVERIFY(text.contains("; about the program\n[Config]\n"));
+    QVERIFY(text.contains("; a note\nEditor=nano\n"));
+    const IniFile ini(m_ini);
+    QCOMPARE(ini.readString(QStringLiteral("Mine"), QStringLiteral("x")), QStringLiteral("y"));
+    QCOMPARE(ini.readString(QString(), QStringLiteral("top")), QStringLiteral("1"));
 }
 
 void TestSettings::thousandAndOneScripts()

@@ -181,11 +181,16 @@ QByteArray IniFile::Data::text() const
     QByteArray out;
     Names sections;
     ini.GetAllSections(sections);
-    for (const auto& section : InLoadOrder(sections)) {
+    sections = InLoadOrder(sections);
+    // Keys before the first section belong to the section without a name, which comes first.
+    const auto unnamed = std::find_if(sections.begin(), sections.end(),
+                                      [](const auto& e) { return *e.pItem == '\0'; });
+    if (unnamed != sections.end())
+        sections.splice(sections.begin(), sections, unnamed);
+    for (const auto& section : sections) {
         if (!out.isEmpty())
             out.append('\n');
         AppendComment(out, section.pComment);
-        // Keys before the first section belong to the section without a name.
         if (*section.pItem)
             out.append('[').append(section.pItem).append("]\n");
         Names keys;
