@@ -6,6 +6,7 @@
 #include "mainwin/ExecutePage.h"
 #include "mainwin/SettingsPage.h"
 #include "mainwin/WindowKeyFilter.h"
+#include "support/widgets/TranslateComponent.h"
 #include "ui_KorvexMain.h"
 
 #include <QCloseEvent>
@@ -58,6 +59,7 @@ void MainForm::createPages()
 
 void MainForm::FormCreate()
 {
+    TranslateComponent(this);
     InitProgramPaths(m_state.AppPath, m_state.UserPath, m_state.ProgPath, true);
     InitProgramInfo(ProgramName, FallbackVersion, FallbackCopyright, 3, m_state.ProgVersName,
                     m_state.ProgVersDate);

@@ -43,7 +43,8 @@ const QString OwnFile = QStringLiteral("/proc/self/exe");
 bool ReadWord(QIODevice& file, quint64 pos, quint64& value)
 {
     char bytes[8];
-    if (!file.seek(static_cast<qint64>(pos)) || file.read(bytes, 8) != 8)
+    if (pos > static_cast<quint64>(file.size()) || !file.seek(static_cast<qint64>(pos)) ||
+        file.read(bytes, 8) != 8)
         return false;
     value = qFromLittleEndian<quint64>(bytes);
     return true;
