@@ -63,8 +63,9 @@ void ScriptPicker::hidePopup()
     // Qt also calls this when the picker is hidden with no list open.
     const bool open = view()->isVisible();
     QComboBox::hidePopup();
+    // Qt closes the list before it applies the choice made in it.
     if (open)
-        Q_EMIT closedUp();
+        QMetaObject::invokeMethod(this, &ScriptPicker::closedUp, Qt::QueuedConnection);
 }
 
 } // namespace korvex

@@ -35,7 +35,8 @@ public:
     void hidePopup() override;
 
 Q_SIGNALS:
-    /// The drop-down list was closed, whether or not another entry was chosen.
+    /// The drop-down list was closed, whether or not another entry was chosen; comes after
+    /// the choice has been applied.
     void closedUp();
 };
 

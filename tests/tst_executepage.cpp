@@ -1,0 +1,904 @@
+#include "core/ProgramPaths.h"
+#include "core/Settings.h"
+#include "mainwin/ExecutePage.h"
+#include "mainwin/FileListView.h"
+#include "mainwin/KorvexMain.h"
+#include "mainwin/ScriptPicker.h"
+#include "support/widgets/OutputPane.h"
+#include "testutil.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <memory>
+
+using namespace korvex;
+
+namespace
+{
+
+const QString Success = QStringLiteral("Script was successfully processed!");
+
+QString IniPath()
+{
+    return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/');
+}
+
+// The widgets of the execute page, found by their names as a user finds them by sight.
+struct Page {
+    explicit Page(MainForm& f)
+        : form(f), files(f.findChild<FileListView*>(QStringLiteral("lvFiles"))),
+          picker(f.findChild<ScriptPicker*>(QStringLiteral("coScript"))),
+          apply(f.findChild<QPushButton*>(QStringLiteral("bbApply"))),
+          pane(f.findChild<OutputPane*>(QStringLiteral("DosWindow"))),
+          pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain")))
+    {
+    }
+
+    QPushButton* button(const char* name) const
+    {
+        return form.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    QStringList fileNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < files->topLevelItemCount(); ++i)
+            names.append(files->topLevelItem(i)->text(0));
+        return names;
+    }
+
+    QStringList scriptNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < picker->count(); ++i)
+            names.append(picker->itemText(i));
+        return names;
+    }
+
+    // A key press as the keyboard delivers it: to the focused control.
+    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+
+    void selectScript(const QString& name) const
+    {
+        picker->setCurrentIndex(picker->findText(name));
+    }
+
+    // Opens a context menu as a right click does and clicks its entry.
+    void chooseFromMenu(QWidget* owner, const char* menuName, const char* entry) const
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                owner->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(owner, &event);
+        auto* menu = form.findChild<QMenu*>(QString::fromLatin1(menuName));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        auto* action = menu->findChild<QAction*>(QString::fromLatin1(entry));
+        QVERIFY(action);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    MainForm& form;
+    FileListView* files;
+    ScriptPicker* picker;
+    QPushButton* apply;
+    OutputPane* pane;
+    QStackedWidget* pages;
+};
+
+// Closes whatever modal dialog comes next, as Escape would.
+void Dismiss(QWidget* dialog)
+{
+    static_cast<QDialog*>(dialog)->reject();
+}
+
+// Types the path into Qt's own file dialog and presses its Open button.
+void ChooseFile(QWidget* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->clear();
+    QTest::keyClicks(name, path);
+    test::ClickStandardButton(dialog, QMessageBox::Open);
+}
+
+// Receives the URLs the desktop is asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void openUrl(const QUrl& url) { urls.append(url); }
+};
+
+enum Effect { Dialog, Page_, Run, Copy, PickerList, Quit, Nothing };
+
+} // namespace
+
+class TestExecutePage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+
+    // A file below the test folder, with its folders.
+    QString file(const QString& relative, const QByteArray& bytes = "x\n") const
+    {
+        test::WriteFile(path(relative), bytes);
+        return path(relative);
+    }
+
+    // Settings with which the execute page comes first: an editor, a script folder, a files
+    // folder, the given scripts and files.
+    void writeSettings(const QStringList& scripts, int scriptIndex, const QStringList& files,
+                       const QString& interpreter = {}) const
+    {
+        Settings s;
+        ScriptApp awk = DefaultApp();
+        awk.ScriptDir = m_scriptDir;
+        if (!interpreter.isEmpty())
+            awk.Path = interpreter;
+        s.apps = {awk};
+        s.editor = m_editor;
+        s.docRoot = m_filesDir;
+        s.scripts = scripts;
+        s.scriptIndex = scriptIndex;
+        s.files = files;
+        SaveSettings(IniPath(), s);
+    }
+
+    std::unique_ptr<MainForm> start() const
+    {
+        auto form = std::make_unique<MainForm>();
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window did not become active");
+        return form;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_scriptDir;
+    QString m_filesDir;
+    QString m_editor;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // No default application of the machine may stand in for the test's own editor.
+        const QString system = test::HomePath() + QStringLiteral("/system");
+        QDir().mkpath(system);
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_scriptDir = path(QStringLiteral("scripts"));
+        m_filesDir = path(QStringLiteral("files"));
+        QDir().mkpath(m_scriptDir);
+        QDir().mkpath(m_filesDir);
+        // The editor writes each argument it gets on a line of <editor>.args.
+        m_editor =
+            file(QStringLiteral("bin/editor"),
+                 "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+        QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFileDevice::ExeOwner);
+        QFile::remove(IniPath());
+    }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void addedFilesAreNamedRelativeAndSorted()
+    {
+        const QString outside = file(QStringLiteral("elsewhere/zeta.csv"));
+        writeSettings({}, -1, {});
+        auto form = start();
+        Page page(*form);
+        QCOMPARE(page.fileNames(), QStringList{QStringLiteral("<none>")});
+        for (const char* name : {"gamma.csv", "sub/beta.csv", "alpha.csv"})
+            form->executePage()->AddFileEntry(file(QStringLiteral("files/") + QLatin1String(name)));
+        const int position = form->executePage()->AddFileEntry(outside);
+
+        const QStringList names = page.fileNames();
+        QCOMPARE(names.first(), QStringLiteral("<none>"));
+        QCOMPARE(names[position], outside);
+        QStringList relative = names.mid(1);
+        relative.removeOne(outside);
+        QCOMPARE(relative, (QStringList{QStringLiteral("alpha.csv"), QStringLiteral("gamma.csv"),
+                                        QStringLiteral("sub/beta.csv")}));
+        const QStringList sorted = names.mid(1);
+        QVERIFY(
+            std::is_sorted(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+                return QString::localeAwareCompare(a, b) < 0;
+            }));
+        QCOMPARE(page.files->filePath(static_cast<int>(names.indexOf(QStringLiteral("alpha.csv")))),
+                 path(QStringLiteral("files/alpha.csv")));
+        QCOMPARE(page.files->filePath(0), QString());
+    }
+
+    void dateIsLocalTime_data()
+    {
+        QTest::addColumn<QDateTime>("modified");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("afternoon") << QDateTime(QDate(2024, 3, 5), QTime(10, 0), QTimeZone::utc())
+                                   << QStringLiteral("05.03.24 15:30:00");
+        QTest::newRow("midnight drops the time")
+            << QDateTime(QDate(2024, 3, 5), QTime(18, 30), QTimeZone::utc())
+            << QStringLiteral("06.03.24");
+    }
+
+    void dateIsLocalTime()
+    {
+        QFETCH(QDateTime, modified);
+        QFETCH(QString, shown);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "IST-5:30");
+        const auto restore = qScopeGuard([&zone] { qputenv("TZ", zone); });
+        const QString name = file(QStringLiteral("files/dated.txt"));
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        f.close();
+        writeSettings({}, -1, {name});
+        auto form = start();
+        QCOMPARE(Page(*form).files->topLevelItem(1)->text(1), shown);
+    }
+
+    void removeAndClearAskFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+
+    void removeAndClearAskFirst()
+    {
+        QFETCH(bool, yes);
+        const QStringList files{file(QStringLiteral("files/a.txt")),
+                                file(QStringLiteral("files/b.txt")),
+                                file(QStringLiteral("files/c.txt"))};
+        writeSettings({}, -1, files);
+        auto form = start();
+        Page page(*form);
+        const QStringList all = page.fileNames();
+        const QMessageBox::StandardButton answer = yes ? QMessageBox::Yes : QMessageBox::No;
+
+        page.files->selectPosition(3);
+        {
+            test::ModalAnswer question(answer);
+            QTest::mouseClick(page.button("bbRemoveFile"), Qt::LeftButton);
+            QVERIFY(question.acted());
+            QCOMPARE(question.text(), QStringLiteral("Remove selected file from list?"));
+        }
+        QCOMPARE(page.fileNames(), yes ? all.mid(0, 3) : all);
+        // The last entry went, so the new last one is selected.
+        QCOMPARE(page.files->selectedPosition(), yes ? 2 : 3);
+
+        {
+            test::ModalAnswer question(answer);
+            QTest::mouseClick(page.button("bbClearFileList"), Qt::LeftButton);
+            QCOMPARE(question.text(), QStringLiteral("Remove all files from list?"));
+        }
+        QCOMPARE(page.fileNames().size(), yes ? 1 : 4);
+        QCOMPARE(page.fileNames().first(), QStringLiteral("<none>"));
+
+        // "<none>" is never removed, and nothing is asked for it.
+        page.files->selectPosition(0);
+        test::ModalAnswer none(QMessageBox::Yes);
+        QTest::mouseClick(page.button("bbRemoveFile"), Qt::LeftButton);
+        QVERIFY(!none.acted());
+        QCOMPARE(page.fileNames().first(), QStringLiteral("<none>"));
+    }
+
+    void loadScriptThroughDialog()
+    {
+        const QString other = file(QStringLiteral("elsewhere/other.awk"), "BEGIN{}\n");
+        const QString sum = file(QStringLiteral("scripts/sum.awk"), "BEGIN{}\n");
+        writeSettings({}, -1, {});
+        auto form = start();
+        Page page(*form);
+
+        QString startFolder;
+        {
+            test::ModalAnswer dialog([&](QWidget* d) {
+                startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
+                ChooseFile(d, other);
+            });
+            QTest::mouseClick(page.button("bbLoadScript"), Qt::LeftButton);
+            QVERIFY(dialog.acted());
+            QCOMPARE(dialog.title(), QStringLiteral("Select script:"));
+        }
+        QCOMPARE(startFolder, m_scriptDir);
+        QCOMPARE(page.picker->currentText(), QStringLiteral("other.awk"));
+        QCOMPARE(page.picker->selectedPath(), other);
+        QCOMPARE(form->state().SelApp, 0);
+        QCOMPARE(form->state().LastScript, path(QStringLiteral("elsewhere/")));
+
+        // The next dialog starts in the folder of the last choice; cancelling changes nothing.
+        {
+            test::ModalAnswer dialog([&](QWidget* d) {
+                startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
+                Dismiss(d);
+            });
+            page.press(Qt::Key_F2);
+            QVERIFY(dialog.acted());
+        }
+        QCOMPARE(startFolder, path(QStringLiteral("elsewhere")));
+        QCOMPARE(page.scriptNames(), QStringList{QStringLiteral("other.awk")});
+
+        {
+            test::ModalAnswer dialog([&](QWidget* d) { ChooseFile(d, sum); });
+            page.press(Qt::Key_F2);
+        }
+        QCOMPARE(page.scriptNames(),
+                 (QStringList{QStringLiteral("other.awk"), QStringLiteral("sum.awk")}));
+        QCOMPARE(page.picker->currentIndex(), 1);
+    }
+
+    void addFileThroughDialog()
+    {
+        const QString data = file(QStringLiteral("files/sub/data.csv"));
+        writeSettings({}, -1, {});
+        auto form = start();
+        Page page(*form);
+        QString startFolder;
+        QStringList filters;
+        {
+            test::ModalAnswer dialog([&](QWidget* d) {
+                startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
+                filters = static_cast<QFileDialog*>(d)->nameFilters();
+                ChooseFile(d, data);
+            });
+            QTest::mouseClick(page.button("bbAddFile"), Qt::LeftButton);
+            QCOMPARE(dialog.title(), QStringLiteral("Select file to be processed"));
+        }
+        QCOMPARE(startFolder, m_filesDir);
+        QCOMPARE(filters,
+                 (QStringList{QStringLiteral("TEX files (*.tex)"),
+                              QStringLiteral("Csv files (*.csv)"), QStringLiteral("all (*)")}));
+        QCOMPARE(page.fileNames(),
+                 (QStringList{QStringLiteral("<none>"), QStringLiteral("sub/data.csv")}));
+        QCOMPARE(page.files->selectedPosition(), 1);
+        QCOMPARE(form->state().LastFile, path(QStringLiteral("files/sub/")));
+    }
+
+    void runShowsOutputAndReport_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("file") << QByteArray("{ print \"line: \" $0 }\n") << true
+                              << QStringList{QStringLiteral("line: one"),
+                                             QStringLiteral("line: two"), Success};
+        QTest::newRow("error output") << QByteArray("BEGIN { print \"oops\" > \"/dev/stderr\" }\n")
+                                      << false << QStringList{QStringLiteral("oops"), Success};
+        QTest::newRow("<none>") << QByteArray("BEGIN { print ARGC }\n") << false
+                                << QStringList{QStringLiteral("1"), Success};
+        QTest::newRow("return code")
+            << QByteArray("BEGIN { print \"bad\"; exit 2 }\n") << false
+            << QStringList{QStringLiteral("bad"),
+                           QStringLiteral("Error processing script - return code = 2!")};
+    }
+
+    void runShowsOutputAndReport()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, withFile);
+        QFETCH(QStringList, lines);
+        const QString input = file(QStringLiteral("files/in put.txt"), "one\ntwo\n");
+        writeSettings({file(QStringLiteral("scripts/run.awk"), script)}, 0, {input});
+        auto form = start();
+        Page page(*form);
+        page.files->selectPosition(withFile ? 1 : 0);
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(page.pane->text().contains(lines.last()));
+        QCOMPARE(page.pane->text().split(u'\n', Qt::SkipEmptyParts), lines);
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+    }
+
+    void stopWhileRunningNeverStartsASecondRun()
+    {
+        writeSettings(
+            {file(QStringLiteral("scripts/slow.awk"),
+                  "BEGIN { print \"tick\"; fflush(); system(\"sleep 30\"); print \"after\" }\n")},
+            0, {});
+        auto form = start();
+        Page page(*form);
+        auto* menuApply = form->findChild<QAction*>(QStringLiteral("itApply"));
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(page.pane->text().contains(QStringLiteral("tick")));
+        QVERIFY(page.apply->text().startsWith(QStringLiteral("Stop (")));
+        QVERIFY(!menuApply->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(page.apply->text(), QStringLiteral("Stop (1 s)"), 3000);
+
+        page.press(Qt::Key_F9, Qt::ControlModifier);
+        QTRY_VERIFY(page.pane->text().contains(
+            QStringLiteral("Error processing script - stopped by the user!")));
+        QCOMPARE(page.pane->text().count(QStringLiteral("tick")), 1);
+        QVERIFY(!page.pane->text().contains(QStringLiteral("after")));
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+        QVERIFY(menuApply->isEnabled());
+    }
+
+    void copyTakesTheWholeOutput()
+    {
+        writeSettings(
+            {file(QStringLiteral("scripts/two.awk"), "BEGIN { print \"a\"; print \"b\" }\n")}, 0,
+            {});
+        auto form = start();
+        Page page(*form);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(page.apply, Qt::LeftButton);
+        QTRY_VERIFY(page.pane->text().contains(Success));
+        // With the focus in the pane, the pane's own copy of the key must not spoil it.
+        page.pane->setFocus();
+        page.press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), page.pane->text());
+        QVERIFY(!page.pane->hasSelectedText());
+    }
+
+    void keyTable_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("effect");
+        QTest::addColumn<QString>("detail");
+        const int ctrl = Qt::ControlModifier;
+        const auto row = [](const char* name, int key, int modifiers, Effect effect,
+                            const QString& detail = {}) {
+            QTest::newRow(name) << key << modifiers << int(effect) << detail;
+        };
+        const QString loadTitle = QStringLiteral("Select script:");
+        const QString addTitle = QStringLiteral("Select file to be processed");
+        row("F2", Qt::Key_F2, 0, Dialog, loadTitle);
+        row("Alt+F2", Qt::Key_F2, Qt::AltModifier, Dialog, loadTitle);
+        row("F3", Qt::Key_F3, 0, Dialog, addTitle);
+        row("Shift+F3", Qt::Key_F3, Qt::ShiftModifier, Dialog, addTitle);
+        row("F9", Qt::Key_F9, 0, Run);
+        row("Ctrl+F9", Qt::Key_F9, ctrl, Run);
+        row("Ctrl+A", Qt::Key_A, ctrl, PickerList);
+        row("Ctrl+C", Qt::Key_C, ctrl, Copy);
+        row("Ctrl+E", Qt::Key_E, ctrl, Page_, QStringLiteral("1"));
+        row("Ctrl+I", Qt::Key_I, ctrl, Dialog, QStringLiteral("Copyright (c) Korvex developers"));
+        row("Ctrl+N", Qt::Key_N, ctrl, Page_, QStringLiteral("1"));
+        row("Ctrl+Q", Qt::Key_Q, ctrl, Quit);
+        row("Ctrl+R", Qt::Key_R, ctrl, Dialog, QStringLiteral("Remove selected file from list?"));
+        row("Ctrl+S", Qt::Key_S, ctrl, Page_, QStringLiteral("2"));
+        row("Ctrl+Shift+S", Qt::Key_S, ctrl | Qt::ShiftModifier, Page_, QStringLiteral("2"));
+        row("Ctrl+X", Qt::Key_X, ctrl, Dialog, QStringLiteral("Remove all files from list?"));
+        row("Ctrl+Alt+X", Qt::Key_X, ctrl | Qt::AltModifier, Dialog,
+            QStringLiteral("Remove all files from list?"));
+        row("S without Ctrl", Qt::Key_S, 0, Nothing);
+        row("Shift+X without Ctrl", Qt::Key_X, Qt::ShiftModifier, Nothing);
+        row("F5", Qt::Key_F5, 0, Nothing);
+    }
+
+    void keyTable()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, effect);
+        QFETCH(QString, detail);
+        writeSettings({file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n")}, 0,
+                      {file(QStringLiteral("files/a.txt"))});
+        auto form = start();
+        Page page(*form);
+        page.files->selectPosition(1);
+        if (effect == Copy) {
+            page.press(Qt::Key_F9);
+            QTRY_VERIFY(page.pane->text().contains(Success));
+        }
+
+        test::ModalAnswer dialog(Dismiss);
+        page.press(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(dialog.acted(), effect == Dialog);
+        switch (effect) {
+        case Dialog:
+            QVERIFY2((dialog.title() + u'\n' + dialog.text()).contains(detail),
+                     qPrintable(dialog.title() + u'\n' + dialog.text()));
+            break;
+        case Page_:
+            QCOMPARE(page.pages->currentIndex(), detail.toInt());
+            break;
+        case Run:
+            QTRY_VERIFY(page.pane->text().contains(Success));
+            break;
+        case Copy:
+            QCOMPARE(QGuiApplication::clipboard()->text(), page.pane->text());
+            break;
+        case PickerList:
+            QVERIFY(page.picker->view()->isVisible());
+            QCOMPARE(form->focusWidget(), page.picker);
+            page.picker->hidePopup();
+            break;
+        case Quit:
+            QVERIFY(!form->isVisible());
+            break;
+        default:
+            QCOMPARE(page.pages->currentIndex(), 0);
+            QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+            break;
+        }
+        QCOMPARE(form->isVisible(), effect != Quit);
+    }
+
+    void keysOfOtherPagesAreNotTheExecutePages()
+    {
+        writeSettings({file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n")}, 0,
+                      {});
+        auto form = start();
+        Page page(*form);
+        page.press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(page.pages->currentIndex(), 2);
+        page.press(Qt::Key_F9);
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+        QCOMPARE(page.pages->currentIndex(), 2);
+    }
+
+    void firstPage_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<bool>("scriptDir");
+        QTest::addColumn<bool>("filesDir");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("all there") << true << true << true << 0;
+        QTest::newRow("no editor") << false << true << true << 2;
+        QTest::newRow("no script folder") << true << false << true << 2;
+        QTest::newRow("no files folder") << true << true << false << 2;
+    }
+
+    void firstPage()
+    {
+        QFETCH(bool, editor);
+        QFETCH(bool, scriptDir);
+        QFETCH(bool, filesDir);
+        QFETCH(int, expected);
+        writeSettings({}, -1, {});
+        MainForm form;
+        const QString missing = path(QStringLiteral("missing"));
+        if (!editor)
+            form.state().TextEditor = missing;
+        if (!scriptDir)
+            form.state().ScriptApps[0].ScriptDir = missing;
+        if (!filesDir)
+            form.state().FilesDir = missing;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Page page(form);
+        QCOMPARE(page.pages->currentIndex(), expected);
+        if (expected == 0)
+            QCOMPARE(form.focusWidget(), page.apply);
+        QCOMPARE(form.state().ShownScriptDir, scriptDir ? m_scriptDir : missing);
+    }
+
+    void firstStartFindsTheDesktopsTextEditor()
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        const QString oldPath = qEnvironmentVariable("PATH");
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(config + QStringLiteral("/mimeapps.list"));
+            QFile::remove(data + QStringLiteral("/applications/texted.desktop"));
+            qputenv("PATH", QFile::encodeName(oldPath));
+        });
+        const QString editor = file(QStringLiteral("tools/texted"), "#!/bin/sh\n");
+        QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(path(QStringLiteral("tools")) + u':' + oldPath));
+        test::WriteFile(config + QStringLiteral("/mimeapps.list"),
+                        "[Default Applications]\ntext/plain=texted.desktop;\n");
+        test::WriteFile(data + QStringLiteral("/applications/texted.desktop"),
+                        "[Desktop Entry]\nType=Application\nName=T\nExec=texted %F\n");
+
+        auto form = start();
+        QCOMPARE(form->state().TextEditor, editor);
+        // The built-in application has no script folder yet: the settings come first.
+        QCOMPARE(Page(*form).pages->currentIndex(), 2);
+    }
+
+    void commandLineScript_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("selectedPath");
+        QTest::newRow("name without extension")
+            << QStringLiteral("sum") << QStringList{QStringLiteral("elsewhere/first.awk")}
+            << QStringList{QStringLiteral("first.awk"), QStringLiteral("sum.awk")}
+            << QStringLiteral("scripts/sum.awk");
+        QTest::newRow("name already listed")
+            << QStringLiteral("sum")
+            << QStringList{QStringLiteral("elsewhere/first.awk"),
+                           QStringLiteral("elsewhere/SUM.awk")}
+            << QStringList{QStringLiteral("first.awk"), QStringLiteral("SUM.awk")}
+            << QStringLiteral("elsewhere/SUM.awk");
+        QTest::newRow("full path")
+            << QStringLiteral("%dir%/elsewhere/full.awk") << QStringList{}
+            << QStringList{QStringLiteral("full.awk")} << QStringLiteral("elsewhere/full.awk");
+        QTest::newRow("missing script is ignored")
+            << QStringLiteral("nothing") << QStringList{QStringLiteral("elsewhere/first.awk")}
+            << QStringList{QStringLiteral("first.awk")} << QStringLiteral("elsewhere/first.awk");
+    }
+
+    void commandLineScript()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, names);
+        QFETCH(QString, selectedPath);
+        file(QStringLiteral("scripts/sum.awk"));
+        file(QStringLiteral("elsewhere/full.awk"));
+        QStringList scripts;
+        for (const QString& s : stored)
+            scripts.append(file(s));
+        writeSettings(scripts, 0, {});
+        MainForm form;
+        form.state().CmdScript = QString(argument).replace(QStringLiteral("%dir%"), m_dir->path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Page page(form);
+        QCOMPARE(page.scriptNames(), names);
+        QCOMPARE(page.picker->selectedPath(), path(selectedPath));
+        QCOMPARE(form.state().SelApp, 0);
+    }
+
+    void droppedFilesAreAddedFoldersSkipped()
+    {
+        writeSettings({}, -1, {});
+        auto form = start();
+        Page page(*form);
+        const QString folder = path(QStringLiteral("files/folder"));
+        QDir().mkpath(folder);
+        const QString a = file(QStringLiteral("files/b dropped.txt"));
+        const QString b = file(QStringLiteral("files/a dropped.txt"));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+        QWidget* target = page.files->viewport();
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(page.fileNames(),
+                 (QStringList{QStringLiteral("<none>"), QStringLiteral("a dropped.txt"),
+                              QStringLiteral("b dropped.txt")}));
+        // The last file of the drop is selected.
+        QCOMPARE(page.files->selectedPosition(), 1);
+    }
+
+    void applicationNotFound()
+    {
+        const QString awk =
+            file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n");
+        writeSettings({awk, file(QStringLiteral("scripts/notes.txt"))}, 0, {});
+        auto form = start();
+        Page page(*form);
+        QTest::mouseClick(page.apply, Qt::LeftButton);
+        QTRY_VERIFY(page.pane->text().contains(Success));
+
+        // Choosing the other script in the picker's list finds no application for it.
+        page.picker->showPopup();
+        QTest::keyClick(page.picker->view(), Qt::Key_Down);
+        QTest::keyClick(page.picker->view(), Qt::Key_Return);
+        QCOMPARE(page.picker->currentText(), QStringLiteral("notes.txt"));
+        QTRY_COMPARE(form->state().SelApp, -1);
+        {
+            test::ModalAnswer error(QMessageBox::Ok);
+            QTest::mouseClick(page.apply, Qt::LeftButton);
+            QVERIFY(error.acted());
+            QCOMPARE(error.text(), QStringLiteral("Application for selected script not found!"));
+        }
+        QCOMPARE(page.pane->text(), QString());
+    }
+
+    void closingThePickerListSetsTheApplication()
+    {
+        ScriptApp perl{QStringLiteral("Perl"),
+                       QStringLiteral("/usr/bin/perl"),
+                       QStringLiteral("pl"),
+                       QStringLiteral("pl"),
+                       {},
+                       {},
+                       {},
+                       {}};
+        writeSettings({file(QStringLiteral("scripts/a.awk")), file(QStringLiteral("scripts/b.pl"))},
+                      0, {});
+        MainForm form;
+        form.state().ScriptApps.append(perl);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Page page(form);
+        QCOMPARE(form.state().SelApp, 0);
+        page.picker->showPopup();
+        QTest::keyClick(page.picker->view(), Qt::Key_Down);
+        QTest::keyClick(page.picker->view(), Qt::Key_Return);
+        QTRY_COMPARE(form.state().SelApp, 1);
+
+        // Closing the list of an empty picker changes nothing.
+        page.picker->clear();
+        page.picker->showPopup();
+        QTest::keyClick(page.picker->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!page.picker->view()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(form.state().SelApp, 1);
+    }
+
+    void startFailureIsReported()
+    {
+        writeSettings({file(QStringLiteral("scripts/hello.awk"))}, 0, {},
+                      path(QStringLiteral("no/such/gawk")));
+        auto form = start();
+        Page page(*form);
+        test::ModalAnswer error(QMessageBox::Ok);
+        QTest::mouseClick(page.apply, Qt::LeftButton);
+        QTRY_VERIFY(error.acted());
+        QVERIFY2(error.text().startsWith(QStringLiteral("Error: ")), qPrintable(error.text()));
+        QVERIFY(error.text().size() > 7);
+        QCOMPARE(page.pane->text(), QString());
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+    }
+
+    void listsSurviveRestart()
+    {
+        const QStringList scripts{file(QStringLiteral("scripts/one.awk")),
+                                  file(QStringLiteral("scripts/two.awk"))};
+        const QStringList files{file(QStringLiteral("files/x.txt")),
+                                file(QStringLiteral("files/y.txt"))};
+        writeSettings(scripts, 0, files);
+        QStringList fileNames;
+        QStringList scriptNames;
+        {
+            auto form = start();
+            Page page(*form);
+            page.selectScript(QStringLiteral("two.awk"));
+            form->executePage()->AddFileEntry(file(QStringLiteral("files/w.txt")));
+            page.files->selectPosition(2);
+            fileNames = page.fileNames();
+            scriptNames = page.scriptNames();
+            QTest::mouseClick(page.button("EndeBtn"), Qt::LeftButton);
+            QVERIFY(!form->isVisible());
+        }
+        auto form = start();
+        Page page(*form);
+        QCOMPARE(page.scriptNames(), scriptNames);
+        QCOMPARE(page.picker->currentText(), QStringLiteral("two.awk"));
+        QCOMPARE(page.fileNames(), fileNames);
+        QCOMPARE(page.files->selectedPosition(), 0);
+        QCOMPARE(LoadSettings(IniPath(), QDir::homePath(), {}).files,
+                 (QStringList{path(QStringLiteral("files/w.txt")), files[0], files[1]}));
+    }
+
+    void closingEndsARunningScript()
+    {
+        writeSettings({file(QStringLiteral("scripts/pid.awk"),
+                            "BEGIN { print PROCINFO[\"pid\"]; fflush(); system(\"sleep 30\") }\n")},
+                      0, {});
+        auto form = start();
+        Page page(*form);
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(page.pane->text().trimmed().toInt() > 0);
+        const QString proc = QStringLiteral("/proc/") + page.pane->text().trimmed();
+        QVERIFY(QFileInfo::exists(proc));
+        QVERIFY(form->close());
+        QVERIFY(!QFileInfo::exists(proc));
+        QVERIFY(QFile::exists(IniPath()));
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+    }
+
+    void fileListMenu()
+    {
+        const QString spaced = file(QStringLiteral("files/with blank.txt"));
+        writeSettings({}, -1, {spaced});
+        auto form = start();
+        Page page(*form);
+        UrlCatcher desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "openUrl");
+        const auto restore =
+            qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+        const QString args = m_editor + QStringLiteral(".args");
+        QWidget* list = page.files->viewport();
+
+        // With "<none>" selected neither entry does anything.
+        page.chooseFromMenu(list, "pmFileList", "itOpen");
+        page.chooseFromMenu(list, "pmFileList", "itEdit");
+        QVERIFY(desktop.urls.isEmpty());
+
+        page.files->selectPosition(1);
+        page.chooseFromMenu(list, "pmFileList", "itOpen");
+        QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(spaced)});
+        page.chooseFromMenu(list, "pmFileList", "itEdit");
+        QTRY_COMPARE(test::ReadFile(args), QFile::encodeName(spaced) + '\n');
+    }
+
+    void fileListMenuApplies()
+    {
+        writeSettings({file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n")}, 0,
+                      {});
+        auto form = start();
+        Page page(*form);
+        page.chooseFromMenu(page.files->viewport(), "pmFileList", "itApply");
+        QTRY_VERIFY(page.pane->text().contains(Success));
+    }
+
+    void pickerMenu_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+
+    void pickerMenu()
+    {
+        QFETCH(bool, yes);
+        const QStringList scripts{file(QStringLiteral("scripts/a.awk")),
+                                  file(QStringLiteral("scripts/b.awk")),
+                                  file(QStringLiteral("scripts/c.awk"))};
+        writeSettings(scripts, 0, {});
+        auto form = start();
+        Page page(*form);
+        {
+            test::ModalAnswer dialog([yes](QWidget* d) {
+                test::ClickButton(d, QStringLiteral("DownBtn"));
+                test::ClickButton(d, QString::fromLatin1(yes ? "OKBtn" : "CancelBtn"));
+            });
+            page.chooseFromMenu(page.picker, "pmHistList", "itTLEdit");
+            QTRY_VERIFY(dialog.acted());
+        }
+        const QStringList moved{QStringLiteral("b.awk"), QStringLiteral("a.awk"),
+                                QStringLiteral("c.awk")};
+        const QStringList original{QStringLiteral("a.awk"), QStringLiteral("b.awk"),
+                                   QStringLiteral("c.awk")};
+        QCOMPARE(page.scriptNames(), yes ? moved : original);
+        QCOMPARE(page.picker->selectedPath(), scripts[0]);
+        QCOMPARE(page.picker->currentIndex(), yes ? 1 : 0);
+
+        {
+            test::ModalAnswer question(yes ? QMessageBox::Yes : QMessageBox::No);
+            page.chooseFromMenu(page.picker, "pmHistList", "itTlClear");
+            QTRY_VERIFY(question.acted());
+            QCOMPARE(question.text(), QStringLiteral("Remove all items from list?"));
+        }
+        QCOMPARE(page.picker->count(), yes ? 0 : 3);
+        QCOMPARE(page.picker->currentIndex(), yes ? -1 : 0);
+        QCOMPARE(form->state().SelApp, 0);
+    }
+
+    void programInfo()
+    {
+        writeSettings({}, -1, {});
+        auto form = start();
+        test::ModalAnswer info(QMessageBox::Ok);
+        QTest::mouseClick(Page(*form).button("InfoBtn"), Qt::LeftButton);
+        QVERIFY(info.acted());
+        const MainState& s = form->state();
+        QCOMPARE(info.text(), s.ProgVersName + QStringLiteral(" - ") + s.ProgVersDate +
+                                  QStringLiteral("\nCopyright (c) Korvex developers\n"
+                                                 "E-Mail: korvex@example.org"));
+    }
+};
+
+KORVEX_TEST_MAIN(TestExecutePage)
+#include "tst_executepage.moc"
