@@ -27,8 +27,9 @@ int main(int argc, char* argv[])
         const qsizetype bar = query.indexOf('|');
         const QByteArray domain = query.left(bar);
         const QByteArray msgid = query.mid(bar + 1);
-        const QString text = domain == "resource" ? korvex::ResourceString(msgid.constData())
-                                                  : korvex::dgettext(domain.constData(), msgid.constData());
+        const QString text = domain == "resource"
+                                 ? korvex::ResourceString(msgid.constData())
+                                 : korvex::dgettext(domain.constData(), msgid.constData());
         std::printf("%s\n", text.toUtf8().constData());
     }
     return 0;

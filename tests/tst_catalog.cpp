@@ -97,22 +97,23 @@ private Q_SLOTS:
         QVERIFY(catalog.translate("").isNull());
         QList<QByteArray> ids = catalog.messageIds();
         std::sort(ids.begin(), ids.end());
-        QCOMPARE(ids, (QList<QByteArray>{"%u script", "Line\nbreak", "Open", "menu\x04"
-                                                                             "File"}));
+        QCOMPARE(ids, (QList<QByteArray>{"%u script", "Line\nbreak", "Open",
+                                         "menu\x04"
+                                         "File"}));
     }
 
     void catalogsOtherThanLittleEndianUtf8TranslateNothing_data()
     {
         QTest::addColumn<QByteArray>("po");
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("big-endian") << Header + Messages
-                                    << QStringList{QStringLiteral("--endianness=big")};
+        QTest::newRow("big-endian")
+            << Header + Messages << QStringList{QStringLiteral("--endianness=big")};
         QByteArray latin1 = Header;
         latin1.replace("UTF-8", "ISO-8859-1");
         QTest::newRow("Latin-1") << latin1 + "msgid \"Open\"\nmsgstr \"Oeffnen\"\n"
                                  << QStringList();
-        QTest::newRow("no header") << QByteArray("msgid \"Open\"\nmsgstr \"Oeffnen\"\n")
-                                   << QStringList();
+        QTest::newRow("no header")
+            << QByteArray("msgid \"Open\"\nmsgstr \"Oeffnen\"\n") << QStringList();
     }
 
     void catalogsOtherThanLittleEndianUtf8TranslateNothing()
@@ -188,7 +189,8 @@ private Q_SLOTS:
         QByteArray file(1000, 'x');
         const quint64 dir = 512;
         file.truncate(dir);
-        file += Entry(dir + 256, 10, 20, QByteArray("locale\\de\\LC_MESSAGES\\a.mo").leftJustified(232, ' '));
+        file += Entry(dir + 256, 10, 20,
+                      QByteArray("locale\\de\\LC_MESSAGES\\a.mo").leftJustified(232, ' '));
         const QByteArray last = "locale\\de\\LC_MESSAGES\\b.mo   ";
         file += Entry(file.size() + CatalogEntryFieldsSize + last.size(), 30, 40, last);
         file += QByteArray(8, '\0');
@@ -212,8 +214,7 @@ private Q_SLOTS:
         // The directory starts at 512; the file ends right after it.
         QTest::newRow("offset beyond the end") << QByteArray() << QStringList();
         QTest::newRow("cut inside the fields") << QByteArray(12, '\x01') << QStringList();
-        QTest::newRow("next entry beyond the end")
-            << Entry(512 + 1000, 0, 10, a) << QStringList();
+        QTest::newRow("next entry beyond the end") << Entry(512 + 1000, 0, 10, a) << QStringList();
         QTest::newRow("next entry pointing back")
             << Entry(0x10, 0, 10, a) + Entry(512, 0, 10, a) << QStringList();
         QTest::newRow("next entry inside the fields")

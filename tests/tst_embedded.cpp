@@ -45,7 +45,8 @@ void Compile(const QByteArray& po, const QString& moPath)
 {
     const QString poPath = moPath + QStringLiteral(".po");
     test::WriteFile(poPath, po);
-    QVERIFY(Run(QStringLiteral("msgfmt"), {QStringLiteral("--check"), QStringLiteral("-o"), moPath, poPath}));
+    QVERIFY(Run(QStringLiteral("msgfmt"),
+                {QStringLiteral("--check"), QStringLiteral("-o"), moPath, poPath}));
     QFile::remove(poPath);
 }
 
@@ -64,6 +65,21 @@ void MakeProbeCatalogs(const QString& folder)
     }
 }
 
+// A copy of the probe program in folder carrying the test catalogs of the given domains;
+// the catalogs themselves stay in folder/catalogs.
+QString EmbeddedProbe(const QString& folder, const QStringList& domains)
+{
+    const QString probe = folder + QStringLiteral("/probe");
+    const QString catalogs = folder + QStringLiteral("/catalogs");
+    if (!QFile::copy(QStringLiteral(KORVEX_PROBE), probe))
+        return {};
+    MakeProbeCatalogs(catalogs);
+    QStringList embed{probe, catalogs};
+    for (const QString& domain : domains)
+        embed.append(CatalogPath(domain));
+    return Run(QStringLiteral(KORVEX_EMBEDCATALOGS), embed) ? probe : QString();
+}
+
 QProcessEnvironment Environment(const QStringList& variables)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,6 +88,17 @@ QProcessEnvironment Environment(const QStringList& variables)
     for (const QString& v : variables)
         env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
     return env;
+}
+
+// The language the probe chose and its translations of the queries, one per line.
+QStringList Translations(const QString& probe, const QStringList& options,
+                         const QStringList& queries, const QStringList& variables = {})
+{
+    QByteArray output;
+    if (!Run(probe, options + QStringList{QStringLiteral("--")} + queries, &output,
+             Environment(variables)))
+        return {QStringLiteral("the probe failed")};
+    return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -133,15 +160,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("variables");
         QTest::addColumn<QString>("diskCatalog");
         QTest::addColumn<QStringList>("expected");
-        const QStringList queries{"default|Probe", "vclrtl|Probe", "dialogs|Probe",
-                                  "units|Probe", "dialogs|Only embedded", "resource|Shared",
+        const QStringList queries{"default|Probe",   "vclrtl|Probe",          "dialogs|Probe",
+                                  "units|Probe",     "dialogs|Only embedded", "resource|Shared",
                                   "resource|Version"};
         QTest::addColumn<QStringList>("queries");
-        const QStringList german{"default eingebettet", "vclrtl eingebettet", "dialogs eingebettet",
-                                 "units eingebettet", "Nur eingebettet", "Gemeinsam vclrtl",
+        const QStringList german{"default eingebettet",
+                                 "vclrtl eingebettet",
+                                 "dialogs eingebettet",
+                                 "units eingebettet",
+                                 "Nur eingebettet",
+                                 "Gemeinsam vclrtl",
                                  "Fassung"};
-        const QStringList english{"Probe", "Probe", "Probe", "Probe", "Only embedded", "Shared",
-                                  "Version"};
+        const QStringList english{"Probe",         "Probe",  "Probe",  "Probe",
+                                  "Only embedded", "Shared", "Version"};
         const QString dialogs = CatalogPath(QStringLiteral("dialogs"));
 
         QTest::newRow("option") << QStringList{"/lang:de"} << QStringList() << QString()
@@ -155,20 +186,19 @@ private Q_SLOTS:
             << (QStringList{"de_AT"} + german) << queries;
         QTest::newRow("English system") << QStringList() << QStringList{"LANG=en_US.UTF-8"}
                                         << QString() << (QStringList{"en"} + english) << queries;
-        QTest::newRow("no catalogs for the language") << QStringList{"-lang:german"}
-                                                      << QStringList{"LANG=de_DE.UTF-8"}
-                                                      << QString()
-                                                      << (QStringList{"ge"} + english) << queries;
+        QTest::newRow("no catalogs for the language")
+            << QStringList{"-lang:german"} << QStringList{"LANG=de_DE.UTF-8"} << QString()
+            << (QStringList{"ge"} + english) << queries;
         QStringList withDisk = german;
         withDisk[2] = QStringLiteral("dialogs von der Platte");
         withDisk[4] = QStringLiteral("Only embedded");
         QTest::newRow("catalog on disk replaces the embedded one")
-            << QStringList{"/lang:de"} << QStringList() << dialogs
-            << (QStringList{"de"} + withDisk) << queries;
+            << QStringList{"/lang:de"} << QStringList() << dialogs << (QStringList{"de"} + withDisk)
+            << queries;
         QTest::newRow("catalog on disk in other letter case")
             << QStringList{"/lang:de"} << QStringList()
-            << QStringLiteral("Locale/DE/lc_messages/Dialogs.mo")
-            << (QStringList{"de"} + withDisk) << queries;
+            << QStringLiteral("Locale/DE/lc_messages/Dialogs.mo") << (QStringList{"de"} + withDisk)
+            << queries;
     }
 
     void copyOfAProgramUsesItsCatalogs()
@@ -180,53 +210,46 @@ private Q_SLOTS:
         QFETCH(QStringList, queries);
 
         QTemporaryDir dir;
-        const QString probe = dir.filePath(QStringLiteral("bin/probe"));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
-        QVERIFY(QFile::copy(QStringLiteral(KORVEX_PROBE), probe));
-        MakeProbeCatalogs(dir.filePath(QStringLiteral("catalogs")));
-        QStringList embed{probe, dir.filePath(QStringLiteral("catalogs"))};
-        for (const QString& domain : Domains)
-            embed.append(CatalogPath(domain));
-        QVERIFY(Run(QStringLiteral(KORVEX_EMBEDCATALOGS), embed));
+        const QString probe = EmbeddedProbe(dir.path(), Domains);
+        QVERIFY(!probe.isEmpty());
         if (!diskCatalog.isEmpty())
-            Compile(Po({{"Probe", "dialogs von der Platte"}}),
-                    dir.filePath(QStringLiteral("bin/")) + diskCatalog);
+            Compile(Po({{"Probe", "dialogs von der Platte"}}), dir.filePath(diskCatalog));
+        QCOMPARE(Translations(probe, arguments, queries, variables), expected);
+    }
 
-        QByteArray output;
-        QVERIFY(Run(probe, arguments + QStringList{"--"} + queries, &output,
-                    Environment(variables)));
-        QCOMPARE(QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts), expected);
+    void languageFileWithAWordGivesNoCatalog()
+    {
+        QTemporaryDir dir;
+        const QString probe = EmbeddedProbe(dir.path(), Domains);
+        QVERIFY(!probe.isEmpty());
+        const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/probe.cfg");
+        test::WriteFile(file, "[Language]\nLangID=german\n");
+        const QStringList translations =
+            Translations(probe, {}, {"default|Probe", "dialogs|Probe"}, {"LANG=de_DE.UTF-8"});
+        QFile::remove(file);
+        QCOMPARE(translations, (QStringList{"ge", "Probe", "Probe"}));
     }
 
     void damagedCatalogOnDiskTranslatesNothing()
     {
         QTemporaryDir dir;
-        const QString probe = dir.filePath(QStringLiteral("probe"));
-        QVERIFY(QFile::copy(QStringLiteral(KORVEX_PROBE), probe));
-        MakeProbeCatalogs(dir.filePath(QStringLiteral("catalogs")));
-        QVERIFY(Run(QStringLiteral(KORVEX_EMBEDCATALOGS),
-                    {probe, dir.filePath(QStringLiteral("catalogs")), CatalogPath("default"),
-                     CatalogPath("dialogs")}));
+        const QString probe = EmbeddedProbe(dir.path(), {"default", "dialogs"});
+        QVERIFY(!probe.isEmpty());
         QByteArray damaged = test::ReadFile(dir.filePath("catalogs/" + CatalogPath("dialogs")));
         damaged.truncate(damaged.size() / 2);
         test::WriteFile(dir.filePath(CatalogPath("dialogs")), damaged);
-
-        QByteArray output;
-        QVERIFY(Run(probe, {"/lang:de", "--", "default|Probe", "dialogs|Probe", "units|Probe"},
-                    &output, Environment({})));
-        QCOMPARE(QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts),
-                 (QStringList{"de", "default eingebettet", "Probe", "Probe"}));
+        QCOMPARE(
+            Translations(probe, {"/lang:de"}, {"default|Probe", "dialogs|Probe", "units|Probe"}),
+            (QStringList{"de", "default eingebettet", "Probe", "Probe"}));
     }
 
     void embeddingAgainReplacesTheCatalogs()
     {
         QTemporaryDir dir;
-        const QString probe = dir.filePath(QStringLiteral("probe"));
-        QVERIFY(QFile::copy(QStringLiteral(KORVEX_PROBE), probe));
-        const QByteArray original = test::ReadFile(probe);
-        MakeProbeCatalogs(dir.filePath(QStringLiteral("catalogs")));
+        const QString probe = EmbeddedProbe(dir.path(), {"units"});
+        QVERIFY(!probe.isEmpty());
+        const QByteArray original = test::ReadFile(QStringLiteral(KORVEX_PROBE));
         const QString folder = dir.filePath(QStringLiteral("catalogs"));
-        QVERIFY(Run(QStringLiteral(KORVEX_EMBEDCATALOGS), {probe, folder, CatalogPath("units")}));
         QVERIFY(Run(QStringLiteral(KORVEX_EMBEDCATALOGS), {probe, folder, CatalogPath("default")}));
         QVERIFY(QFileInfo(probe).isExecutable());
 
@@ -234,12 +257,12 @@ private Q_SLOTS:
         const QByteArray catalog = test::ReadFile(folder + u'/' + CatalogPath("default"));
         const auto padded = (original.size() + catalog.size() + 255) / 256 * 256;
         QCOMPARE(embedded.size(), padded + CatalogEntrySize + 8);
+        // The program's own bytes change only in the directory offset behind the marker.
+        const qsizetype offset = original.indexOf(CatalogMarkerText()) + CatalogMarkerText().size();
+        QCOMPARE(embedded.left(offset), original.left(offset));
+        QCOMPARE(embedded.mid(offset + 8, original.size() - offset - 8), original.mid(offset + 8));
         QCOMPARE(embedded.mid(original.size(), catalog.size()), catalog);
-
-        QByteArray output;
-        QVERIFY(Run(probe, {"/lang:de", "--", "default|Probe", "units|Probe"}, &output,
-                    Environment({})));
-        QCOMPARE(QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts),
+        QCOMPARE(Translations(probe, {"/lang:de"}, {"default|Probe", "units|Probe"}),
                  (QStringList{"de", "default eingebettet", "Probe"}));
     }
 

@@ -24,10 +24,7 @@ void WriteLanguageFile(const QString& path, const QByteArray& langId)
     test::WriteFile(path, "[Language]\nLangID=" + langId + '\n');
 }
 
-QStringList Split(const QString& arguments)
-{
-    return arguments.split(u' ', Qt::SkipEmptyParts);
-}
+QStringList Split(const QString& arguments) { return arguments.split(u' ', Qt::SkipEmptyParts); }
 
 } // namespace
 
@@ -59,8 +56,8 @@ private Q_SLOTS:
         QTest::newRow("empty name is the language") << Split("/:it") << "it";
         QTest::newRow("no colon") << Split("/lang") << fromFile;
         QTest::newRow("no leading sign") << Split("lang:de script.awk") << fromFile;
-        QTest::newRow("empty argument skipped") << QStringList{QString(), QStringLiteral("-l:nl")}
-                                                << "nl";
+        QTest::newRow("empty argument skipped")
+            << QStringList{QString(), QStringLiteral("-l:nl")} << "nl";
         QTest::newRow("ini option is no language") << Split("/ini:/x/y.ini") << QString();
         QTest::newRow("script and option") << Split("/tmp/a.awk -l:sv") << "sv";
     }
@@ -79,15 +76,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         QTest::newRow("no option") << QStringList() << config;
-        QTest::newRow("macro folder") << Split("/ini:%apppath%/Tools/my.ini")
-                                      << config + QStringLiteral("/Tools");
-        QTest::newRow("macro in capitals") << Split("-in:%APPPATH%/Tools/my.ini")
-                                           << config + QStringLiteral("/Tools");
+        QTest::newRow("macro folder")
+            << Split("/ini:%apppath%/Tools/my.ini") << config + QStringLiteral("/Tools");
+        QTest::newRow("macro in capitals")
+            << Split("-in:%APPPATH%/Tools/my.ini") << config + QStringLiteral("/Tools");
         QTest::newRow("relative value ignored") << Split("/ini:my.ini") << config;
         QTest::newRow("relative after macro removal") << Split("/i:%user%my.ini") << config;
-        QTest::newRow("later option wins")
-            << Split("/ini:/first/a.ini /ini:%apppath%/Tools/b.ini")
-            << config + QStringLiteral("/Tools");
+        QTest::newRow("later option wins") << Split("/ini:/first/a.ini /ini:%apppath%/Tools/b.ini")
+                                           << config + QStringLiteral("/Tools");
         QTest::newRow("value with a colon") << Split("/ini:/a:b/c.ini") << "/a:b";
     }
 
@@ -149,8 +145,7 @@ private Q_SLOTS:
         QTest::newRow("C locale is English") << QStringList{"LC_ALL=C.UTF-8"} << "en";
         QTest::newRow("POSIX is English") << QStringList{"LANG=POSIX"} << "en";
         QTest::newRow("outside the table") << QStringList{"LANG=ja_JP.UTF-8"} << "";
-        QTest::newRow("a list led by a language outside")
-            << QStringList{"LANGUAGE=zh_CN:de"} << "";
+        QTest::newRow("a list led by a language outside") << QStringList{"LANGUAGE=zh_CN:de"} << "";
     }
 
     void systemLanguage()
@@ -167,13 +162,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("langId");
         QTest::addColumn<QString>("code");
-        QTest::newRow("German system, no options, no file") << QStringList() << QByteArray()
-                                                            << "de";
+        QTest::newRow("German system, no options, no file")
+            << QStringList() << QByteArray() << "de";
         QTest::newRow("empty language option") << Split("/lang:") << QByteArray() << "de";
-        QTest::newRow("file wins over the system") << QStringList() << QByteArray("german")
-                                                   << "ge";
-        QTest::newRow("option wins over the file") << Split("-l:english") << QByteArray("fr")
-                                                   << "en";
+        QTest::newRow("file wins over the system") << QStringList() << QByteArray("german") << "ge";
+        QTest::newRow("option wins over the file")
+            << Split("-l:english") << QByteArray("fr") << "en";
     }
 
     void languageCodeFallsBackToTheSystem()
@@ -238,26 +232,40 @@ private Q_SLOTS:
         QTest::newRow("apppath") << "%apppath%/a" << config + "/a";
         QTest::newRow("APPPATH") << "%APPPATH%/a" << config + "/a";
         QTest::newRow("AppPath twice") << "%AppPath%/a:%apppath%" << config + "/a:" + config;
-        QTest::newRow("perspath") << "%perspath%/a" << GetSpecialFolder(SpecialFolder::Personal) + "/a";
+        QTest::newRow("perspath") << "%perspath%/a"
+                                  << GetSpecialFolder(SpecialFolder::Personal) + "/a";
         QTest::newRow("profile") << "%Profile%/a" << home + "/a";
         QTest::newRow("desktop") << "%desktop%" << GetSpecialFolder(SpecialFolder::Desktop);
-        QTest::newRow("favorites") << "%favorites%/a" << "/a";
-        QTest::newRow("progfiles") << "%progfiles%/gawk" << "/usr/bin/gawk";
+        QTest::newRow("favorites") << "%favorites%/a"
+                                   << "/a";
+        QTest::newRow("progfiles") << "%progfiles%/gawk"
+                                   << "/usr/bin/gawk";
         QTest::newRow("progpath without its slash") << "%progpath%/awk" << program + "/awk";
-        QTest::newRow("username") << "/u/%USERNAME%/x" << "/u/" + CurrentUserName() + "/x";
-        QTest::newRow("computername") << "/c/%computername%" << "/c/" + ComputerName();
-        QTest::newRow("user and computer removed") << "/a/%user%%COMPUTER%b/%User%" << "/a/b/";
+        QTest::newRow("username") << "/u/%USERNAME%/x"
+                                  << "/u/" + CurrentUserName() + "/x";
+        QTest::newRow("computername") << "/c/%computername%"
+                                      << "/c/" + ComputerName();
+        QTest::newRow("user and computer removed") << "/a/%user%%COMPUTER%b/%User%"
+                                                   << "/a/b/";
         QTest::newRow("appdata") << "%APPDATA%/a" << config + "/a";
         QTest::newRow("localappdata") << "%localappdata%/a" << data + "/a";
-        QTest::newRow("allusersprofile") << "%allusersprofile%/a" << "/opt/cfg/a";
-        QTest::newRow("programdata") << "%ProgramData%/a" << "/opt/cfg/a";
+        QTest::newRow("allusersprofile") << "%allusersprofile%/a"
+                                         << "/opt/cfg/a";
+        QTest::newRow("programdata") << "%ProgramData%/a"
+                                     << "/opt/cfg/a";
         QTest::newRow("public") << "%public%/a" << home + "/Shared/a";
-        QTest::newRow("programfiles") << "%programfiles%/a" << "/usr/bin/a";
-        QTest::newRow("common program files") << "%commonprogramfiles%/a" << "/a";
-        QTest::newRow("x86 program files") << "%programfiles(x86)%/a" << "/a";
-        QTest::newRow("x86 common program files") << "%CommonProgramFiles(x86)%/a" << "/a";
-        QTest::newRow("unknown token stays") << "%temp%/%apppath" << "%temp%/%apppath";
-        QTest::newRow("no macro") << "/plain/path" << "/plain/path";
+        QTest::newRow("programfiles") << "%programfiles%/a"
+                                      << "/usr/bin/a";
+        QTest::newRow("common program files") << "%commonprogramfiles%/a"
+                                              << "/a";
+        QTest::newRow("x86 program files") << "%programfiles(x86)%/a"
+                                           << "/a";
+        QTest::newRow("x86 common program files") << "%CommonProgramFiles(x86)%/a"
+                                                  << "/a";
+        QTest::newRow("unknown token stays") << "%temp%/%apppath"
+                                             << "%temp%/%apppath";
+        QTest::newRow("no macro") << "/plain/path"
+                                  << "/plain/path";
     }
 
     void folderMacros()

@@ -69,14 +69,16 @@ private Q_SLOTS:
         QString errors;
         QVERIFY2(Run(QStringLiteral("msgen"), {QStringLiteral("-o"), english, pot}, errors),
                  qPrintable(errors));
-        QVERIFY2(Run(QStringLiteral("msgfmt"), {QStringLiteral("--use-fuzzy"), QStringLiteral("-o"), mo, english}, errors),
+        QVERIFY2(Run(QStringLiteral("msgfmt"),
+                     {QStringLiteral("--use-fuzzy"), QStringLiteral("-o"), mo, english}, errors),
                  qPrintable(errors));
         MoCatalog texts;
         QVERIFY(texts.load(test::ReadFile(mo)));
 
         MoCatalog german;
-        QVERIFY(german.load(test::ReadFile(QStringLiteral(KORVEX_CATALOG_DIR "/locale/de/LC_MESSAGES/") +
-                                           domain + QStringLiteral(".mo"))));
+        QVERIFY(german.load(
+            test::ReadFile(QStringLiteral(KORVEX_CATALOG_DIR "/locale/de/LC_MESSAGES/") + domain +
+                           QStringLiteral(".mo"))));
         QStringList missing;
         QStringList placeholders;
         for (const QByteArray& id : texts.messageIds()) {

@@ -24,10 +24,7 @@ namespace {
 
 constexpr int DirectoryAlignment = 256;
 
-[[noreturn]] void Fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
+[[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 void AppendWord(QByteArray& data, quint64 value)
 {
@@ -81,8 +78,8 @@ void Embed(const QString& programPath, const QString& folder, const QStringList&
     QList<EmbeddedCatalog> entries;
     for (const QString& path : paths) {
         const QByteArray catalog = ReadWhole(folder + u'/' + path);
-        entries.append({path, static_cast<quint64>(program.size()),
-                        static_cast<quint64>(catalog.size())});
+        entries.append(
+            {path, static_cast<quint64>(program.size()), static_cast<quint64>(catalog.size())});
         program.append(catalog);
     }
     program.append((DirectoryAlignment - program.size() % DirectoryAlignment) % DirectoryAlignment,
@@ -93,7 +90,9 @@ void Embed(const QString& programPath, const QString& folder, const QStringList&
         const QByteArray name = entry.path.toLatin1().replace('/', '\\');
         const int room = CatalogEntrySize - CatalogEntryFieldsSize;
         if (name.size() > room)
-            Fail(QStringLiteral("catalog path longer than %1 characters: %2").arg(room).arg(entry.path));
+            Fail(QStringLiteral("catalog path longer than %1 characters: %2")
+                     .arg(room)
+                     .arg(entry.path));
         AppendWord(program, static_cast<quint64>(program.size()) + CatalogEntrySize);
         AppendWord(program, entry.offset);
         AppendWord(program, entry.size);

@@ -104,8 +104,8 @@ QString ReadLanguageSetting(const QStringList& arguments)
         folder = QFileInfo(iniValue).path();
     } else {
         const QString appData = GetSpecialFolder(SpecialFolder::AppData);
-        folder = appData.isEmpty() ? ProgramFolder()
-                                   : AddPathDelimiter(appData) + AppDataSubfolder();
+        folder =
+            appData.isEmpty() ? ProgramFolder() : AddPathDelimiter(appData) + AppDataSubfolder();
     }
     QString name = QFileInfo(LanguageFile()).fileName();
     if (name.isEmpty())
@@ -114,7 +114,8 @@ QString ReadLanguageSetting(const QStringList& arguments)
 
     if (!code.isEmpty())
         return code;
-    return IniFile(LanguageFile()).readString(QStringLiteral("Language"), QStringLiteral("LangID"))
+    return IniFile(LanguageFile())
+        .readString(QStringLiteral("Language"), QStringLiteral("LangID"))
         .left(2);
 }
 

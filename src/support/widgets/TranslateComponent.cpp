@@ -125,8 +125,7 @@ private:
     {
         for (int i = 0; i < box->count(); ++i) {
             apply(box->itemText(i), [box, i](const QString& t) { box->setItemText(i, t); });
-            apply(box->itemToolTip(i),
-                  [box, i](const QString& t) { box->setItemToolTip(i, t); });
+            apply(box->itemToolTip(i), [box, i](const QString& t) { box->setItemToolTip(i, t); });
         }
     }
 
@@ -134,8 +133,7 @@ private:
     {
         for (int col = 0; col < item->columnCount(); ++col) {
             apply(item->text(col), [item, col](const QString& t) { item->setText(col, t); });
-            apply(item->toolTip(col),
-                  [item, col](const QString& t) { item->setToolTip(col, t); });
+            apply(item->toolTip(col), [item, col](const QString& t) { item->setToolTip(col, t); });
         }
     }
 
