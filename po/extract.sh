@@ -58,6 +58,8 @@ for d in "${domains[@]}"; do forms[$d]=""; done
 while IFS= read -r header; do
     form=$(basename "$header" .h)
     form=${form#ui_}
+    # A header left in the build folder by a form that is gone holds no text of the program.
+    [ -n "$(find src -name "$form.ui" | head -n 1)" ] || continue
     source=$(find src -name "$form.cpp" | head -n 1)
     domain=default
     if [ -n "$source" ] && grep -Eq 'TranslateComponent\([^;]*"dialogs"' "$source"; then
