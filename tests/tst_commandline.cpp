@@ -51,8 +51,8 @@ void TestCommandLine::expand_data()
     QTest::newRow("no script") << QStringLiteral("%inputfile%") << s << in << in;
     QTest::newRow("no input") << QStringLiteral("-f %scriptfile%") << s << in
                               << QStringLiteral("-f /s/sum.awk");
-    QTest::newRow("none selected") << DefaultTemplate << s << QString()
-                                   << QStringLiteral("-f /s/sum.awk ");
+    QTest::newRow("none selected")
+        << DefaultTemplate << s << QString() << QStringLiteral("-f /s/sum.awk ");
     QTest::newRow("capitals") << QStringLiteral("-f %SCRIPTFILE% %InputFile%") << s << in
                               << QStringLiteral("-f /s/sum.awk /d/in.csv");
     QTest::newRow("twice") << QStringLiteral("%scriptfile% %scriptfile%") << s << in
@@ -94,8 +94,8 @@ void TestCommandLine::commandLineText_data()
     QTest::newRow("interpreter with blanks unquoted")
         << QStringLiteral("/opt/my tools/gawk") << DefaultTemplate << QStringLiteral("/s/a.awk")
         << QString() << QStringLiteral("/opt/my tools/gawk -f /s/a.awk ");
-    QTest::newRow("empty template") << gawk << QString() << QStringLiteral("/s/a.awk")
-                                    << QString() << QStringLiteral("/usr/bin/gawk ");
+    QTest::newRow("empty template") << gawk << QString() << QStringLiteral("/s/a.awk") << QString()
+                                    << QStringLiteral("/usr/bin/gawk ");
 }
 
 void TestCommandLine::commandLineText()
@@ -145,8 +145,7 @@ void TestCommandLine::buildCommand_data()
         << QStringLiteral("-v \"q=\"\"x\"\"\"") << s << QString()
         << QStringList{QStringLiteral("-v"), QStringLiteral("q=\"x\"")};
     QTest::newRow("quotes inside a word")
-        << QStringLiteral("a\"b c\"d") << s << QString()
-        << QStringList{QStringLiteral("ab cd")};
+        << QStringLiteral("a\"b c\"d") << s << QString() << QStringList{QStringLiteral("ab cd")};
     QTest::newRow("empty placeholder with text kept")
         << QStringLiteral("-f %scriptfile% in=%inputfile%") << s << QString()
         << QStringList{QStringLiteral("-f"), s, QStringLiteral("in=")};
@@ -180,8 +179,8 @@ void TestCommandLine::pathArrivesWhole_data()
                                  << QStringLiteral("$(touch pwned2) `touch pwned3` | & > <");
     QTest::newRow("line break") << QStringLiteral("two\nlines.awk")
                                 << QStringLiteral("in\nput\r.txt");
-    QTest::newRow("placeholder text") << QStringLiteral("%inputfile%.awk")
-                                      << QStringLiteral("%scriptfile% %inputfile%");
+    QTest::newRow("placeholder text")
+        << QStringLiteral("%inputfile%.awk") << QStringLiteral("%scriptfile% %inputfile%");
 }
 
 void TestCommandLine::pathArrivesWhole()

@@ -23,8 +23,8 @@ bool SetOwnModificationTime(const QString& path, const QDateTime& time)
     timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(time.toSecsSinceEpoch());
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times,
-                       AT_SYMLINK_NOFOLLOW) == 0;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+           0;
 }
 
 } // namespace
@@ -32,9 +32,8 @@ bool SetOwnModificationTime(const QString& path, const QDateTime& time)
 namespace korvex {
 char* toString(const DeleteCounts& c)
 {
-    return qstrdup("folders=" + QByteArray::number(c.folders) +
-                   " files=" + QByteArray::number(c.files) +
-                   " errors=" + QByteArray::number(c.errors));
+    return qstrdup("folders=" + QByteArray::number(c.folders) + " files=" +
+                   QByteArray::number(c.files) + " errors=" + QByteArray::number(c.errors));
 }
 } // namespace korvex
 
@@ -99,10 +98,10 @@ void TestFileUtils::pathText_data()
     QTest::addColumn<QString>("got");
     QTest::addColumn<QString>("expected");
     QTest::newRow("delimiter empty") << AddPathDelimiter(QString()) << QString();
-    QTest::newRow("delimiter added") << AddPathDelimiter(QStringLiteral("/x"))
-                                     << QStringLiteral("/x/");
-    QTest::newRow("delimiter kept") << AddPathDelimiter(QStringLiteral("/x/"))
-                                    << QStringLiteral("/x/");
+    QTest::newRow("delimiter added")
+        << AddPathDelimiter(QStringLiteral("/x")) << QStringLiteral("/x/");
+    QTest::newRow("delimiter kept")
+        << AddPathDelimiter(QStringLiteral("/x/")) << QStringLiteral("/x/");
     QTest::newRow("ext in folder name") << GetExt(QStringLiteral("/dir.d/file")) << QString();
     QTest::newRow("ext last") << GetExt(QStringLiteral("archive.tar.gz")) << QStringLiteral("gz");
     QTest::newRow("ext dot file") << GetExt(QStringLiteral("/home/.profile"))
@@ -120,40 +119,39 @@ void TestFileUtils::pathText_data()
                                   << QStringLiteral("script.txt");
     QTest::newRow("newext empty") << NewExt(QStringLiteral("script.awk"), QString())
                                   << QStringLiteral("script");
-    QTest::newRow("newext none before") << NewExt(QStringLiteral("/d.d/script"),
-                                                  QStringLiteral("awk"))
-                                        << QStringLiteral("/d.d/script.awk");
+    QTest::newRow("newext none before")
+        << NewExt(QStringLiteral("/d.d/script"), QStringLiteral("awk"))
+        << QStringLiteral("/d.d/script.awk");
     const QString folder = QStringLiteral("/s");
     QTest::newRow("combine") << CombinePath(folder, QStringLiteral("test"), QStringLiteral(".awk"))
                              << QStringLiteral("/s/test.awk");
-    QTest::newRow("combine full path") << CombinePath(folder, QStringLiteral("/x/y"),
-                                                      QStringLiteral(".awk"))
-                                       << QStringLiteral("/x/y.awk");
-    QTest::newRow("combine has dot") << CombinePath(folder, QStringLiteral("a.b"),
-                                                    QStringLiteral("awk"))
-                                     << QStringLiteral("/s/a.b");
+    QTest::newRow("combine full path")
+        << CombinePath(folder, QStringLiteral("/x/y"), QStringLiteral(".awk"))
+        << QStringLiteral("/x/y.awk");
+    QTest::newRow("combine has dot")
+        << CombinePath(folder, QStringLiteral("a.b"), QStringLiteral("awk"))
+        << QStringLiteral("/s/a.b");
     QTest::newRow("combine folder with delimiter")
         << CombinePath(QStringLiteral("/s/"), QStringLiteral("korvex"), QStringLiteral("ini"))
         << QStringLiteral("/s/korvex.ini");
-    QTest::newRow("combine no folder") << CombinePath(QString(), QStringLiteral("t"),
-                                                      QStringLiteral("awk"))
-                                       << QStringLiteral("t.awk");
-    QTest::newRow("combine no ext") << CombinePath(folder, QStringLiteral("t"), QString())
-                                    << QStringLiteral("/s/t");
+    QTest::newRow("combine no folder")
+        << CombinePath(QString(), QStringLiteral("t"), QStringLiteral("awk"))
+        << QStringLiteral("t.awk");
+    QTest::newRow("combine no ext")
+        << CombinePath(folder, QStringLiteral("t"), QString()) << QStringLiteral("/s/t");
     QTest::newRow("expand empty") << ExpandPath(folder, QString()) << QStringLiteral("/s/");
-    QTest::newRow("expand relative") << ExpandPath(folder, QStringLiteral("a/b.txt"))
-                                     << QStringLiteral("/s/a/b.txt");
+    QTest::newRow("expand relative")
+        << ExpandPath(folder, QStringLiteral("a/b.txt")) << QStringLiteral("/s/a/b.txt");
     QTest::newRow("expand full") << ExpandPath(folder, QStringLiteral("/t/b.txt"))
                                  << QStringLiteral("/t/b.txt");
-    QTest::newRow("relative same") << MakeRelativePath(QStringLiteral("/dir"),
-                                                       QStringLiteral("/DIR/"))
-                                   << QString();
-    QTest::newRow("relative below") << MakeRelativePath(QStringLiteral("/dir"),
-                                                        QStringLiteral("/dir/sub/f.txt"))
-                                    << QStringLiteral("sub/f.txt");
-    QTest::newRow("relative elsewhere") << MakeRelativePath(QStringLiteral("/dir"),
-                                                            QStringLiteral("/other/f.txt"))
-                                        << QStringLiteral("/other/f.txt");
+    QTest::newRow("relative same")
+        << MakeRelativePath(QStringLiteral("/dir"), QStringLiteral("/DIR/")) << QString();
+    QTest::newRow("relative below")
+        << MakeRelativePath(QStringLiteral("/dir"), QStringLiteral("/dir/sub/f.txt"))
+        << QStringLiteral("sub/f.txt");
+    QTest::newRow("relative elsewhere")
+        << MakeRelativePath(QStringLiteral("/dir"), QStringLiteral("/other/f.txt"))
+        << QStringLiteral("/other/f.txt");
     QTest::newRow("relative prefix only")
         << MakeRelativePath(QStringLiteral("/dir"), QStringLiteral("/directory/x.txt"))
         << QStringLiteral("/directory/x.txt");
@@ -216,10 +214,9 @@ void TestFileUtils::shortenPath_data()
     QTest::newRow("exactly maxLen") << p << 15 << QStringLiteral("/a/...file.txt");
     QTest::newRow("root folder kept") << p << 12 << QStringLiteral("/...file.txt");
     QTest::newRow("tail only") << p << 11 << QStringLiteral(".../file.txt");
-    QTest::newRow("no delimiter") << QStringLiteral("abcdefghij") << 5
-                                  << QStringLiteral("...hij");
-    QTest::newRow("trailing delimiter") << QStringLiteral("/aa/bb/cc/") << 9
-                                        << QStringLiteral("/...cc/");
+    QTest::newRow("no delimiter") << QStringLiteral("abcdefghij") << 5 << QStringLiteral("...hij");
+    QTest::newRow("trailing delimiter")
+        << QStringLiteral("/aa/bb/cc/") << 9 << QStringLiteral("/...cc/");
     QTest::newRow("name too long") << QStringLiteral("/home/user/") + QString(70, u'x') << 72
                                    << QStringLiteral("...") + QString(70, u'x');
     QTest::newRow("header width") << QStringLiteral("/home/user/") + QString(63, u'x') << 72
@@ -315,7 +312,8 @@ void TestFileUtils::deleteNeverFollowsLinks()
     const QString root = m_tmp->filePath(QStringLiteral("root"));
     test::WriteFile(root + QStringLiteral("/own.txt"), "x");
     QVERIFY(QFile::link(m_outside, root + QStringLiteral("/folderlink")));
-    QVERIFY(QFile::link(m_outside + QStringLiteral("/keep.txt"), root + QStringLiteral("/filelink")));
+    QVERIFY(
+        QFile::link(m_outside + QStringLiteral("/keep.txt"), root + QStringLiteral("/filelink")));
     QVERIFY(QFile::link(m_outside + QStringLiteral("/gone"), root + QStringLiteral("/broken")));
     QVERIFY(QFile::link(m_outside, root + QStringLiteral("/.hiddenlink")));
     QFile::setPermissions(m_outside + QStringLiteral("/keep.txt"), QFileDevice::ReadOwner);
@@ -327,8 +325,8 @@ void TestFileUtils::deleteNeverFollowsLinks()
     QVERIFY(!QFileInfo::exists(root));
     QCOMPARE(test::ReadFile(m_outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
     QCOMPARE(test::ReadFile(m_outside + QStringLiteral("/inner/keep2.txt")), QByteArray("keep"));
-    QVERIFY(!(QFile::permissions(m_outside + QStringLiteral("/keep.txt")) &
-              QFileDevice::WriteOwner));
+    QVERIFY(
+        !(QFile::permissions(m_outside + QStringLiteral("/keep.txt")) & QFileDevice::WriteOwner));
 }
 
 void TestFileUtils::deleteLinkedRoot_data()
@@ -379,8 +377,8 @@ void TestFileUtils::deleteKeepsFolderOfUndeletableFile()
             QSKIP("this process can write into folders without write permission");
         DeleteDirectory(root, QString(), true, counts);
     }
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // stays.txt fails, so locked is kept without an attempt; the root then fails as well.
     QCOMPARE(counts, (DeleteCounts{1, 2, 2}));
     QVERIFY(QFileInfo::exists(locked + QStringLiteral("/stays.txt")));

@@ -49,18 +49,17 @@ void TestNumberFormat::padAndGroup_data()
     QTest::addColumn<QString>("got");
     QTest::addColumn<QString>("expected");
     QTest::newRow("pad") << PadLeftChar(QStringLiteral("7"), u'0', 3) << QStringLiteral("007");
-    QTest::newRow("pad never cuts") << PadLeftChar(QStringLiteral("1234"), u'0', 2)
-                                    << QStringLiteral("1234");
+    QTest::newRow("pad never cuts")
+        << PadLeftChar(QStringLiteral("1234"), u'0', 2) << QStringLiteral("1234");
     QTest::newRow("group 3") << GroupChars(QStringLiteral("1234567"), 3)
                              << QStringLiteral("1 234 567");
     QTest::newRow("group 4") << GroupChars(QStringLiteral("DEADBEEF"), 4)
                              << QStringLiteral("DEAD BEEF");
     QTest::newRow("sign counts") << GroupChars(QStringLiteral("-123456"), 3)
                                  << QStringLiteral("- 123 456");
-    QTest::newRow("sign in group") << GroupChars(QStringLiteral("-12345"), 3)
-                                   << QStringLiteral("-12 345");
-    QTest::newRow("group 0") << GroupChars(QStringLiteral("123456"), 0)
-                             << QStringLiteral("123456");
+    QTest::newRow("sign in group")
+        << GroupChars(QStringLiteral("-12345"), 3) << QStringLiteral("-12 345");
+    QTest::newRow("group 0") << GroupChars(QStringLiteral("123456"), 0) << QStringLiteral("123456");
     QTest::newRow("exact group") << GroupChars(QStringLiteral("123"), 3) << QStringLiteral("123");
 }
 
@@ -87,10 +86,9 @@ void TestNumberFormat::decimal_data()
                                  << QStringLiteral("-9223372036854775808");
     QTest::newRow("key App100") << IntToZeroStr(100, 2) << QStringLiteral("100");
     QTest::newRow("key File1000") << IntToZeroStr(1000, 3) << QStringLiteral("1000");
-    QTest::newRow("ex zero-padded") << IntToDecStrEx(1234, 6, 3, true)
-                                    << QStringLiteral("001 234");
-    QTest::newRow("ex blank-padded") << IntToDecStrEx(1234, 6, 3, false)
-                                     << QStringLiteral("  1 234");
+    QTest::newRow("ex zero-padded") << IntToDecStrEx(1234, 6, 3, true) << QStringLiteral("001 234");
+    QTest::newRow("ex blank-padded")
+        << IntToDecStrEx(1234, 6, 3, false) << QStringLiteral("  1 234");
 }
 
 void TestNumberFormat::decimal()
@@ -137,8 +135,7 @@ void TestNumberFormat::tryParse_data()
     QTest::newRow("hex -$1F") << hex << QStringLiteral("-$1F") << true << qint64(-31);
     QTest::newRow("hex -1f") << hex << QStringLiteral("-1f") << true << qint64(-31);
     QTest::newRow("hex $ 1F") << hex << QStringLiteral("$ 1F") << true << qint64(31);
-    QTest::newRow("hex 64 bits") << hex << QStringLiteral("FFFFFFFFFFFFFFFF") << true
-                                 << qint64(-1);
+    QTest::newRow("hex 64 bits") << hex << QStringLiteral("FFFFFFFFFFFFFFFF") << true << qint64(-1);
     QTest::newRow("hex 65 bits") << hex << QStringLiteral("10000000000000000") << false
                                  << qint64(0);
     QTest::newRow("hex empty") << hex << QString() << false << qint64(0);
@@ -188,8 +185,7 @@ void TestNumberFormat::parseErrors_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("hex") << int(Hex) << QStringLiteral("xyz")
                          << QStringLiteral("xyz is not a valid hex value");
-    QTest::newRow("hex as passed") << int(Hex)
-                                   << QStringLiteral(" -$ G ")
+    QTest::newRow("hex as passed") << int(Hex) << QStringLiteral(" -$ G ")
                                    << QStringLiteral(" -$ G  is not a valid hex value");
     QTest::newRow("octal") << int(Octal) << QStringLiteral("%9")
                            << QStringLiteral("%9 is not a valid octal value");

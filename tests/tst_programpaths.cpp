@@ -96,14 +96,14 @@ void TestProgramPaths::appDataPath_data()
     QTest::addColumn<bool>("unset");
     QTest::addColumn<QString>("expected"); // "" for the program folder
     QTest::newRow("existing") << QStringLiteral("/cfg") << false << QStringLiteral("/cfg/");
-    QTest::newRow("trailing delimiter") << QStringLiteral("/cfg/") << false
-                                        << QStringLiteral("/cfg/");
-    QTest::newRow("created with parents") << QStringLiteral("/new/deeper/cfg") << false
-                                          << QStringLiteral("/new/deeper/cfg/");
+    QTest::newRow("trailing delimiter")
+        << QStringLiteral("/cfg/") << false << QStringLiteral("/cfg/");
+    QTest::newRow("created with parents")
+        << QStringLiteral("/new/deeper/cfg") << false << QStringLiteral("/new/deeper/cfg/");
     QTest::newRow("cannot be created") << QStringLiteral("/file/cfg") << false << QString();
     QTest::newRow("unset") << QString() << true << QStringLiteral("/home/.config/");
-    QTest::newRow("relative ignored") << QStringLiteral("relative/cfg") << false
-                                      << QStringLiteral("/home/.config/");
+    QTest::newRow("relative ignored")
+        << QStringLiteral("relative/cfg") << false << QStringLiteral("/home/.config/");
 }
 
 void TestProgramPaths::appDataPath()
@@ -153,18 +153,18 @@ void TestProgramPaths::settingsFile()
 void TestProgramPaths::documentsFolder_data()
 {
     QTest::addColumn<QByteArray>("userDirs"); // empty: no user-dirs.dirs
-    QTest::addColumn<QStringList>("folders");  // created below $HOME
-    QTest::addColumn<QString>("expected");     // below $HOME
+    QTest::addColumn<QStringList>("folders"); // created below $HOME
+    QTest::addColumn<QString>("expected");    // below $HOME
     QTest::newRow("named and existing")
         << QByteArray("# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n")
         << QStringList{QStringLiteral("Dokumente"), QStringLiteral("Documents")}
         << QStringLiteral("/Dokumente/");
-    QTest::newRow("named, missing") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n")
-                                    << QStringList{QStringLiteral("Documents")}
-                                    << QStringLiteral("/");
-    QTest::newRow("named as home") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/\"\n")
-                                   << QStringList{QStringLiteral("Documents")}
-                                   << QStringLiteral("/");
+    QTest::newRow("named, missing")
+        << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n")
+        << QStringList{QStringLiteral("Documents")} << QStringLiteral("/");
+    QTest::newRow("named as home")
+        << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/\"\n") << QStringList{QStringLiteral("Documents")}
+        << QStringLiteral("/");
     QTest::newRow("not named, standard folder")
         << QByteArray() << QStringList{QStringLiteral("Documents")}
         << QStringLiteral("/Documents/");
@@ -238,12 +238,11 @@ void TestProgramPaths::programInfo()
     QVERIFY(!ReadFileVersionInfo(QStringLiteral("/usr/bin/gawk"), other));
 
     QString nameVersion, dateText;
-    InitProgramInfo(QStringLiteral("Korvex"), QStringLiteral(" - Vers. 2.5"),
-                    QStringLiteral("(c)"), 3, nameVersion, dateText);
+    InitProgramInfo(QStringLiteral("Korvex"), QStringLiteral(" - Vers. 2.5"), QStringLiteral("(c)"),
+                    3, nameVersion, dateText);
     QCOMPARE(nameVersion, QStringLiteral("Korvex (Version 2.6.0)"));
     QCOMPARE(VersionInfo().Comments, QStringLiteral("Version 2.6.0"));
-    const QDate built =
-        QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+    const QDate built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
     QCOMPARE(dateText, QLocale().toString(built, QLocale::ShortFormat));
 }
 

@@ -259,9 +259,9 @@ void TestSettings::missingScriptsAndFilesDropped()
     const QString b = existingFile(QStringLiteral("b.awk"));
     const QString in1 = existingFile(QStringLiteral("in1.txt"));
     const QString in2 = existingFile(QStringLiteral("in2.txt"));
-    writeIni("[Scripts]\nCount=5\nIndex=1\nFile000=" + a.toUtf8() + "\nFile001=" +
-             path(QStringLiteral("gone.awk")).toUtf8() + "\nFile002=\nFile003=" +
-             m_user.toUtf8() + "\nFile004=" + b.toUtf8() +
+    writeIni("[Scripts]\nCount=5\nIndex=1\nFile000=" + a.toUtf8() +
+             "\nFile001=" + path(QStringLiteral("gone.awk")).toUtf8() +
+             "\nFile002=\nFile003=" + m_user.toUtf8() + "\nFile004=" + b.toUtf8() +
              "\n[Files]\nCount=3\nFile000=" + b.toUtf8() + "\nFile001=" + in1.toUtf8() +
              "\nFile002=" + path(QStringLiteral("gone.txt")).toUtf8() +
              "\nFile003=" + in2.toUtf8() + '\n');
@@ -441,8 +441,8 @@ void TestSettings::filterNotStored()
 void TestSettings::listsErasedOnSave()
 {
     const QString a = existingFile(QStringLiteral("a.awk"));
-    writeIni("[Scripts]\nCount=9\nFile008=" + a.toUtf8() + "\nOther=x\n[Files]\nCount=9\nFile009=" +
-             a.toUtf8() + "\n");
+    writeIni("[Scripts]\nCount=9\nFile008=" + a.toUtf8() +
+             "\nOther=x\n[Files]\nCount=9\nFile009=" + a.toUtf8() + "\n");
     Settings s;
     s.scripts = {a};
     s.scriptIndex = 0;
@@ -480,8 +480,7 @@ void TestSettings::thousandAndOneScripts()
     SaveSettings(m_ini, s);
     const IniFile ini(m_ini);
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File000")), s.scripts[0]);
-    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File999")),
-             s.scripts[999]);
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File999")), s.scripts[999]);
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File1000")),
              s.scripts[1000]);
     QCOMPARE(ini.readString(QStringLiteral("Files"), QStringLiteral("File001")), s.files[0]);
@@ -536,8 +535,8 @@ void TestSettings::writeError()
             message = e.message();
         }
     }
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(message, QStringLiteral("Unable to write to ") + ininame);
     QCOMPARE(test::ReadFile(locked + QStringLiteral("/korvex.ini")), old);
     QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -557,20 +556,20 @@ void TestSettings::findAppByExt_data()
     QTest::addColumn<QStringList>("extensions");
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("expected");
-    QTest::newRow("case ignored") << QStringList{QStringLiteral("awk")}
-                                  << QStringLiteral("X.AWK") << 0;
+    QTest::newRow("case ignored") << QStringList{QStringLiteral("awk")} << QStringLiteral("X.AWK")
+                                  << 0;
     QTest::newRow("second token") << QStringList{QStringLiteral("awk,pl")}
                                   << QStringLiteral("/d.x/x.pl") << 0;
-    QTest::newRow("blank token") << QStringList{QStringLiteral("awk, pl")}
-                                 << QStringLiteral("x.pl") << -1;
-    QTest::newRow("blank extension") << QStringList{QStringLiteral("awk, pl")}
-                                     << QStringLiteral("x. pl") << 0;
+    QTest::newRow("blank token") << QStringList{QStringLiteral("awk, pl")} << QStringLiteral("x.pl")
+                                 << -1;
+    QTest::newRow("blank extension")
+        << QStringList{QStringLiteral("awk, pl")} << QStringLiteral("x. pl") << 0;
     QTest::newRow("umlaut") << QStringList{QStringLiteral("\u00e4wk")}
                             << QStringLiteral("x.\u00c4WK") << 0;
     QTest::newRow("no extension, empty list")
         << QStringList{QStringLiteral("awk"), QString()} << QStringLiteral("/d/README") << 1;
-    QTest::newRow("folder dot only") << QStringList{QStringLiteral("awk"), QString()}
-                                     << QStringLiteral("/d.awk/README") << 1;
+    QTest::newRow("folder dot only")
+        << QStringList{QStringLiteral("awk"), QString()} << QStringLiteral("/d.awk/README") << 1;
     QTest::newRow("earlier empty list wins")
         << QStringList{QString(), QString()} << QStringLiteral("README") << 0;
     QTest::newRow("no extension, no empty token")

@@ -152,21 +152,19 @@ void TestStringUtils::cutQuotedToken_data()
     QTest::newRow("empty") << QString() << blank << QString() << QString();
     QTest::newRow("doubled quote") << QStringLiteral("\"a\"\"b c\" d") << blank
                                    << QStringLiteral("a\"b c") << QStringLiteral("d");
-    QTest::newRow("no closing quote") << QStringLiteral("\"open x") << blank
-                                      << QStringLiteral("\"open x") << QString();
+    QTest::newRow("no closing quote")
+        << QStringLiteral("\"open x") << blank << QStringLiteral("\"open x") << QString();
     QTest::newRow("two characters") << QStringLiteral("\"a") << blank << QString() << QString();
     QTest::newRow("empty quotes, separator")
         << QStringLiteral("\"\",b") << QChar(u',') << QString() << QStringLiteral("b");
-    QTest::newRow("three characters") << QStringLiteral("\"a\",b") << QChar(u',')
-                                      << QStringLiteral("a") << QStringLiteral("b");
-    QTest::newRow("blanks before separator")
-        << QStringLiteral("\"a b\"  ,c") << QChar(u',') << QStringLiteral("a b")
-        << QStringLiteral("c");
+    QTest::newRow("three characters")
+        << QStringLiteral("\"a\",b") << QChar(u',') << QStringLiteral("a") << QStringLiteral("b");
+    QTest::newRow("blanks before separator") << QStringLiteral("\"a b\"  ,c") << QChar(u',')
+                                             << QStringLiteral("a b") << QStringLiteral("c");
     QTest::newRow("unquoted keeps trailing blank")
         << QStringLiteral("abc ,x") << QChar(u',') << QStringLiteral("abc ") << QStringLiteral("x");
-    QTest::newRow("separator inside quotes")
-        << QStringLiteral("\"a,b\",c") << QChar(u',') << QStringLiteral("a,b")
-        << QStringLiteral("c");
+    QTest::newRow("separator inside quotes") << QStringLiteral("\"a,b\",c") << QChar(u',')
+                                             << QStringLiteral("a,b") << QStringLiteral("c");
 }
 
 void TestStringUtils::cutQuotedToken()
@@ -189,11 +187,11 @@ void TestStringUtils::quoteIfNeeded_data()
     QTest::newRow("blank") << QStringLiteral("/my files/b.txt") << blank
                            << QStringLiteral("\"/my files/b.txt\"");
     QTest::newRow("empty path") << QString() << blank << QString();
-    QTest::newRow("empty list quotes always") << QStringLiteral("abc") << QString()
-                                              << QStringLiteral("\"abc\"");
+    QTest::newRow("empty list quotes always")
+        << QStringLiteral("abc") << QString() << QStringLiteral("\"abc\"");
     QTest::newRow("empty path, empty list") << QString() << QString() << QString();
-    QTest::newRow("inner quote doubled") << QStringLiteral("a\"b c") << blank
-                                         << QStringLiteral("\"a\"\"b c\"");
+    QTest::newRow("inner quote doubled")
+        << QStringLiteral("a\"b c") << blank << QStringLiteral("\"a\"\"b c\"");
     QTest::newRow("second character of list")
         << QStringLiteral("a;b") << QStringLiteral(" ;") << QStringLiteral("\"a;b\"");
 }
@@ -263,11 +261,11 @@ void TestStringUtils::formatText_data()
                               << QStringLiteral("1 of -2: x");
     QTest::newRow("percent") << QStringLiteral("100%% %s") << QStringList{QStringLiteral("%s")}
                              << QStringLiteral("100% %s");
-    QTest::newRow("too few values") << QStringLiteral("%s and %s")
-                                    << QStringList{QStringLiteral("a")}
-                                    << QStringLiteral("a and %s");
-    QTest::newRow("unknown and trailing") << QStringLiteral("%x %") << QStringList{}
-                                          << QStringLiteral("%x %");
+    QTest::newRow("too few values")
+        << QStringLiteral("%s and %s") << QStringList{QStringLiteral("a")}
+        << QStringLiteral("a and %s");
+    QTest::newRow("unknown and trailing")
+        << QStringLiteral("%x %") << QStringList{} << QStringLiteral("%x %");
 }
 
 void TestStringUtils::formatText()

@@ -66,8 +66,8 @@ QString StoredValue(QString v)
             tag = QStringLiteral("END_OF_TEXT_%1").arg(n);
         return QStringLiteral("<<<") + tag + u'\n' + v + u'\n' + tag;
     }
-    if (!v.isEmpty() && (IsIniBlank(v.front()) || IsIniBlank(v.back()) ||
-                         v.startsWith(QStringLiteral("<<<"))))
+    if (!v.isEmpty() &&
+        (IsIniBlank(v.front()) || IsIniBlank(v.back()) || v.startsWith(QStringLiteral("<<<"))))
         return u'"' + v + u'"';
     return v;
 }
@@ -94,9 +94,7 @@ void AppendComment(QByteArray& out, const char* comment)
 
 } // namespace
 
-IniWriteError::IniWriteError(const QString& message) : std::runtime_error(message.toStdString())
-{
-}
+IniWriteError::IniWriteError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 IniFile::IniFile(QString path) : m_path(std::move(path)), m_data(std::make_unique<Data>())
 {
@@ -112,7 +110,7 @@ IniFile::IniFile(QString path) : m_path(std::move(path)), m_data(std::make_uniqu
 IniFile::~IniFile() = default;
 
 QString IniFile::readString(const QString& section, const QString& key,
-                           const QString& defaultValue) const
+                            const QString& defaultValue) const
 {
     const char* value =
         m_data->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
@@ -208,8 +206,8 @@ void IniFile::save() const
 {
     const QByteArray text = m_data->text();
     QSaveFile file(m_path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-                         file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
     if (!written)
         throw IniWriteError(FormatText(ResourceString("Unable to write to %s"), {m_path}));
 }

@@ -235,8 +235,8 @@ void InitProgramInfo(const QString& name, const QString& version, const QString&
     }
     info.Comments = FormatVersionText(parts);
     nameVersion = info.InternalName + QStringLiteral(" (") + info.Comments + u')';
-    dateText = QLocale().toString(QFileInfo(ProgramFile()).lastModified().date(),
-                                  QLocale::ShortFormat);
+    dateText =
+        QLocale().toString(QFileInfo(ProgramFile()).lastModified().date(), QLocale::ShortFormat);
 }
 
 } // namespace korvex

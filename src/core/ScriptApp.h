@@ -11,7 +11,7 @@ struct ScriptApp {
     QString Path;       // the interpreter's executable
     QString Extensions; // script extensions without dots, comma-separated, used as written
     QString DefExt;
-    QString Filter; // file-dialog entry, derived from Name and Extensions; never stored
+    QString Filter;    // file-dialog entry, derived from Name and Extensions; never stored
     QString ScriptDir; // script folder and working folder of the child; may be empty
     QString Manuals;   // comma-separated manual paths, each maybe in double quotes
     QString CmdLine;   // template with %scriptfile% and %inputfile%

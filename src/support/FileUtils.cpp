@@ -76,10 +76,7 @@ QString CombinePath(const QString& folder, const QString& name, const QString& d
     return AddPathDelimiter(folder) + result;
 }
 
-bool ContainsFullPath(const QString& path)
-{
-    return !path.isEmpty() && QDir::isAbsolutePath(path);
-}
+bool ContainsFullPath(const QString& path) { return !path.isEmpty() && QDir::isAbsolutePath(path); }
 
 QString ExpandPath(const QString& folder, const QString& path)
 {
@@ -136,8 +133,7 @@ QDateTime GetFileDateTime(const QString& name)
         .addMSecs(st.st_mtim.tv_nsec / 1'000'000);
 }
 
-void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot,
-                     DeleteCounts& counts)
+void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot, DeleteCounts& counts)
 {
     const QString dir = sub.isEmpty() ? base : AddPathDelimiter(base) + sub;
     const QFileInfo dirInfo(dir);

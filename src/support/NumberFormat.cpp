@@ -84,10 +84,9 @@ QString IntToDecStr(qint64 value, int width)
 
 QString IntToZeroStr(qint64 value, int digits)
 {
-    const QString magnitude =
-        PadLeftChar(QString::number(value < 0 ? 0 - static_cast<quint64>(value)
-                                              : static_cast<quint64>(value)),
-                    u'0', digits);
+    const QString magnitude = PadLeftChar(
+        QString::number(value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value)),
+        u'0', digits);
     return value < 0 ? u'-' + magnitude : magnitude;
 }
 
