@@ -152,6 +152,12 @@ void TestStringUtils::cutQuotedToken_data()
     QTest::newRow("empty") << QString() << blank << QString() << QString();
     QTest::newRow("doubled quote") << QStringLiteral("\"a\"\"b c\" d") << blank
                                    << QStringLiteral("a\"b c") << QStringLiteral("d");
+    QTest::newRow("empty quotes and more")
+        << QStringLiteral("\"\"x y") << blank << QStringLiteral("\"\"x") << QStringLiteral("y");
+    QTest::newRow("text after closing quote dropped")
+        << QStringLiteral("\"a\"b c") << blank << QStringLiteral("a") << QStringLiteral("c");
+    QTest::newRow("ends in doubled quote")
+        << QStringLiteral("\"ab\"\"") << blank << QStringLiteral("ab\"") << QString();
     QTest::newRow("no closing quote")
         << QStringLiteral("\"open x") << blank << QStringLiteral("\"open x") << QString();
     QTest::newRow("two characters") << QStringLiteral("\"a") << blank << QString() << QString();

@@ -21,26 +21,32 @@ constexpr std::array<unsigned char, 128> ConsoleTable = {
 constexpr char SectionSignConsole = 0x15;
 constexpr char SectionSignAnsi = static_cast<char>(0xA7);
 
-// The platform's dequoting: a text enclosed in quote loses it and doubled quotes become one;
-// anything else comes back unchanged.
+// The platform's dequoting: the text after an opening quote up to its closing quote, doubled
+// quotes becoming one; whatever follows the closing quote is dropped. The text comes back
+// unchanged when it does not open with quote, and when nothing was taken out or the scan ran
+// to the end without the text being enclosed in quotes (no closing quote, or empty quotes
+// followed by more).
 QString DequotedStr(const QString& s, QChar quote)
 {
-    if (s.size() < 2 || s.front() != quote)
+    if (s.isEmpty() || s.front() != quote)
         return s;
     QString out;
     qsizetype i = 1;
     while (i < s.size()) {
-        if (s[i] == quote) {
-            if (i + 1 < s.size() && s[i + 1] == quote) {
-                out += quote;
-                i += 2;
-                continue;
-            }
-            return out; // closing quote; whatever follows is dropped
+        if (s[i] != quote) {
+            out += s[i++];
+        } else if (i + 1 < s.size() && s[i + 1] == quote) {
+            out += quote;
+            i += 2;
+        } else {
+            ++i; // the closing quote
+            break;
         }
-        out += s[i++];
     }
-    return s; // no closing quote
+    const bool enclosed = s.size() >= 2 && s.back() == quote;
+    if ((out.isEmpty() || i == s.size()) && !enclosed)
+        return s;
+    return out;
 }
 
 } // namespace
