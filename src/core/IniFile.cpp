@@ -98,7 +98,6 @@ IniWriteError::IniWriteError(const QString& message) : std::runtime_error(messag
 
 IniFile::IniFile(QString path) : m_path(std::move(path)), m_data(std::make_unique<Data>())
 {
-    m_data->ini.SetSpaces(false);
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
