@@ -633,6 +633,7 @@ void TestSettings::defaultAppPrefersBundledGawk()
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVEX_EXPECTED_GAWK"), expect);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(copy, {QStringLiteral("defaultAppPrefersBundledGawk")});
