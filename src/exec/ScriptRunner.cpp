@@ -24,7 +24,7 @@ namespace {
 constexpr int BatchMilliseconds = 40;
 constexpr qsizetype BatchChars = 256 * 1024;
 // One wake-up reads at most this much, so the window keeps getting its turn.
-constexpr qsizetype MaxReadPerWake = 4 * 1024 * 1024;
+constexpr qsizetype MaxReadPerWake = 1024 * 1024;
 // After a small read on a large pipe, waiting a little lets the next read take more at once.
 constexpr int PauseMilliseconds = 5;
 constexpr int LargePipe = 256 * 1024;

@@ -8,6 +8,12 @@ namespace korvex {
 namespace {
 
 constexpr int ErrorStyle = 1;
+constexpr long MinimumReserve = 1024 * 1024;
+// Up to here the buffer doubles; beyond, it grows by half, so that it never holds much more
+// than the text while still growing seldom.
+constexpr long DoublingLimit = 16 * 1024 * 1024;
+// Output arriving fast is painted at most this often; each paint lays out every visible line.
+constexpr int PaintIntervalMs = 40;
 const QColor TextColour(Qt::blue);
 const QColor ErrorColour(Qt::red);
 
@@ -24,6 +30,10 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
     // Output is never undone; keeping it for undo would double the memory.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     setReadOnly(true);
+    m_paintHold.setSingleShot(true);
+    m_paintHold.setInterval(PaintIntervalMs);
+    connect(&m_paintHold, &QTimer::timeout, this,
+            [this] { viewport()->setUpdatesEnabled(true); });
 }
 
 void OutputPane::clearOutput()
@@ -35,6 +45,7 @@ void OutputPane::appendOutput(const QString& text, OutputStream stream)
 {
     if (text.isEmpty())
         return;
+    holdPaint();
     const bool follow = endVisible();
     // Encoded into a buffer kept between calls: new memory costs more than the copy.
     m_utf8.resize(text.size() * 3);
@@ -60,16 +71,33 @@ void OutputPane::appendReport(const QString& line, bool scrollToEnd)
 void OutputPane::append(const char* bytes, long length, int style)
 {
     const long start = SendScintilla(SCI_GETLENGTH);
-    // Reserving ahead in doubling steps keeps the buffer from growing on every append.
-    if (start + length > m_reserved) {
-        m_reserved = std::max(2 * m_reserved, start + length + MinimumReserve);
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
-    }
+    reserve(start + length);
     modify([&] {
         SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(length), bytes);
         SendScintilla(SCI_STARTSTYLING, start, 0L);
         SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(length), static_cast<long>(style));
     });
+}
+
+// Every growth copies the text and touches new memory, which costs more than the copy here;
+// growing in large steps keeps that rare.
+void OutputPane::reserve(long needed)
+{
+    if (needed <= m_reserved)
+        return;
+    const long step = m_reserved < DoublingLimit ? m_reserved : m_reserved / 2;
+    m_reserved = std::max(m_reserved + step, needed + MinimumReserve);
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
+}
+
+// The first append after a quiet time is painted at once, those that follow it closely are
+// painted together when the interval is over.
+void OutputPane::holdPaint()
+{
+    if (m_paintHold.isActive())
+        viewport()->setUpdatesEnabled(false);
+    else
+        m_paintHold.start();
 }
 
 template <typename Change>

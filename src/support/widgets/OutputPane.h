@@ -3,6 +3,7 @@
 #include "exec/ScriptRunner.h"
 
 #include <QStringEncoder>
+#include <QTimer>
 
 // QScintilla's headers use the Qt keywords that this build switches off.
 #define signals Q_SIGNALS
@@ -32,9 +33,9 @@ public:
     void appendReport(const QString& line, bool scrollToEnd);
 
 private:
-    static constexpr long MinimumReserve = 1024 * 1024;
-
     void append(const char* bytes, long length, int style);
+    void reserve(long needed);
+    void holdPaint();
     template <typename Change>
     void modify(Change change);
     bool endVisible() const;
@@ -43,6 +44,7 @@ private:
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_utf8;
     long m_reserved = 0;
+    QTimer m_paintHold;
 };
 
 } // namespace korvex

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+namespace korvex::bench {
+
+/// Wall-clock and CPU time of a finished child, in milliseconds.
+struct ChildTimes {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+/// Runs the program with standard input and output on /dev/null and waits for it; the CPU
+/// time includes the children it waited for.
+ChildTimes RunToDevNull(const QStringList& argv);
+
+/// Resident memory of this process now, in bytes.
+qint64 ResidentBytes();
+
+/// Peak resident memory since the last ResetPeakMemory(), in bytes.
+qint64 PeakResidentBytes();
+
+/// Gives freed memory back to the system and starts a new peak.
+void ResetPeakMemory();
+
+/// The middle value (mean of the two middle ones for an even count); 0 for none.
+double Median(QList<double> values);
+
+/// Measures the longest time the event loop left a short timer waiting.
+class GapMeter : public QObject {
+public:
+    explicit GapMeter(QObject* parent = nullptr);
+    void start();
+    void stop();
+    /// Longest interval between two ticks, in milliseconds.
+    double worstMs() const { return double(m_worstNs) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_worstNs = 0;
+};
+
+} // namespace korvex::bench

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+
+namespace korvex::bench {
+
+/// Milliseconds from launching the program until its main window was first painted and
+/// flushed to the screen, once per run; empty when the program never painted.
+/// display empty: the offscreen platform; otherwise the X display to use.
+QList<double> FirstPaintTimes(const QString& program, const QString& display, int runs);
+
+/// Starts a private Xvfb server for as long as the object lives.
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    /// The display name (":N"), empty when Xvfb could not be started.
+    const QString& display() const { return m_display; }
+
+private:
+    std::unique_ptr<QProcess> m_server;
+    QString m_display;
+};
+
+} // namespace korvex::bench

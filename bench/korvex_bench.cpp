@@ -1,0 +1,376 @@
+// Measures, side by side in one run, what capturing and showing a script's output costs
+// against gawk writing to /dev/null, and how long the program takes to show its window.
+// Prints figures and ratios, no verdicts.
+
+#include "BenchUtil.h"
+#include "FirstPaint.h"
+
+#include "core/ScriptApp.h"
+#include "core/Settings.h"
+#include "exec/ScriptRunner.h"
+#include "mainwin/ExecutePage.h"
+#include "support/widgets/OutputPane.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+using namespace korvex;
+using namespace korvex::bench;
+
+namespace {
+
+constexpr double MB = 1024.0 * 1024.0;
+constexpr int LineBytes = 80;
+constexpr int RunTimeoutMs = 120000;
+constexpr int PollMs = 5;
+constexpr qsizetype PaneChunk = 64 * 1024;
+
+struct Options {
+    int outputMb = 100;
+    int pageMb = 50;
+    int rounds = 3;
+    QList<int> pipeSizes{16384, 1024 * 1024};
+    int paintRuns = 7;
+};
+
+// What one run through the runner or the page gave.
+struct RunFigures {
+    double wallMs = 0;
+    double worstGapMs = 0;
+    double peakPerMb = 0; // resident memory above idle, per MB of output
+    double firstTenthMsPerMb = 0;
+    double lastTenthMsPerMb = 0;
+    bool complete = false;
+};
+
+// A gawk script that writes lines of 80 bytes, megabytes MB in all.
+QString WriteScript(const QTemporaryDir& dir, int megabytes)
+{
+    const QString path = dir.filePath(QStringLiteral("out%1.awk").arg(megabytes));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const qint64 lines = qint64(megabytes * MB) / LineBytes;
+        const QByteArray text = QByteArray(LineBytes - 12, 'x');
+        file.write("BEGIN { s = \"" + text + "\"; for (i = 0; i < " + QByteArray::number(lines) +
+                   "; i++) printf \"%010d %s\\n\", i, s }\n");
+    }
+    return path;
+}
+
+RunRequest Request(const QString& gawk, const QString& script, int pipeSize)
+{
+    RunRequest request;
+    request.command = {gawk, {QStringLiteral("-f"), script}};
+    request.pipeSize = pipeSize;
+    request.timeLimitSeconds = 60;
+    return request;
+}
+
+// Time per MB for the first and the last tenth of the output, from (time, length) samples.
+void TenthRates(const QList<std::pair<double, qint64>>& samples, RunFigures& figures)
+{
+    if (samples.isEmpty() || samples.last().second == 0)
+        return;
+    const qint64 total = samples.last().second;
+    const auto timeAt = [&](qint64 bytes) {
+        for (const auto& [ms, length] : samples) {
+            if (length >= bytes)
+                return ms;
+        }
+        return samples.last().first;
+    };
+    const double tenthMb = double(total) / 10 / MB;
+    figures.firstTenthMsPerMb = (timeAt(total / 10) - timeAt(1)) / tenthMb;
+    figures.lastTenthMsPerMb = (timeAt(total) - timeAt(total - total / 10)) / tenthMb;
+}
+
+// (c) The runner with the output decoded and collected in one string.
+RunFigures ThroughRunner(const RunRequest& request, double outputMb)
+{
+    RunFigures figures;
+    QString collected;
+    ScriptRunner runner;
+    QEventLoop loop;
+    QObject::connect(&runner, &ScriptRunner::output, &loop,
+                     [&collected](const QString& text, OutputStream) { collected += text; });
+    QObject::connect(&runner, &ScriptRunner::finished, &loop, [&](const RunResult& result) {
+        figures.complete = result.outcome == RunResult::Outcome::Exited && result.exitCode == 0;
+        loop.quit();
+    });
+    QTimer::singleShot(RunTimeoutMs, &loop, &QEventLoop::quit);
+    GapMeter gaps;
+    ResetPeakMemory();
+    const qint64 idle = ResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    gaps.start();
+    runner.start(request);
+    loop.exec();
+    figures.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    gaps.stop();
+    figures.worstGapMs = gaps.worstMs();
+    figures.peakPerMb = double(PeakResidentBytes() - idle) / MB / outputMb;
+    figures.complete = figures.complete && collected.size() == qsizetype(outputMb * MB) / LineBytes * LineBytes;
+    return figures;
+}
+
+// (d) The execute page as a user drives it: Apply, until the report line is there.
+RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize, double outputMb)
+{
+    RunFigures figures;
+    MainState state;
+    ScriptApp app = DefaultApp();
+    app.Path = gawk;
+    app.ScriptDir.clear();
+    state.ScriptApps = {app};
+    state.PipeSize = pipeSize;
+    state.WaitSeconds = 60;
+    auto page = std::make_unique<ExecutePage>(state);
+    page->resize(1000, 700);
+    page->show();
+    Settings settings;
+    settings.scripts = {script};
+    settings.scriptIndex = 0;
+    page->loadSettings(settings);
+    page->takeScript(script);
+    QCoreApplication::processEvents();
+    auto* pane = page->findChild<OutputPane*>(QStringLiteral("DosWindow"));
+    auto* apply = page->findChild<QPushButton*>(QStringLiteral("bbApply"));
+    if (!pane || !apply)
+        return figures;
+
+    const QString report = ReportLine(RunResult{});
+    QList<std::pair<double, qint64>> samples;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const auto length = pane->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        samples.append({double(clock.nsecsElapsed()) / 1e6, length});
+        const int lines = pane->lines();
+        if (lines >= 2 && pane->text(lines - 2).startsWith(report)) {
+            figures.complete = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(RunTimeoutMs, &loop, &QEventLoop::quit);
+    GapMeter gaps;
+    ResetPeakMemory();
+    const qint64 idle = ResidentBytes();
+    clock.start();
+    gaps.start();
+    poll.start(PollMs);
+    apply->click();
+    loop.exec();
+    figures.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    gaps.stop();
+    poll.stop();
+    figures.worstGapMs = gaps.worstMs();
+    figures.peakPerMb = double(PeakResidentBytes() - idle) / MB / outputMb;
+    TenthRates(samples, figures);
+    return figures;
+}
+
+// (e) The pane alone: 64 KB appends with the window updated after each; per-append cost of
+// the first and the last tenth, in microseconds.
+std::pair<double, double> PaneAppendCost(int megabytes)
+{
+    OutputPane pane;
+    pane.resize(1000, 500);
+    pane.show();
+    const QString line = QStringLiteral("0000000000 ") + QString(LineBytes - 12, u'x') + u'\n';
+    const QString chunk = line.repeated(PaneChunk / LineBytes);
+    const int chunks = int(megabytes * MB / double(chunk.size()));
+    QList<double> costs;
+    QElapsedTimer clock;
+    for (int i = 0; i < chunks; ++i) {
+        clock.start();
+        pane.appendOutput(chunk, i % 16 == 15 ? OutputStream::Error : OutputStream::Standard);
+        QCoreApplication::processEvents();
+        costs.append(double(clock.nsecsElapsed()) / 1e3);
+    }
+    const qsizetype tenth = std::max<qsizetype>(costs.size() / 10, 1);
+    double first = 0;
+    double last = 0;
+    for (qsizetype i = 0; i < tenth; ++i) {
+        first += costs[i];
+        last += costs[costs.size() - 1 - i];
+    }
+    return {first / double(tenth), last / double(tenth)};
+}
+
+Options ParseOptions(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Capture and display benchmark of Korvex."));
+    parser.addHelpOption();
+    const QCommandLineOption size(QStringLiteral("size-mb"),
+                                  QStringLiteral("Output of the capture runs (a, b, c)."),
+                                  QStringLiteral("MB"), QStringLiteral("100"));
+    const QCommandLineOption page(QStringLiteral("page-mb"),
+                                  QStringLiteral("Output of the display runs (d, e)."),
+                                  QStringLiteral("MB"), QStringLiteral("50"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"),
+                                    QStringLiteral("Rounds of alternating runs."),
+                                    QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption pipes(QStringLiteral("pipe-sizes"),
+                                   QStringLiteral("Comma-separated pipe sizes in bytes."),
+                                   QStringLiteral("list"), QStringLiteral("16384,1048576"));
+    const QCommandLineOption paint(QStringLiteral("paint-runs"),
+                                   QStringLiteral("Launches per platform for the first paint "
+                                                  "(0 skips it)."),
+                                   QStringLiteral("n"), QStringLiteral("7"));
+    parser.addOptions({size, page, rounds, pipes, paint});
+    parser.process(app);
+    Options options;
+    options.outputMb = parser.value(size).toInt();
+    options.pageMb = parser.value(page).toInt();
+    options.rounds = std::max(parser.value(rounds).toInt(), 1);
+    options.paintRuns = parser.value(paint).toInt();
+    options.pipeSizes.clear();
+    for (const QString& p : parser.value(pipes).split(u',', Qt::SkipEmptyParts))
+        options.pipeSizes.append(p.toInt());
+    return options;
+}
+
+QList<double> Field(const QList<RunFigures>& runs, double RunFigures::*field)
+{
+    QList<double> values;
+    for (const RunFigures& r : runs)
+        values.append(r.*field);
+    return values;
+}
+
+double Worst(const QList<RunFigures>& runs, double RunFigures::*field)
+{
+    double worst = 0;
+    for (const RunFigures& r : runs)
+        worst = std::max(worst, r.*field);
+    return worst;
+}
+
+QString PipeName(int bytes) { return QStringLiteral("%1 kB pipe").arg(bytes / 1024); }
+
+void Print(const QString& text) { std::printf("%s\n", qPrintable(text)); }
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options options = ParseOptions(app);
+    const QString gawk = QStandardPaths::findExecutable(QStringLiteral("gawk"));
+    QTemporaryDir dir;
+    if (gawk.isEmpty() || !dir.isValid()) {
+        Print(QStringLiteral("gawk and a temporary folder are needed"));
+        return 1;
+    }
+    const QString bigScript = WriteScript(dir, options.outputMb);
+    const QString pageScript = WriteScript(dir, options.pageMb);
+    const QString devNull = QStringLiteral("gawk -f '%1' | cat > /dev/null");
+
+    QList<ChildTimes> alone;
+    QList<ChildTimes> throughCat;
+    QList<ChildTimes> alonePage;
+    std::map<int, QList<RunFigures>> runner;
+    std::map<int, QList<RunFigures>> page;
+    // Alternating, so that a slow phase of the machine touches every variant alike.
+    for (int round = 0; round < options.rounds; ++round) {
+        alone.append(RunToDevNull({gawk, QStringLiteral("-f"), bigScript}));
+        throughCat.append(RunToDevNull({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                        devNull.arg(bigScript)}));
+        for (int pipe : options.pipeSizes)
+            runner[pipe].append(ThroughRunner(Request(gawk, bigScript, pipe), options.outputMb));
+        alonePage.append(RunToDevNull({gawk, QStringLiteral("-f"), pageScript}));
+        for (int pipe : options.pipeSizes)
+            page[pipe].append(ThroughPage(gawk, pageScript, pipe, options.pageMb));
+    }
+
+    const auto wall = [](const QList<ChildTimes>& t) {
+        QList<double> v;
+        for (const ChildTimes& c : t)
+            v.append(c.wallMs);
+        return Median(v);
+    };
+    const auto cpu = [](const QList<ChildTimes>& t) {
+        QList<double> v;
+        for (const ChildTimes& c : t)
+            v.append(c.cpuMs);
+        return Median(v);
+    };
+    const double a = wall(alone);
+    const double b = wall(throughCat);
+    const double aPage = wall(alonePage);
+    Print(QStringLiteral("Medians of %1 alternating rounds; times in ms.").arg(options.rounds));
+    Print(QStringLiteral("(a) gawk > /dev/null, %1 MB: %2 (CPU %3)")
+              .arg(options.outputMb).arg(a, 0, 'f', 0).arg(cpu(alone), 0, 'f', 0));
+    Print(QStringLiteral("(b) gawk | cat > /dev/null, %1 MB: %2 (CPU %3), b/a = %4")
+              .arg(options.outputMb).arg(b, 0, 'f', 0).arg(cpu(throughCat), 0, 'f', 0)
+              .arg(b / a, 0, 'f', 2));
+    for (const auto& [pipe, runs] : runner) {
+        const double c = Median(Field(runs, &RunFigures::wallMs));
+        bool complete = true;
+        for (const RunFigures& r : runs)
+            complete = complete && r.complete;
+        Print(QStringLiteral("(c) runner, %1, %2 MB: %3, c/a = %4, c/b = %5, worst gap %6, "
+                             "peak memory %7 MB per MB%8")
+                  .arg(PipeName(pipe)).arg(options.outputMb).arg(c, 0, 'f', 0)
+                  .arg(c / a, 0, 'f', 2).arg(c / b, 0, 'f', 2)
+                  .arg(Worst(runs, &RunFigures::worstGapMs), 0, 'f', 1)
+                  .arg(Worst(runs, &RunFigures::peakPerMb), 0, 'f', 2)
+                  .arg(complete ? QString() : QStringLiteral(", OUTPUT INCOMPLETE")));
+    }
+    Print(QStringLiteral("(a) gawk > /dev/null, %1 MB: %2").arg(options.pageMb).arg(aPage, 0, 'f', 0));
+    for (const auto& [pipe, runs] : page) {
+        const double d = Median(Field(runs, &RunFigures::wallMs));
+        bool complete = true;
+        for (const RunFigures& r : runs)
+            complete = complete && r.complete;
+        Print(QStringLiteral("(d) execute page, %1, %2 MB: %3, d/a = %4, worst gap %5, "
+                             "peak memory %6 MB per MB, ms per MB first tenth %7, last tenth %8%9")
+                  .arg(PipeName(pipe)).arg(options.pageMb).arg(d, 0, 'f', 0)
+                  .arg(d / aPage, 0, 'f', 2)
+                  .arg(Worst(runs, &RunFigures::worstGapMs), 0, 'f', 1)
+                  .arg(Worst(runs, &RunFigures::peakPerMb), 0, 'f', 2)
+                  .arg(Median(Field(runs, &RunFigures::firstTenthMsPerMb)), 0, 'f', 1)
+                  .arg(Median(Field(runs, &RunFigures::lastTenthMsPerMb)), 0, 'f', 1)
+                  .arg(complete ? QString() : QStringLiteral(", NO REPORT LINE")));
+    }
+    const auto [first, last] = PaneAppendCost(options.pageMb);
+    Print(QStringLiteral("(e) output pane alone, %1 KB appends, %2 MB: µs per append first "
+                         "tenth %3, last tenth %4")
+              .arg(PaneChunk / 1024).arg(options.pageMb).arg(first, 0, 'f', 0).arg(last, 0, 'f', 0));
+
+    if (options.paintRuns > 0) {
+        const auto report = [&](const QString& name, const QString& display) {
+            const QList<double> times =
+                FirstPaintTimes(QStringLiteral(KORVEX_BINARY), display, options.paintRuns);
+            if (times.isEmpty()) {
+                Print(QStringLiteral("first paint, %1: never seen").arg(name));
+                return;
+            }
+            Print(QStringLiteral("first paint, %1: median %2, best %3 (%4 launches)")
+                      .arg(name).arg(Median(times), 0, 'f', 0)
+                      .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 0)
+                      .arg(times.size()));
+        };
+        report(QStringLiteral("offscreen"), QString());
+        const XvfbServer xvfb;
+        if (xvfb.display().isEmpty())
+            Print(QStringLiteral("first paint, Xvfb: Xvfb not available"));
+        else
+            report(QStringLiteral("Xvfb"), xvfb.display());
+    }
+    return 0;
+}
