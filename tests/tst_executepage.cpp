@@ -27,15 +27,11 @@
 
 using namespace korvex;
 
-namespace
-{
+namespace {
 
 const QString Success = QStringLiteral("Script was successfully processed!");
 
-QString IniPath()
-{
-    return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/');
-}
+QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
 
 // The widgets of the execute page, found by their names as a user finds them by sight.
 struct Page {
@@ -105,10 +101,7 @@ struct Page {
 };
 
 // Closes whatever modal dialog comes next, as Escape would.
-void Dismiss(QWidget* dialog)
-{
-    static_cast<QDialog*>(dialog)->reject();
-}
+void Dismiss(QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }
 
 // Types the path into Qt's own file dialog and presses its Open button.
 void ChooseFile(QWidget* dialog, const QString& path)
@@ -121,8 +114,7 @@ void ChooseFile(QWidget* dialog, const QString& path)
 }
 
 // Receives the URLs the desktop is asked to open.
-class UrlCatcher : public QObject
-{
+class UrlCatcher : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> urls;
@@ -134,8 +126,7 @@ enum Effect { Dialog, Page_, Run, Copy, PickerList, Quit, Nothing };
 
 } // namespace
 
-class TestExecutePage : public QObject
-{
+class TestExecutePage : public QObject {
     Q_OBJECT
 
 private:

@@ -1,11 +1,11 @@
 #include "mainwin/ExecutePage.h"
 
 #include "core/Settings.h"
-#include "core/StringUtils.h"
 #include "dialogs/EditStringListDlg.h"
 #include "exec/CommandLine.h"
 #include "exec/ScriptRunner.h"
 #include "mainwin/FileListView.h"
+#include "mainwin/RunControl.h"
 #include "mainwin/ScriptPicker.h"
 #include "support/FileUtils.h"
 #include "support/TextEditorDiscovery.h"
@@ -24,28 +24,17 @@
 
 #include <algorithm>
 
-namespace korvex
-{
+namespace korvex {
 
-namespace
-{
+namespace {
 
 constexpr int TopPanelHeight = 231;
-constexpr int ElapsedTick = 1000;
 const QString Copyright = QStringLiteral("Copyright (c) Korvex developers");
 const QString Contact = QStringLiteral("E-Mail: korvex@example.org");
-constexpr char StartIcon[] = "media-playback-start";
-constexpr char StopIcon[] = "media-playback-stop";
 
-bool IsFile(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
+bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
-bool IsDirectory(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
+bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 } // namespace
 
@@ -56,7 +45,7 @@ ExecutePage::ExecutePage(MainState& state, QWidget* parent)
     createControls();
     createMenus();
     connectHandlers();
-    createRunner();
+    m_run = new RunControl(ui->bbApply, itApply, ui->DosWindow, this);
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -67,17 +56,11 @@ void ExecutePage::createControls()
         QPushButton* button;
         const char* icon;
     } pictures[] = {
-        {ui->bbApply, StartIcon},
-        {ui->bbLoadScript, "document-open"},
-        {ui->bbEditScript, "document-edit"},
-        {ui->bbNewScript, "document-new"},
-        {ui->bbAddFile, "list-add"},
-        {ui->bbRemoveFile, "list-remove"},
-        {ui->bbClearFileList, "edit-clear-list"},
-        {ui->bbCopyResult, "edit-copy"},
-        {ui->bbSettings, "preferences-system"},
-        {ui->InfoBtn, "help-about"},
-        {ui->EndeBtn, "application-exit"},
+        {ui->bbLoadScript, "document-open"}, {ui->bbEditScript, "document-edit"},
+        {ui->bbNewScript, "document-new"},   {ui->bbAddFile, "list-add"},
+        {ui->bbRemoveFile, "list-remove"},   {ui->bbClearFileList, "edit-clear-list"},
+        {ui->bbCopyResult, "edit-copy"},     {ui->bbSettings, "preferences-system"},
+        {ui->InfoBtn, "help-about"},         {ui->EndeBtn, "application-exit"},
     };
     for (const auto& p : pictures)
         p.button->setIcon(ThemeIcon(QString::fromLatin1(p.icon)));
@@ -85,7 +68,6 @@ void ExecutePage::createControls()
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({TopPanelHeight, height() - TopPanelHeight});
-    m_elapsedTimer.setInterval(ElapsedTick);
 }
 
 void ExecutePage::createMenus()
@@ -141,14 +123,6 @@ void ExecutePage::connectHandlers()
     });
     connect(ui->coScript, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmHistList->popup(ui->coScript->mapToGlobal(pos)); });
-    connect(&m_elapsedTimer, &QTimer::timeout, this, &ExecutePage::showElapsed);
-}
-
-void ExecutePage::createRunner()
-{
-    m_runner = std::make_unique<ScriptRunner>();
-    connect(m_runner.get(), &ScriptRunner::output, ui->DosWindow, &OutputPane::appendOutput);
-    connect(m_runner.get(), &ScriptRunner::finished, this, &ExecutePage::runFinished);
 }
 
 void ExecutePage::loadSettings(const Settings& settings)
@@ -229,13 +203,7 @@ void ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void ExecutePage::FormClose()
-{
-    if (!m_runner->isRunning())
-        return;
-    createRunner(); // the old runner ends its child as it goes
-    showRunning(false);
-}
+void ExecutePage::FormClose() { m_run->end(); }
 
 void ExecutePage::takeScript(const QString& path)
 {
@@ -243,10 +211,7 @@ void ExecutePage::takeScript(const QString& path)
     m_state.SelApp = FindAppByExt(m_state.ScriptApps, ui->coScript->currentText());
 }
 
-int ExecutePage::AddScriptEntry(const QString& path)
-{
-    return ui->coScript->AddScriptEntry(path);
-}
+int ExecutePage::AddScriptEntry(const QString& path) { return ui->coScript->AddScriptEntry(path); }
 
 int ExecutePage::AddFileEntry(const QString& path)
 {
@@ -255,8 +220,8 @@ int ExecutePage::AddFileEntry(const QString& path)
 
 void ExecutePage::bbApplyClick()
 {
-    if (m_runner->isRunning())
-        m_runner->stop();
+    if (m_run->isRunning())
+        m_run->stop();
     else
         startRun();
 }
@@ -276,56 +241,7 @@ void ExecutePage::startRun()
     const ScriptApp& app = m_state.ScriptApps[m_state.SelApp];
     const RunRequest request{BuildCommand(app, script, ui->lvFiles->filePath(position)),
                              app.ScriptDir, m_state.PipeSize, m_state.WaitSeconds};
-    // Shown before the start, as a start that fails may report at once.
-    showRunning(true);
-    if (!m_runner->start(request))
-        showRunning(false);
-}
-
-void ExecutePage::runFinished(const RunResult& result)
-{
-    showRunning(false);
-    const QString line = ReportLine(result);
-    switch (result.outcome) {
-    case RunResult::Outcome::FailedToStart:
-        ui->DosWindow->clearOutput();
-        ErrorDialog(line);
-        break;
-    case RunResult::Outcome::Exited:
-        ui->DosWindow->appendReport(line, result.exitCode == 0);
-        break;
-    case RunResult::Outcome::TimedOut:
-    case RunResult::Outcome::Stopped:
-        ui->DosWindow->appendReport(line, false);
-        break;
-    }
-}
-
-void ExecutePage::showRunning(bool running)
-{
-    if (running == m_elapsedTimer.isActive())
-        return;
-    if (running) {
-        m_applyCaption = ui->bbApply->text();
-        m_applyHint = ui->bbApply->toolTip();
-        ui->bbApply->setIcon(ThemeIcon(QString::fromLatin1(StopIcon)));
-        ui->bbApply->setToolTip(gettext("Stop the running script (F9)"));
-        m_runClock.start();
-        m_elapsedTimer.start();
-        showElapsed();
-    } else {
-        m_elapsedTimer.stop();
-        ui->bbApply->setIcon(ThemeIcon(QString::fromLatin1(StartIcon)));
-        ui->bbApply->setText(m_applyCaption);
-        ui->bbApply->setToolTip(m_applyHint);
-    }
-    itApply->setEnabled(!running);
-}
-
-void ExecutePage::showElapsed()
-{
-    ui->bbApply->setText(
-        FormatText(gettext("Stop (%u s)"), {QString::number(m_runClock.elapsed() / ElapsedTick)}));
+    m_run->start(request);
 }
 
 void ExecutePage::bbLoadScriptClick()
@@ -382,20 +298,11 @@ void ExecutePage::bbCopyResultClick()
     ui->DosWindow->selectAll(false);
 }
 
-void ExecutePage::bbEditScriptClick()
-{
-    Q_EMIT editScriptRequested(ui->coScript->selectedPath());
-}
+void ExecutePage::bbEditScriptClick() { Q_EMIT editScriptRequested(ui->coScript->selectedPath()); }
 
-void ExecutePage::bbNewScriptClick()
-{
-    Q_EMIT newScriptRequested();
-}
+void ExecutePage::bbNewScriptClick() { Q_EMIT newScriptRequested(); }
 
-void ExecutePage::bbSettingsClick()
-{
-    Q_EMIT settingsRequested();
-}
+void ExecutePage::bbSettingsClick() { Q_EMIT settingsRequested(); }
 
 void ExecutePage::coScriptCloseUp()
 {
@@ -447,10 +354,7 @@ void ExecutePage::InfoBtnClick()
                                                 Contact);
 }
 
-void ExecutePage::EndeBtnClick()
-{
-    window()->close();
-}
+void ExecutePage::EndeBtnClick() { window()->close(); }
 
 void ExecutePage::openPickerList()
 {
@@ -463,9 +367,6 @@ QString ExecutePage::selectedFilePath() const
     return ui->lvFiles->filePath(ui->lvFiles->selectedPosition());
 }
 
-bool ExecutePage::hasTextEditor() const
-{
-    return IsFile(m_state.TextEditor);
-}
+bool ExecutePage::hasTextEditor() const { return IsFile(m_state.TextEditor); }
 
 } // namespace korvex

@@ -2,30 +2,24 @@
 
 #include "mainwin/MainState.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
 class QMenu;
 
-namespace Ui
-{
+namespace Ui {
 class ExecutePage;
 }
 
-namespace korvex
-{
+namespace korvex {
 
-class ScriptRunner;
-struct RunResult;
+class RunControl;
 struct Settings;
 
 /// The execute page: the list of input files, the script picker, Apply (Stop while a script
 /// runs) and the output pane, with the main window's commands of this page.
-class ExecutePage : public QWidget
-{
+class ExecutePage : public QWidget {
     Q_OBJECT
 public:
     ExecutePage(MainState& state, QWidget* parent = nullptr);
@@ -68,7 +62,6 @@ private:
     void createControls();
     void createMenus();
     void connectHandlers();
-    void createRunner();
 
     void bbApplyClick();
     void bbLoadScriptClick();
@@ -90,19 +83,12 @@ private:
     void openPickerList();
 
     void startRun();
-    void runFinished(const RunResult& result);
-    void showRunning(bool running);
-    void showElapsed();
     QString selectedFilePath() const;
     bool hasTextEditor() const;
 
     std::unique_ptr<Ui::ExecutePage> ui;
     MainState& m_state;
-    std::unique_ptr<ScriptRunner> m_runner;
-    QElapsedTimer m_runClock;
-    QTimer m_elapsedTimer;
-    QString m_applyCaption; // Apply's caption and hint, given back when a run ends
-    QString m_applyHint;
+    RunControl* m_run = nullptr;
     QMenu* pmFileList = nullptr;
     QMenu* pmHistList = nullptr;
     QAction* itApply = nullptr;

@@ -11,11 +11,9 @@
 
 #include <algorithm>
 
-namespace korvex
-{
+namespace korvex {
 
-namespace
-{
+namespace {
 
 constexpr int PathRole = Qt::UserRole;
 

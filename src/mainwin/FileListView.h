@@ -3,14 +3,12 @@
 #include <QStringList>
 #include <QTreeWidget>
 
-namespace korvex
-{
+namespace korvex {
 
 /// The list of input files: the entry "<none>" at position 0, then the files sorted by their
 /// names, each entry carrying its full path. Local files and folders dropped onto it are
 /// handed on by pathsDropped().
-class FileListView : public QTreeWidget
-{
+class FileListView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit FileListView(QWidget* parent = nullptr);

@@ -3,11 +3,9 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 
-namespace korvex
-{
+namespace korvex {
 
-namespace
-{
+namespace {
 constexpr int ScriptFontPixels = 13;
 }
 

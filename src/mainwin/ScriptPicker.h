@@ -5,13 +5,11 @@
 #include <QComboBox>
 #include <QStringList>
 
-namespace korvex
-{
+namespace korvex {
 
 /// The script picker: one entry per script file name (unique without regard to letter case),
 /// each carrying the script's full path, in the order they were added.
-class ScriptPicker : public QComboBox
-{
+class ScriptPicker : public QComboBox {
     Q_OBJECT
 public:
     explicit ScriptPicker(QWidget* parent = nullptr);

@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-namespace korvex
-{
+namespace korvex {
 
 WindowKeyFilter::WindowKeyFilter(QWidget* window) : QObject(window), m_window(window)
 {

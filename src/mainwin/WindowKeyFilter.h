@@ -4,13 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace korvex
-{
+namespace korvex {
 
 /// Lets a window see each key press before its focused control does, without taking the key
 /// from the control: keyDown() is emitted once per press (repeats of a held key excluded).
-class WindowKeyFilter : public QObject
-{
+class WindowKeyFilter : public QObject {
     Q_OBJECT
 public:
     explicit WindowKeyFilter(QWidget* window);

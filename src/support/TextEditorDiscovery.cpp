@@ -8,11 +8,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace korvex
-{
+namespace korvex {
 
-namespace
-{
+namespace {
 
 const QString TextMimeType = QStringLiteral("text/plain");
 

@@ -2,8 +2,7 @@
 
 #include <QFileDialog>
 
-namespace korvex
-{
+namespace korvex {
 
 QStringList DialogNameFilters(const QString& filter)
 {

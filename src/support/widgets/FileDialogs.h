@@ -5,8 +5,7 @@
 
 class QWidget;
 
-namespace korvex
-{
+namespace korvex {
 
 /// A filter of the form "description|patterns|description|patterns…" (patterns separated by
 /// ';') as Qt name filters; the pattern "*.*" matches every file, with or without a dot.

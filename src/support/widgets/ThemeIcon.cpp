@@ -3,11 +3,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace korvex
-{
+namespace korvex {
 
-namespace
-{
+namespace {
 
 // Some platforms (offscreen among them) search only the resources, and some name no theme.
 void PrepareIconTheme()

@@ -3,8 +3,7 @@
 #include <QIcon>
 #include <QString>
 
-namespace korvex
-{
+namespace korvex {
 
 /// The icon of that Icon Naming Specification name from the desktop's icon theme; breeze
 /// stands in when the platform names no theme or only hicolor.

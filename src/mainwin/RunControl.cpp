@@ -1,0 +1,107 @@
+#include "mainwin/RunControl.h"
+
+#include "core/StringUtils.h"
+#include "exec/ScriptRunner.h"
+#include "support/Translate.h"
+#include "support/widgets/MessageDialogs.h"
+#include "support/widgets/OutputPane.h"
+#include "support/widgets/ThemeIcon.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace korvex {
+
+namespace {
+
+constexpr int Tick = 1000;
+const QString StartIcon = QStringLiteral("media-playback-start");
+const QString StopIcon = QStringLiteral("media-playback-stop");
+
+} // namespace
+
+RunControl::RunControl(QPushButton* apply, QAction* menuApply, OutputPane* pane, QObject* parent)
+    : QObject(parent), m_apply(apply), m_menuApply(menuApply), m_pane(pane)
+{
+    m_apply->setIcon(ThemeIcon(StartIcon));
+    m_ticker.setInterval(Tick);
+    connect(&m_ticker, &QTimer::timeout, this, &RunControl::showElapsed);
+    createRunner();
+}
+
+RunControl::~RunControl() = default;
+
+void RunControl::createRunner()
+{
+    m_runner = std::make_unique<ScriptRunner>();
+    connect(m_runner.get(), &ScriptRunner::output, m_pane, &OutputPane::appendOutput);
+    connect(m_runner.get(), &ScriptRunner::finished, this, &RunControl::finished);
+}
+
+bool RunControl::isRunning() const { return m_runner->isRunning(); }
+
+void RunControl::start(const RunRequest& request)
+{
+    // Shown before the start, as a start that fails may report at once.
+    showRunning(true);
+    if (!m_runner->start(request))
+        showRunning(false);
+}
+
+void RunControl::stop() { m_runner->stop(); }
+
+void RunControl::end()
+{
+    if (!isRunning())
+        return;
+    createRunner(); // the old runner ends its child as it goes
+    showRunning(false);
+}
+
+void RunControl::finished(const RunResult& result)
+{
+    showRunning(false);
+    const QString line = ReportLine(result);
+    switch (result.outcome) {
+    case RunResult::Outcome::FailedToStart:
+        m_pane->clearOutput();
+        ErrorDialog(line);
+        break;
+    case RunResult::Outcome::Exited:
+        m_pane->appendReport(line, result.exitCode == 0);
+        break;
+    case RunResult::Outcome::TimedOut:
+    case RunResult::Outcome::Stopped:
+        m_pane->appendReport(line, false);
+        break;
+    }
+}
+
+void RunControl::showRunning(bool running)
+{
+    if (running == m_ticker.isActive())
+        return;
+    if (running) {
+        m_applyCaption = m_apply->text();
+        m_applyHint = m_apply->toolTip();
+        m_apply->setIcon(ThemeIcon(StopIcon));
+        m_apply->setToolTip(gettext("Stop the running script (F9)"));
+        m_clock.start();
+        m_ticker.start();
+        showElapsed();
+    } else {
+        m_ticker.stop();
+        m_apply->setIcon(ThemeIcon(StartIcon));
+        m_apply->setText(m_applyCaption);
+        m_apply->setToolTip(m_applyHint);
+    }
+    m_menuApply->setEnabled(!running);
+}
+
+void RunControl::showElapsed()
+{
+    m_apply->setText(
+        FormatText(gettext("Stop (%u s)"), {QString::number(m_clock.elapsed() / Tick)}));
+}
+
+} // namespace korvex
