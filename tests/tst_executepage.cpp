@@ -387,6 +387,9 @@ private Q_SLOTS:
                                       << false << QStringList{QStringLiteral("oops"), Success};
         QTest::newRow("<none>") << QByteArray("BEGIN { print ARGC }\n") << false
                                 << QStringList{QStringLiteral("1"), Success};
+        QTest::newRow("working folder is the script folder")
+            << QByteArray("BEGIN { system(\"pwd\") }\n") << false
+            << QStringList{QStringLiteral("%scripts%"), Success};
         QTest::newRow("return code")
             << QByteArray("BEGIN { print \"bad\"; exit 2 }\n") << false
             << QStringList{QStringLiteral("bad"),
@@ -398,6 +401,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, script);
         QFETCH(bool, withFile);
         QFETCH(QStringList, lines);
+        lines.replaceInStrings(QStringLiteral("%scripts%"), m_scriptDir);
         const QString input = file(QStringLiteral("files/in put.txt"), "one\ntwo\n");
         writeSettings({file(QStringLiteral("scripts/run.awk"), script)}, 0, {input});
         auto form = start();
@@ -422,6 +426,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page.pane->text().contains(QStringLiteral("tick")));
         QVERIFY(page.apply->text().startsWith(QStringLiteral("Stop (")));
         QVERIFY(!menuApply->isEnabled());
+        QCOMPARE(page.apply->toolTip(), QStringLiteral("Stop the running script (F9)"));
         QTRY_COMPARE_WITH_TIMEOUT(page.apply->text(), QStringLiteral("Stop (1 s)"), 3000);
 
         page.press(Qt::Key_F9, Qt::ControlModifier);
@@ -430,7 +435,26 @@ private Q_SLOTS:
         QCOMPARE(page.pane->text().count(QStringLiteral("tick")), 1);
         QVERIFY(!page.pane->text().contains(QStringLiteral("after")));
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+        QCOMPARE(page.apply->toolTip(), QStringLiteral("Apply script to selected file (F9)"));
         QVERIFY(menuApply->isEnabled());
+    }
+
+    void timeLimitEndsTheRun()
+    {
+        writeSettings({file(QStringLiteral("scripts/slow.awk"),
+                            "BEGIN { print \"tick\"; fflush(); system(\"sleep 30\") }\n")},
+                      0, {});
+        auto form = start();
+        form->state().WaitSeconds = 1;
+        Page page(*form);
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page.pane->text().contains(
+                QStringLiteral("Error processing script - stopped after the time limit of 1 s!")),
+            10000);
+        QCOMPARE(page.pane->text().split(u'\n', Qt::SkipEmptyParts).first(),
+                 QStringLiteral("tick"));
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
     }
 
     void copyTakesTheWholeOutput()
@@ -654,7 +678,7 @@ private Q_SLOTS:
         QCOMPARE(form.state().SelApp, 0);
     }
 
-    void droppedFilesAreAddedFoldersSkipped()
+    void droppedFilesAreAddedFoldersAndMissingNamesSkipped()
     {
         writeSettings({}, -1, {});
         auto form = start();
@@ -664,7 +688,9 @@ private Q_SLOTS:
         const QString a = file(QStringLiteral("files/b dropped.txt"));
         const QString b = file(QStringLiteral("files/a dropped.txt"));
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+        mime.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(a),
+                      QUrl::fromLocalFile(path(QStringLiteral("files/gone.txt"))),
+                      QUrl::fromLocalFile(b)});
         QWidget* target = page.files->viewport();
         const QPoint at(10, 10);
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
