@@ -5,7 +5,7 @@
 
 namespace korvex {
 
-/// The icon of that Icon Naming Specification name from the desktop's icon theme; breeze
+/// The icon of that freedesktop standard icon name from the desktop's icon theme; breeze
 /// stands in when the platform names no theme or only hicolor.
 QIcon ThemeIcon(const QString& name);
 
