@@ -67,6 +67,24 @@ ChildTimes RunToDevNull(const QStringList& argv)
     return times;
 }
 
+CpuTimes CpuNow()
+{
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return {Milliseconds(self.ru_utime) + Milliseconds(self.ru_stime),
+            Milliseconds(children.ru_utime) + Milliseconds(children.ru_stime)};
+}
+
+QString LoadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (!load.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(load.readAll().split(' ').value(0));
+}
+
 qint64 ResidentBytes() { return StatusField("VmRSS"); }
 
 qint64 PeakResidentBytes() { return StatusField("VmHWM"); }

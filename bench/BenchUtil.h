@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QTimer>
 
@@ -18,6 +19,13 @@ struct ChildTimes {
 /// time includes the children it waited for.
 ChildTimes RunToDevNull(const QStringList& argv);
 
+/// CPU time used so far by this process and by its waited-for children, in milliseconds.
+struct CpuTimes {
+    double ownMs = 0;
+    double childrenMs = 0;
+};
+CpuTimes CpuNow();
+
 /// Resident memory of this process now, in bytes.
 qint64 ResidentBytes();
 
@@ -26,6 +34,9 @@ qint64 PeakResidentBytes();
 
 /// Gives freed memory back to the system and starts a new peak.
 void ResetPeakMemory();
+
+/// The system's load average over the last minute, as a rough sign of noise.
+QString LoadAverage();
 
 /// The middle value (mean of the two middle ones for an even count); 0 for none.
 double Median(QList<double> values);

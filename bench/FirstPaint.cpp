@@ -5,7 +5,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-
 namespace korvex::bench {
 
 namespace {
@@ -83,10 +82,10 @@ XvfbServer::XvfbServer()
     m_server = std::make_unique<QProcess>();
     m_server->setStandardErrorFile(QProcess::nullDevice());
     // -displayfd: the server picks a free display and writes its number once it takes clients.
-    m_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                           QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x1024x24")});
+    m_server->start(xvfb,
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24")});
     QByteArray number;
     while (!number.contains('\n') && m_server->waitForReadyRead(PaintTimeoutMs))
         number += m_server->readAllStandardOutput();

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 using namespace korvex;
 using namespace korvex::bench;
@@ -48,7 +49,27 @@ struct RunFigures {
     double peakPerMb = 0; // resident memory above idle, per MB of output
     double firstTenthMsPerMb = 0;
     double lastTenthMsPerMb = 0;
+    double ownCpuMs = 0;   // this process: reading, decoding, showing
+    double childCpuMs = 0; // gawk
     bool complete = false;
+};
+
+// Starts the clock and the CPU count of one run; finish() fills in the figures.
+class RunClock {
+public:
+    RunClock() : m_cpu(CpuNow()) { m_clock.start(); }
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    void finish(RunFigures& figures) const
+    {
+        figures.wallMs = elapsedMs();
+        const CpuTimes now = CpuNow();
+        figures.ownCpuMs = now.ownMs - m_cpu.ownMs;
+        figures.childCpuMs = now.childrenMs - m_cpu.childrenMs;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    CpuTimes m_cpu;
 };
 
 // A gawk script that writes lines of 80 bytes, megabytes MB in all.
@@ -92,15 +113,20 @@ void TenthRates(const QList<std::pair<double, qint64>>& samples, RunFigures& fig
     figures.lastTenthMsPerMb = (timeAt(total) - timeAt(total - total / 10)) / tenthMb;
 }
 
-// (c) The runner with the output decoded and collected in one string.
-RunFigures ThroughRunner(const RunRequest& request, double outputMb)
+// (c) The runner with the output decoded and collected in one string; with keep false the
+// text is only counted, which leaves the cost of capturing and decoding alone.
+RunFigures ThroughRunner(const RunRequest& request, double outputMb, bool keep)
 {
     RunFigures figures;
     QString collected;
+    qsizetype received = 0;
     ScriptRunner runner;
     QEventLoop loop;
-    QObject::connect(&runner, &ScriptRunner::output, &loop,
-                     [&collected](const QString& text, OutputStream) { collected += text; });
+    QObject::connect(&runner, &ScriptRunner::output, &loop, [&](const QString& text, OutputStream) {
+        received += text.size();
+        if (keep)
+            collected += text;
+    });
     QObject::connect(&runner, &ScriptRunner::finished, &loop, [&](const RunResult& result) {
         figures.complete = result.outcome == RunResult::Outcome::Exited && result.exitCode == 0;
         loop.quit();
@@ -109,16 +135,16 @@ RunFigures ThroughRunner(const RunRequest& request, double outputMb)
     GapMeter gaps;
     ResetPeakMemory();
     const qint64 idle = ResidentBytes();
-    QElapsedTimer clock;
-    clock.start();
+    const RunClock clock;
     gaps.start();
     runner.start(request);
     loop.exec();
-    figures.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    clock.finish(figures);
     gaps.stop();
     figures.worstGapMs = gaps.worstMs();
     figures.peakPerMb = double(PeakResidentBytes() - idle) / MB / outputMb;
-    figures.complete = figures.complete && collected.size() == qsizetype(outputMb * MB) / LineBytes * LineBytes;
+    figures.complete =
+        figures.complete && received == qsizetype(outputMb * MB) / LineBytes * LineBytes;
     return figures;
 }
 
@@ -150,12 +176,12 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     const QString report = ReportLine(RunResult{});
     QList<std::pair<double, qint64>> samples;
     QEventLoop loop;
-    QElapsedTimer clock;
+    std::optional<RunClock> clock;
     QTimer poll;
     poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         const auto length = pane->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-        samples.append({double(clock.nsecsElapsed()) / 1e6, length});
+        samples.append({clock->elapsedMs(), length});
         const int lines = pane->lines();
         if (lines >= 2 && pane->text(lines - 2).startsWith(report)) {
             figures.complete = true;
@@ -166,12 +192,12 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     GapMeter gaps;
     ResetPeakMemory();
     const qint64 idle = ResidentBytes();
-    clock.start();
+    clock.emplace();
     gaps.start();
     poll.start(PollMs);
     apply->click();
     loop.exec();
-    figures.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    clock->finish(figures);
     gaps.stop();
     poll.stop();
     figures.worstGapMs = gaps.worstMs();
@@ -258,6 +284,19 @@ double Worst(const QList<RunFigures>& runs, double RunFigures::*field)
     return worst;
 }
 
+bool Complete(const QList<RunFigures>& runs)
+{
+    return std::all_of(runs.begin(), runs.end(), [](const RunFigures& r) { return r.complete; });
+}
+
+QString Joined(const QList<double>& values, int decimals = 0)
+{
+    QStringList texts;
+    for (double v : values)
+        texts.append(QString::number(v, 'f', decimals));
+    return texts.join(QStringLiteral(", "));
+}
+
 QString PipeName(int bytes) { return QStringLiteral("%1 kB pipe").arg(bytes / 1024); }
 
 void Print(const QString& text) { std::printf("%s\n", qPrintable(text)); }
@@ -270,6 +309,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options options = ParseOptions(app);
+    Print(QStringLiteral("Load average at the start: %1").arg(LoadAverage()));
     const QString gawk = QStandardPaths::findExecutable(QStringLiteral("gawk"));
     QTemporaryDir dir;
     if (gawk.isEmpty() || !dir.isValid()) {
@@ -284,73 +324,106 @@ int main(int argc, char* argv[])
     QList<ChildTimes> throughCat;
     QList<ChildTimes> alonePage;
     std::map<int, QList<RunFigures>> runner;
+    std::map<int, QList<RunFigures>> counted;
     std::map<int, QList<RunFigures>> page;
     // Alternating, so that a slow phase of the machine touches every variant alike.
     for (int round = 0; round < options.rounds; ++round) {
         alone.append(RunToDevNull({gawk, QStringLiteral("-f"), bigScript}));
-        throughCat.append(RunToDevNull({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                                        devNull.arg(bigScript)}));
-        for (int pipe : options.pipeSizes)
-            runner[pipe].append(ThroughRunner(Request(gawk, bigScript, pipe), options.outputMb));
+        throughCat.append(RunToDevNull(
+            {QStringLiteral("/bin/sh"), QStringLiteral("-c"), devNull.arg(bigScript)}));
+        for (int pipe : options.pipeSizes) {
+            const RunRequest request = Request(gawk, bigScript, pipe);
+            runner[pipe].append(ThroughRunner(request, options.outputMb, true));
+            counted[pipe].append(ThroughRunner(request, options.outputMb, false));
+        }
         alonePage.append(RunToDevNull({gawk, QStringLiteral("-f"), pageScript}));
         for (int pipe : options.pipeSizes)
             page[pipe].append(ThroughPage(gawk, pageScript, pipe, options.pageMb));
     }
 
-    const auto wall = [](const QList<ChildTimes>& t) {
-        QList<double> v;
-        for (const ChildTimes& c : t)
-            v.append(c.wallMs);
-        return Median(v);
-    };
-    const auto cpu = [](const QList<ChildTimes>& t) {
-        QList<double> v;
-        for (const ChildTimes& c : t)
-            v.append(c.cpuMs);
-        return Median(v);
-    };
-    const double a = wall(alone);
-    const double b = wall(throughCat);
-    const double aPage = wall(alonePage);
-    Print(QStringLiteral("Medians of %1 alternating rounds; times in ms.").arg(options.rounds));
-    Print(QStringLiteral("(a) gawk > /dev/null, %1 MB: %2 (CPU %3)")
-              .arg(options.outputMb).arg(a, 0, 'f', 0).arg(cpu(alone), 0, 'f', 0));
-    Print(QStringLiteral("(b) gawk | cat > /dev/null, %1 MB: %2 (CPU %3), b/a = %4")
-              .arg(options.outputMb).arg(b, 0, 'f', 0).arg(cpu(throughCat), 0, 'f', 0)
-              .arg(b / a, 0, 'f', 2));
-    for (const auto& [pipe, runs] : runner) {
-        const double c = Median(Field(runs, &RunFigures::wallMs));
-        bool complete = true;
-        for (const RunFigures& r : runs)
-            complete = complete && r.complete;
-        Print(QStringLiteral("(c) runner, %1, %2 MB: %3, c/a = %4, c/b = %5, worst gap %6, "
-                             "peak memory %7 MB per MB%8")
-                  .arg(PipeName(pipe)).arg(options.outputMb).arg(c, 0, 'f', 0)
-                  .arg(c / a, 0, 'f', 2).arg(c / b, 0, 'f', 2)
-                  .arg(Worst(runs, &RunFigures::worstGapMs), 0, 'f', 1)
-                  .arg(Worst(runs, &RunFigures::peakPerMb), 0, 'f', 2)
-                  .arg(complete ? QString() : QStringLiteral(", OUTPUT INCOMPLETE")));
+    QList<double> aWall, aCpu, bWall, bCpu, aPageWall;
+    for (const ChildTimes& t : alone) {
+        aWall.append(t.wallMs);
+        aCpu.append(t.cpuMs);
     }
-    Print(QStringLiteral("(a) gawk > /dev/null, %1 MB: %2").arg(options.pageMb).arg(aPage, 0, 'f', 0));
+    for (const ChildTimes& t : throughCat) {
+        bWall.append(t.wallMs);
+        bCpu.append(t.cpuMs);
+    }
+    for (const ChildTimes& t : alonePage)
+        aPageWall.append(t.wallMs);
+    const double a = Median(aWall);
+    const double b = Median(bWall);
+    const double aPage = Median(aPageWall);
+    Print(QStringLiteral("Medians of %1 alternating rounds, each run's figure in brackets; "
+                         "times in ms.")
+              .arg(options.rounds));
+    Print(QStringLiteral("(a) gawk > /dev/null, %1 MB: %2 (CPU %3) [%4]")
+              .arg(options.outputMb)
+              .arg(a, 0, 'f', 0)
+              .arg(Median(aCpu), 0, 'f', 0)
+              .arg(Joined(aWall)));
+    Print(QStringLiteral("(b) gawk | cat > /dev/null, %1 MB: %2 (CPU %3), b/a = %4 [%5]")
+              .arg(options.outputMb)
+              .arg(b, 0, 'f', 0)
+              .arg(Median(bCpu), 0, 'f', 0)
+              .arg(b / a, 0, 'f', 2)
+              .arg(Joined(bWall)));
+    const auto printRunner = [&](const char* name,
+                                 const std::map<int, QList<RunFigures>>& variant) {
+        for (const auto& [pipe, runs] : variant) {
+            const double c = Median(Field(runs, &RunFigures::wallMs));
+            Print(QString::fromLatin1(name) +
+                  QStringLiteral(", %1, %2 MB: %3 (CPU %4 + gawk %5), c/a = %6, c/b = %7 "
+                                 "[%8]; worst gap %9 [%10]; peak memory MB per MB %11 [%12]%13")
+                      .arg(PipeName(pipe))
+                      .arg(options.outputMb)
+                      .arg(c, 0, 'f', 0)
+                      .arg(Median(Field(runs, &RunFigures::ownCpuMs)), 0, 'f', 0)
+                      .arg(Median(Field(runs, &RunFigures::childCpuMs)), 0, 'f', 0)
+                      .arg(c / a, 0, 'f', 2)
+                      .arg(c / b, 0, 'f', 2)
+                      .arg(Joined(Field(runs, &RunFigures::wallMs)))
+                      .arg(Worst(runs, &RunFigures::worstGapMs), 0, 'f', 1)
+                      .arg(Joined(Field(runs, &RunFigures::worstGapMs)))
+                      .arg(Worst(runs, &RunFigures::peakPerMb), 0, 'f', 2)
+                      .arg(Joined(Field(runs, &RunFigures::peakPerMb), 2))
+                      .arg(Complete(runs) ? QString() : QStringLiteral(" OUTPUT INCOMPLETE")));
+        }
+    };
+    printRunner("(c) runner, decoded and collected", runner);
+    printRunner("(c') runner, decoded and counted only", counted);
+    Print(QStringLiteral("(a) gawk > /dev/null, %1 MB: %2 [%3]")
+              .arg(options.pageMb)
+              .arg(aPage, 0, 'f', 0)
+              .arg(Joined(aPageWall)));
     for (const auto& [pipe, runs] : page) {
         const double d = Median(Field(runs, &RunFigures::wallMs));
-        bool complete = true;
-        for (const RunFigures& r : runs)
-            complete = complete && r.complete;
-        Print(QStringLiteral("(d) execute page, %1, %2 MB: %3, d/a = %4, worst gap %5, "
-                             "peak memory %6 MB per MB, ms per MB first tenth %7, last tenth %8%9")
-                  .arg(PipeName(pipe)).arg(options.pageMb).arg(d, 0, 'f', 0)
+        Print(QStringLiteral("(d) execute page, %1, %2 MB: %3 (CPU %4 + gawk %5), d/a = %6 [%7]; "
+                             "worst gap %8 [%9]; peak memory MB per MB %10 [%11]; ms per MB "
+                             "first tenth %12, last tenth %13%14")
+                  .arg(PipeName(pipe))
+                  .arg(options.pageMb)
+                  .arg(d, 0, 'f', 0)
+                  .arg(Median(Field(runs, &RunFigures::ownCpuMs)), 0, 'f', 0)
+                  .arg(Median(Field(runs, &RunFigures::childCpuMs)), 0, 'f', 0)
                   .arg(d / aPage, 0, 'f', 2)
+                  .arg(Joined(Field(runs, &RunFigures::wallMs)))
                   .arg(Worst(runs, &RunFigures::worstGapMs), 0, 'f', 1)
+                  .arg(Joined(Field(runs, &RunFigures::worstGapMs)))
                   .arg(Worst(runs, &RunFigures::peakPerMb), 0, 'f', 2)
+                  .arg(Joined(Field(runs, &RunFigures::peakPerMb), 2))
                   .arg(Median(Field(runs, &RunFigures::firstTenthMsPerMb)), 0, 'f', 1)
                   .arg(Median(Field(runs, &RunFigures::lastTenthMsPerMb)), 0, 'f', 1)
-                  .arg(complete ? QString() : QStringLiteral(", NO REPORT LINE")));
+                  .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
     }
     const auto [first, last] = PaneAppendCost(options.pageMb);
     Print(QStringLiteral("(e) output pane alone, %1 KB appends, %2 MB: µs per append first "
                          "tenth %3, last tenth %4")
-              .arg(PaneChunk / 1024).arg(options.pageMb).arg(first, 0, 'f', 0).arg(last, 0, 'f', 0));
+              .arg(PaneChunk / 1024)
+              .arg(options.pageMb)
+              .arg(first, 0, 'f', 0)
+              .arg(last, 0, 'f', 0));
 
     if (options.paintRuns > 0) {
         const auto report = [&](const QString& name, const QString& display) {
@@ -361,7 +434,8 @@ int main(int argc, char* argv[])
                 return;
             }
             Print(QStringLiteral("first paint, %1: median %2, best %3 (%4 launches)")
-                      .arg(name).arg(Median(times), 0, 'f', 0)
+                      .arg(name)
+                      .arg(Median(times), 0, 'f', 0)
                       .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 0)
                       .arg(times.size()));
         };
@@ -372,5 +446,6 @@ int main(int argc, char* argv[])
         else
             report(QStringLiteral("Xvfb"), xvfb.display());
     }
+    Print(QStringLiteral("Load average at the end: %1").arg(LoadAverage()));
     return 0;
 }

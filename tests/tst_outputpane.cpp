@@ -58,8 +58,8 @@ private Q_SLOTS:
         pane.appendOutput(QStringLiteral("out \u2400 😀"), OutputStream::Standard);
         QCOMPARE(pane.text(), QStringLiteral("out ä\nerr ✓\nout \u2400 😀"));
         QList<long> expected;
-        for (const auto& [part, style] : {std::pair{"out ä\n", 0L}, {"err ✓\n", 1L},
-                                          {"out \u2400 😀", 0L}}) {
+        for (const auto& [part, style] :
+             {std::pair{"out ä\n", 0L}, {"err ✓\n", 1L}, {"out \u2400 😀", 0L}}) {
             for (qsizetype i = 0; i < QByteArray(part).size(); ++i)
                 expected.append(style);
         }
@@ -113,7 +113,9 @@ private Q_SLOTS:
         pane.resize(400, 200);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        const auto firstLine = [&] { return Send(pane, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE); };
+        const auto firstLine = [&] {
+            return Send(pane, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        };
         const QString lines = QStringLiteral("line\n").repeated(500);
 
         pane.appendOutput(lines, OutputStream::Standard);

@@ -129,8 +129,7 @@ private Q_SLOTS:
         QTest::newRow("CR LF") << QByteArray("a\r\nz") << QStringLiteral("a\nz");
         QTest::newRow("CR CR LF") << QByteArray("a\r\r\nz") << QStringLiteral("a\r\nz");
         QTest::newRow("lone CR at the end") << QByteArray("a\r") << QStringLiteral("a\r");
-        QTest::newRow("broken sequence")
-            << QByteArray("\xE1\x84X") << QStringLiteral("ßäX");
+        QTest::newRow("broken sequence") << QByteArray("\xE1\x84X") << QStringLiteral("ßäX");
         QTest::newRow("unfinished sequence at the end")
             << QByteArray("ab\xE1\x84") << QStringLiteral("abßä");
         QTest::newRow("long plain text") << QByteArray("0123456789abcdef0123456789\n")
@@ -159,15 +158,15 @@ private Q_SLOTS:
         QTest::newRow("success") << int(O::Exited) << 0
                                  << QStringLiteral("Script was successfully processed!");
         QTest::newRow("return code")
-            << int(O::Exited) << 2
-            << QStringLiteral("Error processing script - return code = 2!");
+            << int(O::Exited) << 2 << QStringLiteral("Error processing script - return code = 2!");
         QTest::newRow("time limit")
             << int(O::TimedOut) << 0
             << QStringLiteral("Error processing script - stopped after the time limit of 7 s!");
         QTest::newRow("stopped") << int(O::Stopped) << 0
-                                 << QStringLiteral("Error processing script - stopped by the user!");
-        QTest::newRow("failed start") << int(O::FailedToStart) << 0
-                                      << QStringLiteral("Error: Program not found: x");
+                                 << QStringLiteral(
+                                        "Error processing script - stopped by the user!");
+        QTest::newRow("failed start")
+            << int(O::FailedToStart) << 0 << QStringLiteral("Error: Program not found: x");
     }
 
     void reportLine()
@@ -252,15 +251,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("report");
-        QTest::newRow("success") << QByteArray("BEGIN { print \"out\" }")
-                                 << 0 << QStringLiteral("Script was successfully processed!");
+        QTest::newRow("success") << QByteArray("BEGIN { print \"out\" }") << 0
+                                 << QStringLiteral("Script was successfully processed!");
         QTest::newRow("exit code 2")
             << QByteArray("BEGIN { print \"out\"; exit 2 }") << 2
             << QStringLiteral("Error processing script - return code = 2!");
-        QTest::newRow("killed")
-            << QByteArray("BEGIN { print \"out\"; fflush(); "
-                          "system(\"kill -KILL \" PROCINFO[\"pid\"]) }")
-            << 137 << QStringLiteral("Error processing script - return code = 137!");
+        QTest::newRow("killed") << QByteArray("BEGIN { print \"out\"; fflush(); "
+                                              "system(\"kill -KILL \" PROCINFO[\"pid\"]) }")
+                                << 137
+                                << QStringLiteral("Error processing script - return code = 137!");
         QTest::newRow("terminated")
             << QByteArray("BEGIN { print \"out\"; fflush(); "
                           "system(\"kill -TERM \" PROCINFO[\"pid\"]) }")
@@ -364,11 +363,11 @@ private Q_SLOTS:
         ScriptRunner runner;
         Capture capture;
         capture.attach(runner);
-        QVERIFY(runner.start(gawkRequest(
-            QStringLiteral("BEGIN { print \"first\"; fflush(); "
-                           "system(\"sleep 30 & echo $! > '%1'; wait\") }")
-                .arg(pidFile)
-                .toUtf8())));
+        QVERIFY(
+            runner.start(gawkRequest(QStringLiteral("BEGIN { print \"first\"; fflush(); "
+                                                    "system(\"sleep 30 & echo $! > '%1'; wait\") }")
+                                         .arg(pidFile)
+                                         .toUtf8())));
         // Output arrives while the script still runs.
         QTRY_COMPARE(capture.out, QStringLiteral("first\n"));
         qint64 child = 0;
@@ -394,10 +393,10 @@ private Q_SLOTS:
     {
         const QString pidFile = path(QStringLiteral("destroy.pid"));
         auto runner = std::make_unique<ScriptRunner>();
-        QVERIFY(runner->start(gawkRequest(
-            QStringLiteral("BEGIN { system(\"sleep 30 & echo $! > '%1'; wait\") }")
-                .arg(pidFile)
-                .toUtf8())));
+        QVERIFY(runner->start(
+            gawkRequest(QStringLiteral("BEGIN { system(\"sleep 30 & echo $! > '%1'; wait\") }")
+                            .arg(pidFile)
+                            .toUtf8())));
         qint64 child = 0;
         waitForPid(pidFile, child);
         runner.reset();

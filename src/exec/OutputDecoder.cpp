@@ -39,8 +39,8 @@ const std::array<char16_t, 128>& ConsoleChars()
     return table;
 }
 
-const char16_t SectionSign = FromWindows1252(
-    static_cast<unsigned char>(ConsoleToAnsi(QByteArray(1, '\x15')).at(0)));
+const char16_t SectionSign =
+    FromWindows1252(static_cast<unsigned char>(ConsoleToAnsi(QByteArray(1, '\x15')).at(0)));
 
 constexpr quint64 Ones = 0x0101010101010101ULL;
 constexpr quint64 HighBits = 0x8080808080808080ULL;
@@ -132,8 +132,7 @@ qsizetype DecodeRun(const unsigned char* p, qsizetype n, bool atEnd, char16_t*& 
             continue;
         }
         const int length = SequenceLength(b);
-        const Sequence seq =
-            length == 0 ? Sequence::Invalid : CheckSequence(p + i, n - i, length);
+        const Sequence seq = length == 0 ? Sequence::Invalid : CheckSequence(p + i, n - i, length);
         if (seq == Sequence::Incomplete && !atEnd)
             break;
         if (seq != Sequence::Valid) {

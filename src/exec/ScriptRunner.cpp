@@ -71,8 +71,9 @@ QString ReportLine(const RunResult& result)
         return FormatText(gettext("Error processing script - return code = %u!"),
                           {QString::number(static_cast<uint>(result.exitCode))});
     case RunResult::Outcome::TimedOut:
-        return FormatText(gettext("Error processing script - stopped after the time limit of %u s!"),
-                          {QString::number(result.timeLimitSeconds)});
+        return FormatText(
+            gettext("Error processing script - stopped after the time limit of %u s!"),
+            {QString::number(result.timeLimitSeconds)});
     case RunResult::Outcome::Stopped:
         return gettext("Error processing script - stopped by the user!");
     case RunResult::Outcome::FailedToStart:
@@ -153,10 +154,9 @@ void ScriptRunner::Run::begin()
     if (reason.isEmpty())
         reason = CheckWorkingDir(m_request.workingDir);
     if (!reason.isEmpty() || !openPipe()) {
-        failLater(reason.isEmpty()
-                      ? FormatText(gettext("Cannot create the output pipe: %s"),
-                                   {qt_error_string(errno)})
-                      : reason);
+        failLater(reason.isEmpty() ? FormatText(gettext("Cannot create the output pipe: %s"),
+                                                {qt_error_string(errno)})
+                                   : reason);
         return;
     }
 
@@ -178,9 +178,9 @@ void ScriptRunner::Run::begin()
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         // A failed start never emits QProcess::finished.
         if (error == QProcess::FailedToStart)
-            failLater(FormatText(gettext("Program cannot be started: %s"),
-                                 {m_request.command.program}) +
-                      QStringLiteral(" (") + m_process.errorString() + u')');
+            failLater(
+                FormatText(gettext("Program cannot be started: %s"), {m_request.command.program}) +
+                QStringLiteral(" (") + m_process.errorString() + u')');
     });
     connect(&m_process, &QProcess::finished, this, &Run::processFinished);
 
@@ -230,6 +230,10 @@ qsizetype ScriptRunner::Run::drain(qsizetype limit)
         if (n > 0) {
             append(OutputStream::Standard, QByteArrayView(m_buffer.constData(), n));
             total += n;
+            // A read that did not fill the buffer emptied the pipe: asking again would
+            // only cost a call that finds nothing.
+            if (n < m_buffer.size())
+                break;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {

@@ -15,8 +15,8 @@ enum class OutputStream { Standard, Error };
 /// What to run and under which limits.
 struct RunRequest {
     Command command;
-    QString workingDir;     // empty: the program's current folder
-    int pipeSize = 16384;   // bytes of the standard-output pipe
+    QString workingDir;   // empty: the program's current folder
+    int pipeSize = 16384; // bytes of the standard-output pipe
     int timeLimitSeconds = 10;
 };
 
@@ -24,8 +24,8 @@ struct RunRequest {
 struct RunResult {
     enum class Outcome { Exited, TimedOut, Stopped, FailedToStart };
     Outcome outcome = Outcome::Exited;
-    int exitCode = 0;  // 128 + signal when a signal ended the child
-    QString error;     // the reason in plain words when the start failed
+    int exitCode = 0;         // 128 + signal when a signal ended the child
+    QString error;            // the reason in plain words when the start failed
     int timeLimitSeconds = 0; // the limit that ended a TimedOut run
 };
 

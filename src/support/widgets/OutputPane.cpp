@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <Qsci/qscistyle.h>
+#include <malloc.h>
 
 namespace korvex {
 
@@ -32,8 +33,7 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
     setReadOnly(true);
     m_paintHold.setSingleShot(true);
     m_paintHold.setInterval(PaintIntervalMs);
-    connect(&m_paintHold, &QTimer::timeout, this,
-            [this] { viewport()->setUpdatesEnabled(true); });
+    connect(&m_paintHold, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
 }
 
 void OutputPane::clearOutput()
@@ -59,7 +59,8 @@ void OutputPane::appendOutput(const QString& text, OutputStream stream)
 void OutputPane::appendReport(const QString& line, bool scrollToEnd)
 {
     const long length = SendScintilla(SCI_GETLENGTH);
-    const auto last = static_cast<char>(length > 0 ? SendScintilla(SCI_GETCHARAT, length - 1) : '\n');
+    const auto last =
+        static_cast<char>(length > 0 ? SendScintilla(SCI_GETCHARAT, length - 1) : '\n');
     QByteArray bytes = line.toUtf8() + '\n';
     if (last != '\n' && last != '\r')
         bytes.prepend('\n');
@@ -88,6 +89,9 @@ void OutputPane::reserve(long needed)
     const long step = m_reserved < DoublingLimit ? m_reserved : m_reserved / 2;
     m_reserved = std::max(m_reserved + step, needed + MinimumReserve);
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
+    // The old buffers are free now, but malloc keeps freed blocks of up to some tens of MB
+    // for reuse; they would stay resident beside the new ones.
+    malloc_trim(0);
 }
 
 // The first append after a quiet time is painted at once, those that follow it closely are
@@ -95,13 +99,12 @@ void OutputPane::reserve(long needed)
 void OutputPane::holdPaint()
 {
     if (m_paintHold.isActive())
-        viewport()->setUpdatesEnabled(false);
+        setUpdatesEnabled(false);
     else
         m_paintHold.start();
 }
 
-template <typename Change>
-void OutputPane::modify(Change change)
+template <typename Change> void OutputPane::modify(Change change)
 {
     // Without modification events the accessibility layer does not recount the text from
     // its start on every change; screen readers still read the text itself.

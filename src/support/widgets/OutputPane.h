@@ -36,8 +36,7 @@ private:
     void append(const char* bytes, long length, int style);
     void reserve(long needed);
     void holdPaint();
-    template <typename Change>
-    void modify(Change change);
+    template <typename Change> void modify(Change change);
     bool endVisible() const;
     void scrollToEnd();
 
