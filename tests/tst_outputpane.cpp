@@ -101,8 +101,35 @@ private Q_SLOTS:
         pane.appendReport(QStringLiteral("Report"), true);
         QCOMPARE(pane.text(), after);
         QCOMPARE(Styles(pane).last(), 0L);
+    }
+
+    // Emptying gives a pane that works as a new one: read-only, UTF-8, styles, no undo.
+    void clearingStartsAfresh()
+    {
+        OutputPane pane;
+        pane.appendOutput(QStringLiteral("x").repeated(3 * 1024 * 1024), OutputStream::Standard);
         pane.clearOutput();
         QCOMPARE(pane.text(), QString());
+        QVERIFY(pane.isReadOnly());
+        QVERIFY(!pane.isUndoAvailable());
+        pane.appendOutput(QStringLiteral("ä"), OutputStream::Error);
+        pane.appendReport(QStringLiteral("Report"), false);
+        QCOMPARE(pane.text(), QStringLiteral("ä\nReport\n"));
+        QCOMPARE(Styles(pane).first(), 1L);
+        QTest::keyClicks(&pane, QStringLiteral("typed"));
+        QCOMPARE(pane.text(), QStringLiteral("ä\nReport\n"));
+    }
+
+    // A successful run's report drops the selection, as it scrolls to the end.
+    void reportDropsTheSelectionWhenScrolling()
+    {
+        OutputPane pane;
+        pane.appendOutput(QStringLiteral("output\n"), OutputStream::Standard);
+        pane.selectAll();
+        pane.appendReport(QStringLiteral("failed"), false);
+        QVERIFY(pane.hasSelectedText());
+        pane.appendReport(QStringLiteral("done"), true);
+        QVERIFY(!pane.hasSelectedText());
     }
 
     // New output keeps the end in view unless the user scrolled away; the report line

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
 
 using namespace korvex;
@@ -387,6 +388,25 @@ private Q_SLOTS:
         QTRY_COMPARE(capture.finishedCount, 2);
         QCOMPARE(capture.out, QStringLiteral("first\nsecond\n"));
         QCOMPARE(capture.result.outcome, RunResult::Outcome::Exited);
+    }
+
+    // A child left running in the background keeps the output pipe open; the run still ends
+    // with the script, not with the child.
+    void endsWithTheScriptNotWithItsBackgroundChild()
+    {
+        const QString pidFile = path(QStringLiteral("background.pid"));
+        ScriptRunner runner;
+        Capture capture;
+        runToEnd(runner, capture,
+                 gawkRequest(QStringLiteral("BEGIN { system(\"sleep 30 & echo $! > '%1'\"); "
+                                            "print \"done\" }")
+                                 .arg(pidFile)
+                                 .toUtf8()));
+        QCOMPARE(capture.out, QStringLiteral("done\n"));
+        QCOMPARE(ReportLine(capture.result), QStringLiteral("Script was successfully processed!"));
+        qint64 child = 0;
+        waitForPid(pidFile, child);
+        ::kill(pid_t(child), SIGKILL);
     }
 
     void destroyingTheRunnerEndsTheChild()

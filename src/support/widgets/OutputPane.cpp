@@ -1,6 +1,7 @@
 #include "support/widgets/OutputPane.h"
 
 #include <QFontDatabase>
+#include <Qsci/qscidocument.h>
 #include <Qsci/qscistyle.h>
 #include <malloc.h>
 
@@ -18,19 +19,20 @@ constexpr int PaintIntervalMs = 40;
 const QColor TextColour(Qt::blue);
 const QColor ErrorColour(Qt::red);
 
+// malloc keeps freed blocks of up to some tens of MB for reuse; after a buffer of the pane
+// was replaced they would stay resident for nothing.
+void ReleaseFreedMemory() { malloc_trim(0); }
+
 } // namespace
 
 OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
 {
-    setUtf8(true);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFont(fixed);
     setColor(TextColour);
     QsciStyle(ErrorStyle, QStringLiteral("error"), ErrorColour, paper(), fixed).apply(this);
     setMarginWidth(1, 0);
-    // Output is never undone; keeping it for undo would double the memory.
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    setReadOnly(true);
+    setUpDocument();
     m_paintHold.setSingleShot(true);
     m_paintHold.setInterval(PaintIntervalMs);
     connect(&m_paintHold, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
@@ -38,7 +40,19 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
 
 void OutputPane::clearOutput()
 {
-    modify([this] { SendScintilla(SCI_CLEARALL); });
+    // A new document, as emptying the old one would keep its buffers at their largest size.
+    setDocument(QsciDocument());
+    setUpDocument();
+    m_reserved = 0;
+    ReleaseFreedMemory();
+}
+
+void OutputPane::setUpDocument()
+{
+    setUtf8(true);
+    // Output is never undone; keeping it for undo would double the memory.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    setReadOnly(true);
 }
 
 void OutputPane::appendOutput(const QString& text, OutputStream stream)
@@ -65,8 +79,11 @@ void OutputPane::appendReport(const QString& line, bool scrollToEnd)
     if (last != '\n' && last != '\r')
         bytes.prepend('\n');
     append(bytes.constData(), bytes.size(), 0);
-    if (scrollToEnd)
+    if (scrollToEnd) {
+        SendScintilla(SCI_SETEMPTYSELECTION,
+                      static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
         this->scrollToEnd();
+    }
 }
 
 void OutputPane::append(const char* bytes, long length, int style)
@@ -89,9 +106,7 @@ void OutputPane::reserve(long needed)
     const long step = m_reserved < DoublingLimit ? m_reserved : m_reserved / 2;
     m_reserved = std::max(m_reserved + step, needed + MinimumReserve);
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
-    // The old buffers are free now, but malloc keeps freed blocks of up to some tens of MB
-    // for reuse; they would stay resident beside the new ones.
-    malloc_trim(0);
+    ReleaseFreedMemory();
 }
 
 // The first append after a quiet time is painted at once, those that follow it closely are

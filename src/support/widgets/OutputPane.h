@@ -29,10 +29,11 @@ public:
     void appendOutput(const QString& text, OutputStream stream);
 
     /// Adds line as a new last line (after a line break unless the pane is empty or already
-    /// ends with one) and scrolls to the end when asked.
+    /// ends with one); when asked, drops the selection and scrolls to the end.
     void appendReport(const QString& line, bool scrollToEnd);
 
 private:
+    void setUpDocument();
     void append(const char* bytes, long length, int style);
     void reserve(long needed);
     void holdPaint();
