@@ -45,8 +45,11 @@ QString LocateDesktopFile(const QString& id)
 
 QString DesktopFileFromXdgMime()
 {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (program.isEmpty())
+        return {};
     QProcess xdgMime;
-    xdgMime.start(QStringLiteral("xdg-mime"),
+    xdgMime.start(program,
                   {QStringLiteral("query"), QStringLiteral("default"), TextMimeType});
     if (!xdgMime.waitForFinished(5000) || xdgMime.exitStatus() != QProcess::NormalExit ||
         xdgMime.exitCode() != 0) {
