@@ -18,6 +18,10 @@ public:
     EditorPage(MainState& state, QWidget* parent = nullptr);
     ~EditorPage() override;
 
+Q_SIGNALS:
+    /// The user wants to go back to the execute page.
+    void backRequested();
+
 private:
     std::unique_ptr<Ui::EditorPage> ui;
     MainState& m_state;

@@ -6,6 +6,7 @@
 #include "mainwin/ExecutePage.h"
 #include "mainwin/SettingsPage.h"
 #include "mainwin/WindowKeyFilter.h"
+#include "support/widgets/MessageDialogs.h"
 #include "support/widgets/TranslateComponent.h"
 #include "ui_KorvexMain.h"
 
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -54,6 +54,10 @@ void MainForm::createPages()
             [this] { showPage(MainPage::Editor); });
     connect(m_executePage, &ExecutePage::newScriptRequested, this,
             [this] { showPage(MainPage::Editor); });
+    connect(m_editorPage, &EditorPage::backRequested, this,
+            [this] { showPage(MainPage::Execute); });
+    connect(m_settingsPage, &SettingsPage::backRequested, this,
+            [this] { showPage(MainPage::Execute); });
     connect(new WindowKeyFilter(this), &WindowKeyFilter::keyDown, this, &MainForm::FormKeyDown);
 }
 
@@ -107,7 +111,7 @@ void MainForm::FormDestroy()
         if (m_askNothing)
             std::fprintf(stderr, "korvex: %s\n", e.what());
         else
-            QMessageBox::critical(this, windowTitle(), e.message());
+            ErrorDialog(e.message());
     }
 }
 

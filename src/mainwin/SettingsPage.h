@@ -18,6 +18,10 @@ public:
     SettingsPage(MainState& state, QWidget* parent = nullptr);
     ~SettingsPage() override;
 
+Q_SIGNALS:
+    /// The user wants to go back to the execute page.
+    void backRequested();
+
 private:
     std::unique_ptr<Ui::SettingsPage> ui;
     MainState& m_state;
