@@ -2,6 +2,7 @@
 #include "testutil.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -16,6 +17,22 @@ long ScintillaColour(const QColor& c) { return c.red() | (c.green() << 8) | (c.b
 long Send(const OutputPane& pane, unsigned int msg, unsigned long w = 0, long l = 0)
 {
     return pane.SendScintilla(msg, w, l);
+}
+
+constexpr long MiB = 1024 * 1024;
+
+// A field of /proc/self/status in bytes, 0 when missing.
+qint64 MemoryStatus(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
 }
 
 // The style of every byte of the pane's text.
@@ -77,6 +94,89 @@ private Q_SLOTS:
         }
         QCOMPARE(pane.text().size(), all.size());
         QVERIFY(pane.text() == all);
+    }
+
+    // Output well beyond the first buffers, with the event loop turning between appends so
+    // that growths are prepared: every byte and every colour arrives, also characters split
+    // between two pieces of the encoding.
+    void largeOutputSurvivesGrowths()
+    {
+        OutputPane pane;
+        QString all;
+        struct Chunk {
+            long first; // byte positions
+            long last;
+            long style;
+        };
+        QList<Chunk> chunks;
+        long bytes = 0;
+        for (int chunk = 0; chunk < 90; ++chunk) {
+            const QString text = QString(65535, QChar(u'a' + chunk % 26)) + QStringLiteral("😀ä") +
+                                 QStringLiteral("%1 line\n").arg(chunk).repeated(20000);
+            const bool error = chunk % 5 == 4;
+            pane.appendOutput(text, error ? OutputStream::Error : OutputStream::Standard);
+            QCoreApplication::processEvents();
+            all += text;
+            const long length = long(text.toUtf8().size());
+            chunks.append({bytes, bytes + length - 1, error ? 1L : 0L});
+            bytes += length;
+        }
+        QCOMPARE(Send(pane, QsciScintillaBase::SCI_GETLENGTH), bytes);
+        QVERIFY(pane.text() == all);
+        for (const Chunk& chunk : chunks) {
+            for (long position : {chunk.first, chunk.last}) {
+                QCOMPARE(Send(pane, QsciScintillaBase::SCI_GETSTYLEAT, ulong(position)),
+                         chunk.style);
+            }
+        }
+    }
+
+    // The pane's buffers, the block prepared for their next growth and a growth itself stay
+    // within 3.5 bytes of memory per byte of large output; emptying gives the memory back.
+    void memoryStaysWithinBudget()
+    {
+        OutputPane pane;
+        const QString chunk =
+            (QStringLiteral("0000000000 ") + QString(68, u'x') + u'\n').repeated(256 * 1024 / 80);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            QSKIP("the peak memory cannot be reset here");
+        clear.close();
+        const qint64 idle = MemoryStatus("VmRSS");
+        long bytes = 0;
+        double worst = 0; // the highest peak per byte once the output is large
+        while (bytes < 48 * MiB) {
+            pane.appendOutput(chunk, OutputStream::Standard);
+            QCoreApplication::processEvents();
+            bytes += chunk.size();
+            if (bytes >= 24 * MiB)
+                worst = std::max(worst, double(MemoryStatus("VmHWM") - idle) / double(bytes));
+        }
+        QVERIFY2(worst <= 3.5, QByteArray::number(worst));
+        pane.clearOutput();
+        QVERIFY2(MemoryStatus("VmRSS") - idle < 4 * MiB,
+                 QByteArray::number(MemoryStatus("VmRSS") - idle));
+    }
+
+    // Beyond the first buffer the pane grows by a sixteenth, and always makes room for what
+    // is appended and 1 MiB more.
+    void capacityGrowth_data()
+    {
+        QTest::addColumn<long>("current");
+        QTest::addColumn<long>("needed");
+        QTest::addColumn<long>("expected");
+        QTest::newRow("first text") << 0L << 100L << MiB + 100;
+        QTest::newRow("small buffer") << MiB << MiB + 10 << 2 * MiB + 10;
+        QTest::newRow("large buffer") << 32 * MiB << 32 * MiB + 10 << 34 * MiB;
+        QTest::newRow("large append") << 32 * MiB << 40 * MiB << 41 * MiB;
+    }
+
+    void capacityGrowth()
+    {
+        QFETCH(long, current);
+        QFETCH(long, needed);
+        QFETCH(long, expected);
+        QCOMPARE(OutputCapacity(current, needed), expected);
     }
 
     void reportBecomesTheLastLine_data()

@@ -1,29 +1,34 @@
 #include "support/widgets/OutputPane.h"
 
+#include "support/LargeBlocks.h"
+
 #include <QFontDatabase>
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscistyle.h>
-#include <malloc.h>
 
 namespace korvex {
 
 namespace {
 
 constexpr int ErrorStyle = 1;
+constexpr qsizetype EncodePiece = 64 * 1024;
 constexpr long MinimumReserve = 1024 * 1024;
-// Up to here the buffer doubles; beyond, it grows by half, so that it never holds much more
-// than the text while still growing seldom.
-constexpr long DoublingLimit = 16 * 1024 * 1024;
+// A growth copies both buffers (text and styles) into new ones, which is cheap, and briefly
+// holds the old style buffer beside both new ones: growing by a sixteenth keeps that peak at
+// 3.125 bytes per byte of text. The block prepared for the next growth stays within it too.
+constexpr long GrowthDivisor = 16;
+constexpr double GrowthPeak = 1.0 + 2.0 * double(GrowthDivisor + 1) / double(GrowthDivisor);
 // Output arriving fast is painted at most this often; each paint lays out every visible line.
 constexpr int PaintIntervalMs = 40;
 const QColor TextColour(Qt::blue);
 const QColor ErrorColour(Qt::red);
 
-// malloc keeps freed blocks of up to some tens of MB for reuse; after a buffer of the pane
-// was replaced they would stay resident for nothing.
-void ReleaseFreedMemory() { malloc_trim(0); }
-
 } // namespace
+
+long OutputCapacity(long current, long needed)
+{
+    return std::max(current + current / GrowthDivisor, needed + MinimumReserve);
+}
 
 OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
 {
@@ -36,7 +41,11 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
     m_paintHold.setSingleShot(true);
     m_paintHold.setInterval(PaintIntervalMs);
     connect(&m_paintHold, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+    connect(&m_prepare, &QTimer::timeout, this, &OutputPane::prepareGrowth);
 }
+
+// Before the document goes, so that its buffers are not kept as a spare.
+OutputPane::~OutputPane() { endGrowth(); }
 
 void OutputPane::clearOutput()
 {
@@ -44,7 +53,7 @@ void OutputPane::clearOutput()
     setDocument(QsciDocument());
     setUpDocument();
     m_reserved = 0;
-    ReleaseFreedMemory();
+    endGrowth();
 }
 
 void OutputPane::setUpDocument()
@@ -61,13 +70,19 @@ void OutputPane::appendOutput(const QString& text, OutputStream stream)
         return;
     holdPaint();
     const bool follow = endVisible();
-    // Encoded into a buffer kept between calls: new memory costs more than the copy.
-    m_utf8.resize(text.size() * 3);
-    char* const end = m_encoder.appendToBuffer(m_utf8.data(), text);
-    const long length = end - m_utf8.constData();
-    append(m_utf8.constData(), length, stream == OutputStream::Error ? ErrorStyle : 0);
+    const int style = stream == OutputStream::Error ? ErrorStyle : 0;
+    // Encoded piece by piece into a small buffer kept between calls: fresh memory costs more
+    // than the calls.
+    m_utf8.resize(EncodePiece * 3);
+    for (qsizetype at = 0; at < text.size(); at += EncodePiece) {
+        const char* end =
+            m_encoder.appendToBuffer(m_utf8.data(), QStringView(text).mid(at, EncodePiece));
+        append(m_utf8.constData(), end - m_utf8.constData(), style);
+    }
     if (follow)
         scrollToEnd();
+    if (m_reserved >= long(LargeBlockMinimum) && !m_prepare.isActive())
+        m_prepare.start();
 }
 
 void OutputPane::appendReport(const QString& line, bool scrollToEnd)
@@ -79,6 +94,7 @@ void OutputPane::appendReport(const QString& line, bool scrollToEnd)
     if (last != '\n' && last != '\r')
         bytes.prepend('\n');
     append(bytes.constData(), bytes.size(), 0);
+    endGrowth(); // the report ends a run
     if (scrollToEnd) {
         SendScintilla(SCI_SETEMPTYSELECTION,
                       static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
@@ -92,21 +108,40 @@ void OutputPane::append(const char* bytes, long length, int style)
     reserve(start + length);
     modify([&] {
         SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(length), bytes);
-        SendScintilla(SCI_STARTSTYLING, start, 0L);
-        SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(length), static_cast<long>(style));
+        // Appended text has the default style already; setting it would visit every byte.
+        if (style == 0) {
+            SendScintilla(SCI_STARTSTYLING, start + length, 0L);
+        } else {
+            SendScintilla(SCI_STARTSTYLING, start, 0L);
+            SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(length),
+                          static_cast<long>(style));
+        }
     });
 }
 
-// Every growth copies the text and touches new memory, which costs more than the copy here;
-// growing in large steps keeps that rare.
 void OutputPane::reserve(long needed)
 {
     if (needed <= m_reserved)
         return;
-    const long step = m_reserved < DoublingLimit ? m_reserved : m_reserved / 2;
-    m_reserved = std::max(m_reserved + step, needed + MinimumReserve);
+    m_reserved = OutputCapacity(m_reserved, needed);
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
-    ReleaseFreedMemory();
+}
+
+// Fresh memory can cost more than the copy a growth makes, so the block the next growth takes
+// is faulted in ahead, a slice per turn of the event loop.
+void OutputPane::prepareGrowth()
+{
+    const double length = double(SendScintilla(SCI_GETLENGTH));
+    const double limit = std::max(GrowthPeak * length - 2.0 * double(m_reserved), 0.0);
+    if (!PrepareLargeBlock(static_cast<std::size_t>(OutputCapacity(m_reserved, m_reserved + 1)),
+                           static_cast<std::size_t>(limit)))
+        m_prepare.stop();
+}
+
+void OutputPane::endGrowth()
+{
+    m_prepare.stop();
+    ReleaseLargeBlock();
 }
 
 // The first append after a quiet time is painted at once, those that follow it closely are

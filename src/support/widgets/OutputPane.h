@@ -14,12 +14,17 @@
 
 namespace korvex {
 
+/// The capacity, in bytes, that the pane's buffers grow to when needed bytes do not fit in
+/// current: a sixteenth more, and always room for needed and 1 MiB more.
+long OutputCapacity(long current, long needed);
+
 /// The read-only pane that shows a script's output: fixed-pitch blue text, error output in
 /// red, appends that stay fast for output of any size.
 class OutputPane : public QsciScintilla {
     Q_OBJECT
 public:
     explicit OutputPane(QWidget* parent = nullptr);
+    ~OutputPane() override;
 
     /// Empties the pane.
     void clearOutput();
@@ -36,6 +41,8 @@ private:
     void setUpDocument();
     void append(const char* bytes, long length, int style);
     void reserve(long needed);
+    void prepareGrowth();
+    void endGrowth();
     void holdPaint();
     template <typename Change> void modify(Change change);
     bool endVisible() const;
@@ -45,6 +52,7 @@ private:
     QByteArray m_utf8;
     long m_reserved = 0;
     QTimer m_paintHold;
+    QTimer m_prepare;
 };
 
 } // namespace korvex
