@@ -23,8 +23,9 @@ namespace {
 // Output is handed on in batches: after this long, or at this many characters.
 constexpr int BatchMilliseconds = 40;
 constexpr qsizetype BatchChars = 256 * 1024;
-// One wake-up reads at most this much, so the window keeps getting its turn.
-constexpr qsizetype MaxReadPerWake = 1024 * 1024;
+// One wake-up reads at most this much, so the window keeps getting its turn: showing it takes
+// the output pane a few milliseconds, more while its memory is fresh.
+constexpr qsizetype MaxReadPerWake = 256 * 1024;
 // After a small read on a large pipe, waiting a little lets the next read take more at once.
 constexpr int PauseMilliseconds = 5;
 constexpr int LargePipe = 256 * 1024;
@@ -206,7 +207,7 @@ bool ScriptRunner::Run::openPipe()
     // The kernel may round the size up or refuse it; the pipe works either way.
     ::fcntl(m_readFd, F_SETPIPE_SZ, m_request.pipeSize);
     m_pipeCapacity = std::max(::fcntl(m_readFd, F_GETPIPE_SZ), 4096);
-    m_buffer.resize(m_pipeCapacity);
+    m_buffer.resize(std::min<qsizetype>(m_pipeCapacity, MaxReadPerWake));
     m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &Run::readStandardOutput);
     return true;
@@ -215,7 +216,8 @@ bool ScriptRunner::Run::openPipe()
 void ScriptRunner::Run::readStandardOutput()
 {
     const qsizetype got = drain(MaxReadPerWake);
-    if (m_notifier && m_pipeCapacity >= LargePipe && got < m_pipeCapacity / 4) {
+    if (m_notifier && m_pipeCapacity >= LargePipe &&
+        got < std::min<qsizetype>(m_pipeCapacity / 4, MaxReadPerWake)) {
         m_notifier->setEnabled(false);
         m_resumeTimer.start(PauseMilliseconds);
     }
