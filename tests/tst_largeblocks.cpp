@@ -106,13 +106,14 @@ private Q_SLOTS:
         QCOMPARE(ResidentBytes(block.get(), 16 * MiB), 16 * MiB);
     }
 
-    // The limit bounds what a preparation faults in, up to one huge page.
+    // The limit bounds what a preparation faults in, in whole huge pages; a larger limit
+    // later lets it go on.
     void limitBoundsThePreparation()
     {
-        QVERIFY(PrepareFully(16 * MiB, 6 * MiB));
+        QVERIFY(PrepareFully(16 * MiB, 5 * MiB + 123));
+        QVERIFY(PrepareFully(16 * MiB, 12 * MiB));
         const std::unique_ptr<char[]> block(new char[16 * MiB]);
-        const std::size_t resident = ResidentBytes(block.get(), 16 * MiB);
-        QVERIFY2(resident >= 6 * MiB && resident <= 8 * MiB, QByteArray::number(resident));
+        QCOMPARE(ResidentBytes(block.get(), 16 * MiB), 12 * MiB);
     }
 
     // Once preparing, a freed block is kept: the next, larger one starts with its pages, so

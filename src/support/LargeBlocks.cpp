@@ -123,7 +123,8 @@ bool PrepareLargeBlock(std::size_t size, std::size_t limit)
     }
     if (g_spare.capacity < capacity && !ResizeSpare(capacity))
         return false;
-    const std::size_t end = std::min(g_spare.capacity, limit);
+    // Whole huge pages, as faulting in part of one brings in all of it.
+    const std::size_t end = std::min(g_spare.capacity, limit / HugePage * HugePage);
     if (g_spare.faulted >= end)
         return false;
     const std::size_t length = std::min(Slice, end - g_spare.faulted);
