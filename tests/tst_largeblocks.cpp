@@ -134,6 +134,18 @@ private Q_SLOTS:
         QCOMPARE(ResidentBytes(third.get(), 12 * MiB), std::size_t{0});
     }
 
+    // A block taken from a larger spare keeps the spare's room: freed again, it holds a grown
+    // block with all its pages in memory.
+    void blockKeepsTheRoomOfItsSpare()
+    {
+        QVERIFY(PrepareFully(24 * MiB, NoLimit));
+        auto* first = new char[16 * MiB];
+        std::memset(first, 'a', 16 * MiB);
+        delete[] first;
+        const std::unique_ptr<char[]> grown(new char[24 * MiB]);
+        QCOMPARE(ResidentBytes(grown.get(), 24 * MiB), 24 * MiB);
+    }
+
     // A small large block leaves alone a spare prepared for a much larger one.
     void spareWaitsForTheBlockItWasPreparedFor()
     {

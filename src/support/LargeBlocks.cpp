@@ -65,12 +65,14 @@ bool ResizeSpare(std::size_t capacity)
     return true;
 }
 
-// A spare more than twice as large is left alone: it was prepared for a larger block.
-char* TakeBlock(std::size_t capacity)
+// A spare more than twice as large is left alone: it was prepared for a larger block. A larger
+// one is taken whole, so that once freed it still holds a somewhat grown block.
+Block TakeBlock(std::size_t capacity)
 {
-    if (g_spare.base && g_spare.capacity <= 2 * capacity && ResizeSpare(capacity))
-        return std::exchange(g_spare, {}).base;
-    return MapFresh(capacity);
+    if (g_spare.base && g_spare.capacity <= 2 * capacity &&
+        (g_spare.capacity >= capacity || ResizeSpare(capacity)))
+        return std::exchange(g_spare, {});
+    return {MapFresh(capacity), capacity, 0};
 }
 
 void* AllocateLarge(std::size_t size)
@@ -80,12 +82,12 @@ void* AllocateLarge(std::size_t size)
     const auto slot = std::find(g_live.begin(), g_live.end(), nullptr);
     if (slot == g_live.end())
         return nullptr;
-    char* block = TakeBlock(capacity);
-    if (block) {
-        g_capacity[static_cast<std::size_t>(slot - g_live.begin())] = capacity;
-        slot->store(block, std::memory_order_release);
+    const Block block = TakeBlock(capacity);
+    if (block.base) {
+        g_capacity[static_cast<std::size_t>(slot - g_live.begin())] = block.capacity;
+        slot->store(block.base, std::memory_order_release);
     }
-    return block;
+    return block.base;
 }
 
 // False when p is no large block.

@@ -13,11 +13,12 @@ namespace {
 constexpr int ErrorStyle = 1;
 constexpr qsizetype EncodePiece = 64 * 1024;
 constexpr long MinimumReserve = 1024 * 1024;
-// A growth copies both buffers (text and styles) into new ones, which is cheap, and briefly
-// holds the old style buffer beside both new ones: growing by a sixteenth keeps that peak at
-// 3.125 bytes per byte of text. The block prepared for the next growth stays within it too.
+// A growth copies both buffers (text and styles) into new ones, which is cheap as long as the
+// new memory is in place already. Growing by a sixteenth, the buffers and the memory prepared
+// for the next growth hold 1 + g + g * g (g = 17/16), about 3.2 bytes per byte of text.
 constexpr long GrowthDivisor = 16;
-constexpr double GrowthPeak = 1.0 + 2.0 * double(GrowthDivisor + 1) / double(GrowthDivisor);
+constexpr double Growth = double(GrowthDivisor + 1) / double(GrowthDivisor);
+constexpr double MemoryPerByte = 1.0 + Growth + Growth * Growth;
 // Output arriving fast is painted at most this often; each paint lays out every visible line.
 constexpr int PaintIntervalMs = 40;
 const QColor TextColour(Qt::blue);
@@ -127,14 +128,17 @@ void OutputPane::reserve(long needed)
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
 }
 
-// Fresh memory can cost more than the copy a growth makes, so the block the next growth takes
-// is faulted in ahead, a slice per turn of the event loop.
+// Fresh memory can cost more than the copy a growth makes, so the next growth's memory is
+// faulted in ahead, a slice per turn of the event loop. A growth gives the text the prepared
+// block and the styles the text's old block: as prepared blocks are large enough for the growth
+// after theirs, that one fits too.
 void OutputPane::prepareGrowth()
 {
+    const long next = OutputCapacity(m_reserved, m_reserved + 1);
+    const long following = OutputCapacity(next, next + 1);
     const double length = double(SendScintilla(SCI_GETLENGTH));
-    const double limit = std::max(GrowthPeak * length - 2.0 * double(m_reserved), 0.0);
-    if (!PrepareLargeBlock(static_cast<std::size_t>(OutputCapacity(m_reserved, m_reserved + 1)),
-                           static_cast<std::size_t>(limit)))
+    const double limit = std::max(MemoryPerByte * length - double(m_reserved + next), 0.0);
+    if (!PrepareLargeBlock(static_cast<std::size_t>(following), static_cast<std::size_t>(limit)))
         m_prepare.stop();
 }
 
