@@ -145,11 +145,11 @@ private Q_SLOTS:
         const qint64 idle = MemoryStatus("VmRSS");
         long bytes = 0;
         double worst = 0; // the highest peak per byte once the output is large
-        while (bytes < 48 * MiB) {
+        while (bytes < 64 * MiB) {
             pane.appendOutput(chunk, OutputStream::Standard);
             QCoreApplication::processEvents();
             bytes += chunk.size();
-            if (bytes >= 24 * MiB)
+            if (bytes >= 32 * MiB)
                 worst = std::max(worst, double(MemoryStatus("VmHWM") - idle) / double(bytes));
         }
         QVERIFY2(worst <= 3.5, QByteArray::number(worst));
