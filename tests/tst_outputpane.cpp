@@ -2,6 +2,7 @@
 #include "testutil.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -44,6 +45,20 @@ QList<long> Styles(const OutputPane& pane)
         styles.append(Send(pane, QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i)));
     return styles;
 }
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -254,6 +269,29 @@ private Q_SLOTS:
         QCOMPARE(firstLine(), 0L);
         pane.appendReport(QStringLiteral("done"), true);
         QVERIFY(firstLine() > 900);
+    }
+
+    // Output arriving often is painted at most every 40 ms, and what came last is painted too.
+    void frequentOutputIsPaintedInIntervals()
+    {
+        OutputPane pane;
+        pane.resize(400, 200);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const PaintCounter paints(pane.viewport());
+        QTimer feeder; // a batch every 10 ms, as the runner hands them on from a busy script
+        feeder.setInterval(10);
+        connect(&feeder, &QTimer::timeout, &pane, [&pane] {
+            pane.appendOutput(QStringLiteral("line\n").repeated(100), OutputStream::Standard);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        feeder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 400, 5000);
+        feeder.stop();
+        QVERIFY2(paints.count >= 2 && paints.count <= clock.elapsed() / 40 + 1,
+                 QByteArray::number(paints.count));
+        QTRY_VERIFY(pane.updatesEnabled());
     }
 
     void readOnlyButCopyable()

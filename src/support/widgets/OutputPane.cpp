@@ -41,7 +41,15 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
     setUpDocument();
     m_paintHold.setSingleShot(true);
     m_paintHold.setInterval(PaintIntervalMs);
-    connect(&m_paintHold, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+    m_paintHold.setTimerType(Qt::PreciseTimer);
+    connect(&m_paintHold, &QTimer::timeout, this, [this] {
+        // What came during the interval is painted now, and what follows is held again.
+        if (!updatesEnabled()) {
+            setUpdatesEnabled(true);
+            repaint();
+            m_paintHold.start();
+        }
+    });
     connect(&m_prepare, &QTimer::timeout, this, &OutputPane::prepareGrowth);
 }
 
@@ -148,8 +156,8 @@ void OutputPane::endGrowth()
     ReleaseLargeBlock();
 }
 
-// The first append after a quiet time is painted at once, those that follow it closely are
-// painted together when the interval is over.
+// The first append after a quiet interval is painted at once, those that follow are painted
+// together at the end of each interval.
 void OutputPane::holdPaint()
 {
     if (m_paintHold.isActive())
