@@ -11,9 +11,10 @@ namespace korvex {
 /// Allocations through operator new of at least this many bytes are large blocks.
 inline constexpr std::size_t LargeBlockMinimum = std::size_t{1} << 20;
 
-/// From now on keeps the last freed large block as a spare for the next large allocation;
-/// grows the spare to at least size bytes and faults in one more slice of it as long as it
-/// then holds at most about limit bytes of memory. False when nothing is left to do.
+/// From now on keeps the largest freed large block as a spare, which the next large
+/// allocation of at least half its size takes whole; grows the spare to at least size bytes
+/// and faults in one more slice of it as long as it then holds at most about limit bytes of
+/// memory. False when nothing is left to do.
 bool PrepareLargeBlock(std::size_t size, std::size_t limit);
 
 /// Gives the spare back to the system and stops keeping freed large blocks.
