@@ -29,8 +29,11 @@ int DigitValue(QChar c)
     return -1;
 }
 
-// Reads a signed text of the given radix after an optional prefix; overflow wraps.
-bool TryRadixToInt64(const QString& text, QChar prefix, int radix, qint64& value)
+enum class Overflow { Wraps, Fails };
+
+// Reads a signed text of the given radix after an optional prefix, blanks ignored.
+// Where overflow fails (hexadecimal), at least one digit is needed too.
+bool TryRadixToInt64(const QString& text, QChar prefix, int radix, Overflow overflow, qint64& value)
 {
     value = 0;
     if (text.isEmpty())
@@ -42,12 +45,18 @@ bool TryRadixToInt64(const QString& text, QChar prefix, int radix, qint64& value
     if (s.startsWith(prefix))
         s.remove(0, 1);
     s = RemoveSpaces(s);
+    if (overflow == Overflow::Fails && s.isEmpty())
+        return false;
+    const auto base = static_cast<quint64>(radix);
     quint64 v = 0;
     for (QChar c : s) {
         const int digit = DigitValue(c);
         if (digit < 0 || digit >= radix)
             return false;
-        v = v * static_cast<quint64>(radix) + static_cast<quint64>(digit);
+        const auto d = static_cast<quint64>(digit);
+        if (overflow == Overflow::Fails && v > (~quint64(0) - d) / base)
+            return false;
+        v = v * base + d;
     }
     value = static_cast<qint64>(negative ? 0 - v : v);
     return true;
@@ -113,27 +122,7 @@ QString IntToBinStr(quint32 value, int digits, int groupSize)
 
 bool TryHexToInt64(const QString& text, qint64& value)
 {
-    value = 0;
-    if (text.isEmpty())
-        return false;
-    QString s = text;
-    const bool negative = s.startsWith(u'-');
-    if (negative)
-        s.remove(0, 1);
-    if (!s.isEmpty() && !s.startsWith(u'$'))
-        s.prepend(u'$');
-    s = RemoveSpaces(s);
-    if (s.size() < 2 || !s.startsWith(u'$'))
-        return false;
-    quint64 v = 0;
-    for (QChar c : QStringView(s).mid(1)) {
-        const int digit = DigitValue(c);
-        if (digit < 0 || v > (~quint64(0) >> 4))
-            return false;
-        v = (v << 4) | static_cast<quint64>(digit);
-    }
-    value = static_cast<qint64>(negative ? 0 - v : v);
-    return true;
+    return TryRadixToInt64(text, u'$', 16, Overflow::Fails, value);
 }
 
 qint64 HexToInt64(const QString& text)
@@ -146,7 +135,7 @@ qint64 HexToInt64(const QString& text)
 
 bool TryOctToInt64(const QString& text, qint64& value)
 {
-    return TryRadixToInt64(text, u'%', 8, value);
+    return TryRadixToInt64(text, u'%', 8, Overflow::Wraps, value);
 }
 
 qint64 OctToInt64(const QString& text)
@@ -159,7 +148,7 @@ qint64 OctToInt64(const QString& text)
 
 bool TryBinToInt64(const QString& text, qint64& value)
 {
-    return TryRadixToInt64(text, u'!', 2, value);
+    return TryRadixToInt64(text, u'!', 2, Overflow::Wraps, value);
 }
 
 qint64 BinToInt64(const QString& text)
