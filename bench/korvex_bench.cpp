@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "exec/ScriptRunner.h"
 #include "mainwin/ExecutePage.h"
-#include "support/widgets/OutputPane.h"
+#include "output/OutputPane.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -152,7 +152,7 @@ RunFigures ThroughRunner(const RunRequest& request, double outputMb, bool keep)
 RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize, double outputMb)
 {
     RunFigures figures;
-    MainState state;
+    Settings state;
     ScriptApp app = DefaultApp();
     app.Path = gawk;
     app.ScriptDir.clear();
@@ -163,8 +163,8 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     page->resize(1000, 700);
     page->show();
     Settings settings;
-    settings.scripts = {script};
-    settings.scriptIndex = 0;
+    settings.Scripts = {script};
+    settings.ScriptIndex = 0;
     page->loadSettings(settings);
     page->takeScript(script);
     QCoreApplication::processEvents();

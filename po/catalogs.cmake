@@ -24,7 +24,7 @@ endforeach()
 add_custom_target(korvex_catalogs DEPENDS ${KORVEX_CATALOGS})
 
 add_executable(embedcatalogs ${CMAKE_SOURCE_DIR}/tools/embedcatalogs.cpp)
-target_link_libraries(embedcatalogs PRIVATE korvex_core)
+target_link_libraries(embedcatalogs PRIVATE korvex_i18n)
 
 # Appends the German catalogs to the target's file after every link; a changed catalog
 # relinks the target.

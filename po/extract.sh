@@ -8,7 +8,7 @@
 # Domains: gettext("...") -> default; dgettext("<domain>", "...") -> <domain>; forms -> the
 # domain their window passes to TranslateComponent. Resource strings are found in every domain
 # of the look-up list; they are kept with the layer that declares them: the platform layer
-# (INI file, message boxes) in vclrtl, the utility units (core/, support/) in units, the
+# (INI file, message boxes) in vclrtl, the lower layers (text/, i18n/, platform/, core/) in units, the
 # program's own in default.
 set -euo pipefail
 
@@ -35,10 +35,11 @@ extract() {
 
 cd "$src"
 mapfile -t code < <(find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
-mapfile -t platform < <(printf '%s\n' "${code[@]}" | grep -E '^src/(core/IniFile\.|support/widgets/)' || true)
-mapfile -t units < <(printf '%s\n' "${code[@]}" | grep -E '^src/(core|support)/' |
-                     grep -vE '^src/(core/IniFile\.|support/widgets/)' || true)
-mapfile -t own < <(printf '%s\n' "${code[@]}" | grep -vE '^src/(core|support)/' || true)
+lower='^src/(text|i18n|platform|core)/'
+vclrtl='^src/(platform/IniFile\.|widgets/)'
+mapfile -t platform < <(printf '%s\n' "${code[@]}" | grep -E "$vclrtl" || true)
+mapfile -t units < <(printf '%s\n' "${code[@]}" | grep -E "$lower" | grep -vE "$vclrtl" || true)
+mapfile -t own < <(printf '%s\n' "${code[@]}" | grep -vE "$lower" | grep -vE "$vclrtl" || true)
 
 extract "$tmp/default-gettext.pot" gettext "${code[@]}"
 extract "$tmp/vclrtl-resource.pot" ResourceString "${platform[@]}"

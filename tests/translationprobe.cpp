@@ -6,8 +6,8 @@
 // Prints the language in use, then one translation per line; the domain "resource" stands for
 // the resource-string look-up.
 
-#include "support/Language.h"
-#include "support/Translate.h"
+#include "core/Language.h"
+#include "i18n/Translate.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "support/Catalog.h"
-#include "support/CatalogStore.h"
+#include "i18n/Catalog.h"
+#include "i18n/CatalogStore.h"
 #include "testutil.h"
 
 #include <QBuffer>

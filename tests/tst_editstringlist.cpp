@@ -1,6 +1,6 @@
 #include "dialogs/EditStringListDlg.h"
-#include "support/widgets/MessageDialogs.h"
 #include "testutil.h"
+#include "widgets/MessageDialogs.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -95,22 +95,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("expectedIndex");
         const QStringList abc{"a", "b", "c"};
-        QTest::newRow("move the preselected entry up") << abc << 1 << "is:1 up is:0 ok" << true
-                                                       << QStringList{"b", "a", "c"} << 0;
+        QTest::newRow("move the preselected entry up")
+            << abc << 1 << "is:1 up is:0 ok" << true << QStringList{"b", "a", "c"} << 0;
         QTest::newRow("move down twice, the second time at the end")
             << abc << 1 << "down is:2 down is:2 ok" << true << QStringList{"a", "c", "b"} << 2;
-        QTest::newRow("up at the top does nothing")
-            << abc << 0 << "up is:0 ok" << true << abc << 0;
+        QTest::newRow("up at the top does nothing") << abc << 0 << "up is:0 ok" << true << abc << 0;
         QTest::newRow("keys move, Enter accepts")
             << abc << 0 << "^down ^down ^up enter" << true << QStringList{"b", "a", "c"} << 1;
         QTest::newRow("remove the preselected entry")
             << abc << 1 << "remove is:1 ok" << true << QStringList{"a", "c"} << 0;
-        QTest::newRow("remove the only entry") << QStringList{"a"} << 0 << "remove is:-1 ok"
-                                               << true << QStringList{} << 0;
+        QTest::newRow("remove the only entry")
+            << QStringList{"a"} << 0 << "remove is:-1 ok" << true << QStringList{} << 0;
         QTest::newRow("remove the last entry selects the one before")
             << abc << -1 << "sel:2 remove is:1 up ok" << true << QStringList{"b", "a"} << -1;
-        QTest::newRow("Delete key removes") << abc << 0 << "del is:0 del ok" << true
-                                            << QStringList{"c"} << 0;
+        QTest::newRow("Delete key removes")
+            << abc << 0 << "del is:0 del ok" << true << QStringList{"c"} << 0;
         QTest::newRow("nothing selected: buttons do nothing")
             << abc << -1 << "is:-1 up down remove ok" << true << abc << -1;
         QTest::newRow("no preselection: index stays -1 after moves")
@@ -166,8 +165,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("own title") << "Script list" << "Script list";
-        QTest::newRow("no title") << "" << "Edit items from list";
+        QTest::newRow("own title") << "Script list"
+                                   << "Script list";
+        QTest::newRow("no title") << ""
+                                  << "Edit items from list";
     }
 
     void captionAndDescription()

@@ -1,10 +1,10 @@
-#include "core/ProgramPaths.h"
 #include "core/Settings.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/FileListView.h"
-#include "mainwin/KorvexMain.h"
+#include "mainwin/MainForm.h"
 #include "mainwin/ScriptPicker.h"
-#include "support/widgets/OutputPane.h"
+#include "output/OutputPane.h"
+#include "platform/ProgramPaths.h"
 #include "testutil.h"
 
 #include <QAbstractItemView>
@@ -149,12 +149,12 @@ private:
         awk.ScriptDir = m_scriptDir;
         if (!interpreter.isEmpty())
             awk.Path = interpreter;
-        s.apps = {awk};
-        s.editor = m_editor;
-        s.docRoot = m_filesDir;
-        s.scripts = scripts;
-        s.scriptIndex = scriptIndex;
-        s.files = files;
+        s.ScriptApps = {awk};
+        s.Editor = m_editor;
+        s.DocRoot = m_filesDir;
+        s.Scripts = scripts;
+        s.ScriptIndex = scriptIndex;
+        s.Files = files;
         SaveSettings(IniPath(), s);
     }
 
@@ -324,8 +324,8 @@ private Q_SLOTS:
         QCOMPARE(startFolder, m_scriptDir);
         QCOMPARE(page.picker->currentText(), QStringLiteral("other.awk"));
         QCOMPARE(page.picker->selectedPath(), other);
-        QCOMPARE(form->state().SelApp, 0);
-        QCOMPARE(form->state().LastScript, path(QStringLiteral("elsewhere/")));
+        QCOMPARE(form->settings().SelApp, 0);
+        QCOMPARE(form->settings().LastScript, path(QStringLiteral("elsewhere/")));
 
         // The next dialog starts in the folder of the last choice; cancelling changes nothing.
         {
@@ -372,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(page.fileNames(),
                  (QStringList{QStringLiteral("<none>"), QStringLiteral("sub/data.csv")}));
         QCOMPARE(page.files->selectedPosition(), 1);
-        QCOMPARE(form->state().LastFile, path(QStringLiteral("files/sub/")));
+        QCOMPARE(form->settings().LastFile, path(QStringLiteral("files/sub/")));
     }
 
     void runShowsOutputAndReport_data()
@@ -445,7 +445,7 @@ private Q_SLOTS:
                             "BEGIN { print \"tick\"; fflush(); system(\"sleep 30\") }\n")},
                       0, {});
         auto form = start();
-        form->state().WaitSeconds = 1;
+        form->settings().WaitSeconds = 1;
         Page page(*form);
         page.press(Qt::Key_F9);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -594,18 +594,18 @@ private Q_SLOTS:
         MainForm form;
         const QString missing = path(QStringLiteral("missing"));
         if (!editor)
-            form.state().TextEditor = missing;
+            form.settings().Editor = missing;
         if (!scriptDir)
-            form.state().ScriptApps[0].ScriptDir = missing;
+            form.settings().ScriptApps[0].ScriptDir = missing;
         if (!filesDir)
-            form.state().FilesDir = missing;
+            form.settings().DocRoot = missing;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         Page page(form);
         QCOMPARE(page.pages->currentIndex(), expected);
         if (expected == 0)
             QCOMPARE(form.focusWidget(), page.apply);
-        QCOMPARE(form.state().ShownScriptDir, scriptDir ? m_scriptDir : missing);
+        QCOMPARE(form.settings().ShownScriptDir, scriptDir ? m_scriptDir : missing);
     }
 
     void firstStartFindsTheDesktopsTextEditor()
@@ -627,7 +627,7 @@ private Q_SLOTS:
                         "[Desktop Entry]\nType=Application\nName=T\nExec=texted %F\n");
 
         auto form = start();
-        QCOMPARE(form->state().TextEditor, editor);
+        QCOMPARE(form->settings().Editor, editor);
         // The built-in application has no script folder yet: the settings come first.
         QCOMPARE(Page(*form).pages->currentIndex(), 2);
     }
@@ -669,13 +669,14 @@ private Q_SLOTS:
             scripts.append(file(s));
         writeSettings(scripts, 0, {});
         MainForm form;
-        form.state().CmdScript = QString(argument).replace(QStringLiteral("%dir%"), m_dir->path());
+        form.settings().CmdScript =
+            QString(argument).replace(QStringLiteral("%dir%"), m_dir->path());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         Page page(form);
         QCOMPARE(page.scriptNames(), names);
         QCOMPARE(page.picker->selectedPath(), path(selectedPath));
-        QCOMPARE(form.state().SelApp, 0);
+        QCOMPARE(form.settings().SelApp, 0);
     }
 
     void droppedFilesAreAddedFoldersAndMissingNamesSkipped()
@@ -721,7 +722,7 @@ private Q_SLOTS:
         QTest::keyClick(page.picker->view(), Qt::Key_Down);
         QTest::keyClick(page.picker->view(), Qt::Key_Return);
         QCOMPARE(page.picker->currentText(), QStringLiteral("notes.txt"));
-        QTRY_COMPARE(form->state().SelApp, -1);
+        QTRY_COMPARE(form->settings().SelApp, -1);
         {
             test::ModalAnswer error(QMessageBox::Ok);
             QTest::mouseClick(page.apply, Qt::LeftButton);
@@ -744,15 +745,15 @@ private Q_SLOTS:
         writeSettings({file(QStringLiteral("scripts/a.awk")), file(QStringLiteral("scripts/b.pl"))},
                       0, {});
         MainForm form;
-        form.state().ScriptApps.append(perl);
+        form.settings().ScriptApps.append(perl);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         Page page(form);
-        QCOMPARE(form.state().SelApp, 0);
+        QCOMPARE(form.settings().SelApp, 0);
         page.picker->showPopup();
         QTest::keyClick(page.picker->view(), Qt::Key_Down);
         QTest::keyClick(page.picker->view(), Qt::Key_Return);
-        QTRY_COMPARE(form.state().SelApp, 1);
+        QTRY_COMPARE(form.settings().SelApp, 1);
 
         // Closing the list of an empty picker changes nothing.
         page.picker->clear();
@@ -760,7 +761,7 @@ private Q_SLOTS:
         QTest::keyClick(page.picker->view(), Qt::Key_Escape);
         QTRY_VERIFY(!page.picker->view()->isVisible());
         QCoreApplication::processEvents();
-        QCOMPARE(form.state().SelApp, 1);
+        QCOMPARE(form.settings().SelApp, 1);
     }
 
     void startFailureIsReported()
@@ -804,7 +805,7 @@ private Q_SLOTS:
         QCOMPARE(page.picker->currentText(), QStringLiteral("two.awk"));
         QCOMPARE(page.fileNames(), fileNames);
         QCOMPARE(page.files->selectedPosition(), 0);
-        QCOMPARE(LoadSettings(IniPath(), QDir::homePath(), {}).files,
+        QCOMPARE(LoadSettings(IniPath(), QDir::homePath(), {}).Files,
                  (QStringList{path(QStringLiteral("files/w.txt")), files[0], files[1]}));
     }
 
@@ -900,7 +901,7 @@ private Q_SLOTS:
         }
         QCOMPARE(page.picker->count(), yes ? 0 : 3);
         QCOMPARE(page.picker->currentIndex(), yes ? -1 : 0);
-        QCOMPARE(form->state().SelApp, 0);
+        QCOMPARE(form->settings().SelApp, 0);
     }
 
     void programInfo()
@@ -910,7 +911,7 @@ private Q_SLOTS:
         test::ModalAnswer info(QMessageBox::Ok);
         QTest::mouseClick(Page(*form).button("InfoBtn"), Qt::LeftButton);
         QVERIFY(info.acted());
-        const MainState& s = form->state();
+        const Settings& s = form->settings();
         QCOMPARE(info.text(), s.ProgVersName + QStringLiteral(" - ") + s.ProgVersDate +
                                   QStringLiteral("\nCopyright (c) Korvex developers\n"
                                                  "E-Mail: korvex@example.org"));

@@ -1,5 +1,5 @@
-#include "support/widgets/FileDialogs.h"
 #include "testutil.h"
+#include "widgets/FileDialogs.h"
 
 using namespace korvex;
 

@@ -1,4 +1,4 @@
-#include "support/FileUtils.h"
+#include "platform/FileUtils.h"
 
 #include "testutil.h"
 

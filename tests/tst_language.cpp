@@ -1,7 +1,7 @@
-#include "core/ProgramPaths.h"
-#include "support/FolderMacros.h"
-#include "support/Language.h"
-#include "support/Translate.h"
+#include "core/Language.h"
+#include "i18n/Translate.h"
+#include "platform/FolderMacros.h"
+#include "platform/ProgramPaths.h"
 #include "testutil.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "support/LargeBlocks.h"
+#include "output/LargeBlocks.h"
 #include "testutil.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "core/ProgramPaths.h"
 #include "core/Settings.h"
-#include "mainwin/KorvexMain.h"
+#include "mainwin/MainForm.h"
+#include "platform/ProgramPaths.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -47,34 +47,39 @@ private Q_SLOTS:
         {
             MainForm form;
             QCOMPARE(form.windowTitle(), QStringLiteral("Korvex (Version 2.6.0)"));
-            QCOMPARE(form.state().ScriptApps, ScriptAppList{DefaultApp()});
-            QCOMPARE(form.state().Ininame, IniPath());
+            QCOMPARE(form.settings().ScriptApps, ScriptAppList{DefaultApp()});
+            QCOMPARE(form.settings().Ininame, IniPath());
             QVERIFY(!QFile::exists(IniPath()));
             form.show();
             QVERIFY(form.close());
         }
         QVERIFY(QFile::exists(IniPath()));
         const Settings saved = LoadSettings(IniPath(), QDir::homePath(), {});
-        QCOMPARE(saved.apps, ScriptAppList{DefaultApp()});
+        QCOMPARE(saved.ScriptApps, ScriptAppList{DefaultApp()});
     }
 
     void stateSurvivesRestart()
     {
-        ScriptApp perl{QStringLiteral("Perl"), QStringLiteral("/usr/bin/perl"),
-                       QStringLiteral("pl,pm"), QStringLiteral("pl"), {}, {}, {},
+        ScriptApp perl{QStringLiteral("Perl"),
+                       QStringLiteral("/usr/bin/perl"),
+                       QStringLiteral("pl,pm"),
+                       QStringLiteral("pl"),
+                       {},
+                       {},
+                       {},
                        QStringLiteral("%scriptfile% %inputfile%")};
         {
             MainForm form;
-            form.state().ScriptApps.append(perl);
-            form.state().PipeSize = 65536;
+            form.settings().ScriptApps.append(perl);
+            form.settings().PipeSize = 65536;
             form.show();
             form.move(40, 30);
             form.resize(700, 520);
             QVERIFY(form.close());
         }
         MainForm again;
-        QCOMPARE(again.state().ScriptApps, (ScriptAppList{DefaultApp(), perl}));
-        QCOMPARE(again.state().PipeSize, 65536);
+        QCOMPARE(again.settings().ScriptApps, (ScriptAppList{DefaultApp(), perl}));
+        QCOMPARE(again.settings().PipeSize, 65536);
         QCOMPARE(again.size(), QSize(700, 520));
         QCOMPARE(again.pos(), QPoint(40, 30));
     }

@@ -1,5 +1,5 @@
-#include "support/widgets/MessageDialogs.h"
 #include "testutil.h"
+#include "widgets/MessageDialogs.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -72,8 +72,8 @@ private Q_SLOTS:
         const QRect a = WorkArea();
         const int r = Right();
         const int b = Bottom();
-        QTest::newRow("inside stays") << QPoint(a.x() + 10, a.y() + 10) << QSize(200, 100)
-                                      << QPoint(a.x() + 10, a.y() + 10);
+        QTest::newRow("inside stays")
+            << QPoint(a.x() + 10, a.y() + 10) << QSize(200, 100) << QPoint(a.x() + 10, a.y() + 10);
         QTest::newRow("touching right and bottom stays")
             << QPoint(r - 200, b - 100) << QSize(200, 100) << QPoint(r - 200, b - 100);
         QTest::newRow("one pixel over right and bottom")
@@ -83,10 +83,10 @@ private Q_SLOTS:
         QTest::newRow("larger than the work area")
             << QPoint(a.x() + 5, a.y() + 5) << QSize(a.width() + 100, a.height() + 100)
             << QPoint(a.x() + 20, a.y() + 20);
-        QTest::newRow("x negative only") << QPoint(-1, a.y() + 200) << QSize(200, 100)
-                                         << QPoint(a.x() + 20, a.y() + 200);
-        QTest::newRow("y negative only") << QPoint(a.x() + 50, -1) << QSize(200, 100)
-                                         << QPoint(a.x() + 50, a.y() + 20);
+        QTest::newRow("x negative only")
+            << QPoint(-1, a.y() + 200) << QSize(200, 100) << QPoint(a.x() + 20, a.y() + 200);
+        QTest::newRow("y negative only")
+            << QPoint(a.x() + 50, -1) << QSize(200, 100) << QPoint(a.x() + 50, a.y() + 20);
         QTest::newRow("far beyond the bottom-right")
             << QPoint(r + 5000, b + 5000) << QSize(200, 100) << QPoint(r - 220, b - 130);
         QTest::newRow("far beyond the top-left")
@@ -148,10 +148,10 @@ private Q_SLOTS:
         ErrorDialog(QStringLiteral("centred"));
         QVERIFY(answer.acted());
         const QPoint offCentre = seen.frame.center() - WorkArea().center();
-        QVERIFY2(offCentre.manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("box centre off by %1,%2")
-                                .arg(offCentre.x())
-                                .arg(offCentre.y())));
+        QVERIFY2(
+            offCentre.manhattanLength() <= 2,
+            qPrintable(
+                QStringLiteral("box centre off by %1,%2").arg(offCentre.x()).arg(offCentre.y())));
     }
 
     void convenienceForms_data()
@@ -176,18 +176,14 @@ private Q_SLOTS:
             << ShowBox([=] { ErrorDialog(t, x); }) << t << QMessageBox::Critical;
         QTest::newRow("ErrorDialog(text)")
             << ShowBox([=] { ErrorDialog(x); }) << "Error" << QMessageBox::Critical;
-        QTest::newRow("warning without title")
-            << ShowBox([=] {
-                   MessageDialogAt({}, x, MsgDlgType::mtWarning, QMessageBox::Ok, p, 0,
-                                   DefaultMonitor::dmActiveForm);
-               })
-            << "Warning" << QMessageBox::Warning;
-        QTest::newRow("custom without title")
-            << ShowBox([=] {
-                   MessageDialogAt({}, x, MsgDlgType::mtCustom, QMessageBox::Ok, CenterPos, 0,
-                                   DefaultMonitor::dmPrimary);
-               })
-            << "Korvex" << QMessageBox::NoIcon;
+        QTest::newRow("warning without title") << ShowBox([=] {
+            MessageDialogAt({}, x, MsgDlgType::mtWarning, QMessageBox::Ok, p, 0,
+                            DefaultMonitor::dmActiveForm);
+        }) << "Warning" << QMessageBox::Warning;
+        QTest::newRow("custom without title") << ShowBox([=] {
+            MessageDialogAt({}, x, MsgDlgType::mtCustom, QMessageBox::Ok, CenterPos, 0,
+                            DefaultMonitor::dmPrimary);
+        }) << "Korvex" << QMessageBox::NoIcon;
     }
 
     void convenienceForms()
@@ -244,13 +240,12 @@ private Q_SLOTS:
         QTest::newRow("Yes No") << B::StandardButtons(B::Yes | B::No) << B::NoButton << B::Yes
                                 << B::No;
         QTest::newRow("OK") << B::StandardButtons(B::Ok) << B::NoButton << B::Ok << B::Ok;
-        QTest::newRow("OK Cancel") << B::StandardButtons(B::Ok | B::Cancel) << B::NoButton
-                                   << B::Ok << B::Cancel;
-        QTest::newRow("Yes No Cancel") << B::StandardButtons(B::Yes | B::No | B::Cancel)
-                                       << B::NoButton << B::Yes << B::Cancel;
-        QTest::newRow("Abort Retry Ignore")
-            << B::StandardButtons(B::Abort | B::Retry | B::Ignore) << B::NoButton << B::Retry
-            << B::Abort;
+        QTest::newRow("OK Cancel")
+            << B::StandardButtons(B::Ok | B::Cancel) << B::NoButton << B::Ok << B::Cancel;
+        QTest::newRow("Yes No Cancel")
+            << B::StandardButtons(B::Yes | B::No | B::Cancel) << B::NoButton << B::Yes << B::Cancel;
+        QTest::newRow("Abort Retry Ignore") << B::StandardButtons(B::Abort | B::Retry | B::Ignore)
+                                            << B::NoButton << B::Retry << B::Abort;
         QTest::newRow("Yes No, default No")
             << B::StandardButtons(B::Yes | B::No) << B::No << B::No << B::No;
     }
@@ -269,8 +264,8 @@ private Q_SLOTS:
                                          buttons, explicitDefault, CenterPos, 0,
                                          DefaultMonitor::dmActiveForm);
         };
-        const std::pair<Qt::Key, QMessageBox::StandardButton> keys[] = {
-            {Qt::Key_Return, onEnter}, {Qt::Key_Escape, onEscape}};
+        const std::pair<Qt::Key, QMessageBox::StandardButton> keys[] = {{Qt::Key_Return, onEnter},
+                                                                        {Qt::Key_Escape, onEscape}};
         for (const auto& [key, expected] : keys) {
             test::ModalAnswer answer([key](QWidget* box) { QTest::keyClick(box, key); });
             QCOMPARE(show(), expected);
@@ -312,9 +307,9 @@ private Q_SLOTS:
         });
         QElapsedTimer clock;
         clock.start();
-        const auto result = MessageDialogAt({}, QStringLiteral("going"), MsgDlgType::mtInformation,
-                                            QMessageBox::Ok, CenterPos, 1,
-                                            DefaultMonitor::dmActiveForm);
+        const auto result =
+            MessageDialogAt({}, QStringLiteral("going"), MsgDlgType::mtInformation, QMessageBox::Ok,
+                            CenterPos, 1, DefaultMonitor::dmActiveForm);
         QCOMPARE(result, QMessageBox::Ok);
         QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(loopRan);
@@ -334,10 +329,9 @@ private Q_SLOTS:
         poll.start(20);
         QElapsedTimer clock;
         clock.start();
-        const auto result =
-            MessageDialogAt(QStringLiteral("Title"), QStringLiteral("answer me"),
-                            MsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::No,
-                            CenterPos, 30, DefaultMonitor::dmActiveForm);
+        const auto result = MessageDialogAt(
+            QStringLiteral("Title"), QStringLiteral("answer me"), MsgDlgType::mtConfirmation,
+            QMessageBox::Yes | QMessageBox::No, CenterPos, 30, DefaultMonitor::dmActiveForm);
         QCOMPARE(result, QMessageBox::No);
         QVERIFY(clock.elapsed() < 10000);
     }

@@ -1,4 +1,4 @@
-#include "support/NumberFormat.h"
+#include "text/NumberFormat.h"
 
 #include "testutil.h"
 

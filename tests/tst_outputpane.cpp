@@ -1,4 +1,4 @@
-#include "support/widgets/OutputPane.h"
+#include "output/OutputPane.h"
 #include "testutil.h"
 
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "core/ProgramPaths.h"
 #include "core/Settings.h"
+#include "platform/ProgramPaths.h"
 
 #include "testutil.h"
 

@@ -1,7 +1,7 @@
-#include "core/IniFile.h"
-#include "core/ProgramPaths.h"
 #include "core/ScriptApp.h"
 #include "core/Settings.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
 
 #include "testutil.h"
 
@@ -96,16 +96,16 @@ QString TestSettings::existingFile(const QString& name)
 void TestSettings::missingFileGivesDefaults()
 {
     const Settings s = load();
-    QVERIFY(s.apps.isEmpty());
-    QCOMPARE(s.window, CurrentWindow);
-    QCOMPARE(s.pipeSize, 16384);
-    QCOMPARE(s.docRoot, m_user);
-    QCOMPARE(s.editor, QString());
-    QCOMPARE(s.tabWidth, 2);
-    QVERIFY(s.smartTabs && s.autoIndent && s.fillSpaces);
-    QVERIFY(s.scripts.isEmpty());
-    QCOMPARE(s.scriptIndex, -1);
-    QVERIFY(s.files.isEmpty());
+    QVERIFY(s.ScriptApps.isEmpty());
+    QCOMPARE(s.Window, CurrentWindow);
+    QCOMPARE(s.PipeSize, 16384);
+    QCOMPARE(s.DocRoot, m_user);
+    QCOMPARE(s.Editor, QString());
+    QCOMPARE(s.TabWidth, 2);
+    QVERIFY(s.SmartTabs && s.AutoIndent && s.FillSpaces);
+    QVERIFY(s.Scripts.isEmpty());
+    QCOMPARE(s.ScriptIndex, -1);
+    QVERIFY(s.Files.isEmpty());
 }
 
 void TestSettings::unreadableFileGivesDefaults()
@@ -133,8 +133,8 @@ void TestSettings::appsWithGap()
              "[App02]\r\nName=Perl\r\nPath=/usr/bin/perl\r\nFileFilter=pl,pm\r\n"
              "DefaultExt=pl\r\nCommandLine=%scriptfile% %inputfile%\r\n");
     Settings s = load();
-    QCOMPARE(s.apps.size(), 2);
-    const ScriptApp& awk = s.apps[0];
+    QCOMPARE(s.ScriptApps.size(), 2);
+    const ScriptApp& awk = s.ScriptApps[0];
     QCOMPARE(awk.Name, QStringLiteral("AWK"));
     QCOMPARE(awk.Path, QStringLiteral("/usr/bin/gawk"));
     QCOMPARE(awk.Extensions, QStringLiteral("awk"));
@@ -142,9 +142,9 @@ void TestSettings::appsWithGap()
     QCOMPARE(awk.Manuals, QStringLiteral("\"/m/gawk man.pdf\",/m/gawk.pdf"));
     QCOMPARE(awk.CmdLine, QStringLiteral("-f %scriptfile% %inputfile%"));
     QCOMPARE(awk.ScriptDir, scripts);
-    QCOMPARE(s.apps[1].Name, QStringLiteral("Perl"));
-    QCOMPARE(s.apps[1].Extensions, QStringLiteral("pl,pm"));
-    QCOMPARE(s.apps[1].ScriptDir, m_user);
+    QCOMPARE(s.ScriptApps[1].Name, QStringLiteral("Perl"));
+    QCOMPARE(s.ScriptApps[1].Extensions, QStringLiteral("pl,pm"));
+    QCOMPARE(s.ScriptApps[1].ScriptDir, m_user);
 
     SaveSettings(m_ini, s);
     const IniFile ini(m_ini);
@@ -164,12 +164,12 @@ void TestSettings::appFields()
              "[App02]\nName=NoFolder\nScriptPath=\n"
              "[App03]\nPath=/no/name\n");
     const Settings s = load();
-    QCOMPARE(s.apps.size(), 2);
-    QCOMPARE(s.apps[0].Name, QStringLiteral("Quoted"));
-    QCOMPARE(s.apps[0].ScriptDir, QString());
-    QCOMPARE(s.apps[0].Path, QString());
-    QCOMPARE(s.apps[1].Name, QStringLiteral("NoFolder"));
-    QCOMPARE(s.apps[1].ScriptDir, QString());
+    QCOMPARE(s.ScriptApps.size(), 2);
+    QCOMPARE(s.ScriptApps[0].Name, QStringLiteral("Quoted"));
+    QCOMPARE(s.ScriptApps[0].ScriptDir, QString());
+    QCOMPARE(s.ScriptApps[0].Path, QString());
+    QCOMPARE(s.ScriptApps[1].Name, QStringLiteral("NoFolder"));
+    QCOMPARE(s.ScriptApps[1].ScriptDir, QString());
 }
 
 void TestSettings::integers_data()
@@ -204,7 +204,7 @@ void TestSettings::integers()
     QFETCH(QByteArray, text);
     QFETCH(int, expected);
     writeIni("[Config]\nBufferSize=" + text + '\n');
-    QCOMPARE(load().pipeSize, expected);
+    QCOMPARE(load().PipeSize, expected);
 }
 
 void TestSettings::booleans_data()
@@ -226,9 +226,9 @@ void TestSettings::booleans()
     writeIni("[Config]\nSmartTabs=" + text + "\nAutoIndent=" + text + "\nFillSpaces=" + text +
              '\n');
     const Settings s = load();
-    QCOMPARE(s.smartTabs, expected);
-    QCOMPARE(s.autoIndent, expected);
-    QCOMPARE(s.fillSpaces, expected);
+    QCOMPARE(s.SmartTabs, expected);
+    QCOMPARE(s.AutoIndent, expected);
+    QCOMPARE(s.FillSpaces, expected);
 }
 
 void TestSettings::quotedValues_data()
@@ -250,7 +250,7 @@ void TestSettings::quotedValues()
     QFETCH(QByteArray, text);
     QFETCH(QString, expected);
     writeIni("[Config]\nEditor=" + text + '\n');
-    QCOMPARE(load().editor, expected);
+    QCOMPARE(load().Editor, expected);
 }
 
 void TestSettings::missingScriptsAndFilesDropped()
@@ -266,9 +266,9 @@ void TestSettings::missingScriptsAndFilesDropped()
              "\nFile002=" + path(QStringLiteral("gone.txt")).toUtf8() +
              "\nFile003=" + in2.toUtf8() + '\n');
     const Settings s = load();
-    QCOMPARE(s.scripts, (QStringList{a, b}));
-    QCOMPARE(s.scriptIndex, 1);
-    QCOMPARE(s.files, (QStringList{in1, in2}));
+    QCOMPARE(s.Scripts, (QStringList{a, b}));
+    QCOMPARE(s.ScriptIndex, 1);
+    QCOMPARE(s.Files, (QStringList{in1, in2}));
 }
 
 void TestSettings::scriptIndex_data()
@@ -298,8 +298,8 @@ void TestSettings::scriptIndex()
                 existingFile(QStringLiteral("s%1.awk").arg(i)).toUtf8() + '\n';
     writeIni(text);
     const Settings s = load();
-    QCOMPARE(s.scripts.size(), entries);
-    QCOMPARE(s.scriptIndex, expected);
+    QCOMPARE(s.Scripts.size(), entries);
+    QCOMPARE(s.ScriptIndex, expected);
 }
 
 void TestSettings::docRoot_data()
@@ -318,7 +318,7 @@ void TestSettings::docRoot()
     QVERIFY(QDir().mkpath(path(QStringLiteral("data"))));
     existingFile(QStringLiteral("file.txt"));
     writeIni("[Config]\nDocRoot=" + path(stored).toUtf8() + '\n');
-    QCOMPARE(load().docRoot, kept ? path(stored) : m_user);
+    QCOMPARE(load().DocRoot, kept ? path(stored) : m_user);
 }
 
 void TestSettings::hugeCounts()
@@ -328,11 +328,11 @@ void TestSettings::hugeCounts()
              "[App007]\nName=NotNumbered\n[Scripts]\nCount=2147483647\nFile000=" +
              a.toUtf8() + "\n[Files]\nCount=2147483647\nFile2147483647=" + a.toUtf8() + '\n');
     const Settings s = load();
-    QCOMPARE(s.apps.size(), 2);
-    QCOMPARE(s.apps[0].Name, QStringLiteral("AWK"));
-    QCOMPARE(s.apps[1].Name, QStringLiteral("Last"));
-    QCOMPARE(s.scripts, QStringList{a});
-    QCOMPARE(s.files, QStringList{a});
+    QCOMPARE(s.ScriptApps.size(), 2);
+    QCOMPARE(s.ScriptApps[0].Name, QStringLiteral("AWK"));
+    QCOMPARE(s.ScriptApps[1].Name, QStringLiteral("Last"));
+    QCOMPARE(s.Scripts, QStringList{a});
+    QCOMPARE(s.Files, QStringList{a});
 }
 
 void TestSettings::roundTrip_data()
@@ -380,18 +380,18 @@ Settings TestSettings::sampleSettings(const QString& value)
     app.Manuals = QStringLiteral("\"/a b/m.pdf\",") + QString(value).remove(u'#');
     app.CmdLine = value;
     app.ScriptDir = scripts;
-    s.apps = {app, DefaultApp()};
-    s.window = {-5, 7, 1000, 800};
-    s.pipeSize = 65536;
-    s.docRoot = scripts;
-    s.editor = value;
-    s.tabWidth = 8;
-    s.smartTabs = false;
-    s.autoIndent = true;
-    s.fillSpaces = false;
-    s.scripts = {existingFile(QStringLiteral("a.awk")), existingFile(QStringLiteral("b.pl"))};
-    s.scriptIndex = 1;
-    s.files = {existingFile(QStringLiteral("in.txt"))};
+    s.ScriptApps = {app, DefaultApp()};
+    s.Window = {-5, 7, 1000, 800};
+    s.PipeSize = 65536;
+    s.DocRoot = scripts;
+    s.Editor = value;
+    s.TabWidth = 8;
+    s.SmartTabs = false;
+    s.AutoIndent = true;
+    s.FillSpaces = false;
+    s.Scripts = {existingFile(QStringLiteral("a.awk")), existingFile(QStringLiteral("b.pl"))};
+    s.ScriptIndex = 1;
+    s.Files = {existingFile(QStringLiteral("in.txt"))};
     return s;
 }
 
@@ -408,10 +408,10 @@ void TestSettings::oddFileNamesRoundTrip()
     Settings s;
     for (const char* name : {" lead.awk", "trail.awk ", "\"quoted\"", "'single'", "a#b;c=d",
                              "line\nbreak", "<<<tag", "[section]", "\u00e4\u00f6"})
-        s.scripts.append(existingFile(QString::fromUtf8(name)));
-    s.files = s.scripts;
-    s.scriptIndex = 3;
-    s.docRoot = m_user;
+        s.Scripts.append(existingFile(QString::fromUtf8(name)));
+    s.Files = s.Scripts;
+    s.ScriptIndex = 3;
+    s.DocRoot = m_user;
     SaveSettings(m_ini, s);
     QCOMPARE(load(), s);
 }
@@ -421,10 +421,10 @@ void TestSettings::manualsStoreQuotesAsHash()
     Settings s;
     ScriptApp app = AppWithExtensions(QStringLiteral("awk"));
     app.Manuals = QStringLiteral("\"/a b/m.pdf\",/c#d.pdf");
-    s.apps = {app};
+    s.ScriptApps = {app};
     SaveSettings(m_ini, s);
     QVERIFY(test::ReadFile(m_ini).contains("\nManuals=#/a b/m.pdf#,/c#d.pdf\n"));
-    QCOMPARE(load().apps.value(0).Manuals, QStringLiteral("\"/a b/m.pdf\",/c\"d.pdf"));
+    QCOMPARE(load().ScriptApps.value(0).Manuals, QStringLiteral("\"/a b/m.pdf\",/c\"d.pdf"));
 }
 
 void TestSettings::filterNotStored()
@@ -432,10 +432,10 @@ void TestSettings::filterNotStored()
     Settings s;
     ScriptApp app = AppWithExtensions(QStringLiteral("awk"));
     app.Filter = QStringLiteral("AWK (*.awk)|*.awk");
-    s.apps = {app};
+    s.ScriptApps = {app};
     SaveSettings(m_ini, s);
     QVERIFY(!test::ReadFile(m_ini).contains("*.awk"));
-    QCOMPARE(load().apps.value(0).Filter, QString());
+    QCOMPARE(load().ScriptApps.value(0).Filter, QString());
 }
 
 void TestSettings::listsErasedOnSave()
@@ -444,8 +444,8 @@ void TestSettings::listsErasedOnSave()
     writeIni("[Scripts]\nCount=9\nFile008=" + a.toUtf8() +
              "\nOther=x\n[Files]\nCount=9\nFile009=" + a.toUtf8() + "\n");
     Settings s;
-    s.scripts = {a};
-    s.scriptIndex = 0;
+    s.Scripts = {a};
+    s.ScriptIndex = 0;
     SaveSettings(m_ini, s);
     const IniFile ini(m_ini);
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File008")), QString());
@@ -459,7 +459,7 @@ void TestSettings::handWrittenPartsKept()
 {
     writeIni("top=1\n\n; about the program\n[Config]\n; a note\nEditor=vi\n[Mine]\nx=y\n");
     Settings s = load();
-    s.editor = QStringLiteral("nano");
+    s.Editor = QStringLiteral("nano");
     SaveSettings(m_ini, s);
     const QByteArray text = test::ReadFile(m_ini);
     QVERIFY(text.startsWith("top=1\n"));
@@ -474,17 +474,17 @@ void TestSettings::thousandAndOneScripts()
 {
     Settings s;
     for (int i = 0; i <= 1000; ++i)
-        s.scripts.append(existingFile(QStringLiteral("s/%1.awk").arg(i)));
-    s.scriptIndex = 1000;
-    s.files = {existingFile(QStringLiteral("first.txt"))};
+        s.Scripts.append(existingFile(QStringLiteral("s/%1.awk").arg(i)));
+    s.ScriptIndex = 1000;
+    s.Files = {existingFile(QStringLiteral("first.txt"))};
     SaveSettings(m_ini, s);
     const IniFile ini(m_ini);
-    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File000")), s.scripts[0]);
-    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File999")), s.scripts[999]);
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File000")), s.Scripts[0]);
+    QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File999")), s.Scripts[999]);
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File1000")),
-             s.scripts[1000]);
-    QCOMPARE(ini.readString(QStringLiteral("Files"), QStringLiteral("File001")), s.files[0]);
-    QCOMPARE(load().scripts, s.scripts);
+             s.Scripts[1000]);
+    QCOMPARE(ini.readString(QStringLiteral("Files"), QStringLiteral("File001")), s.Files[0]);
+    QCOMPARE(load().Scripts, s.Scripts);
 }
 
 void TestSettings::linkedFileStaysLink()
@@ -493,10 +493,10 @@ void TestSettings::linkedFileStaysLink()
     test::WriteFile(target, "[Config]\nEditor=old\n");
     QVERIFY(QFile::link(target, m_ini));
     Settings s;
-    s.editor = QStringLiteral("new");
+    s.Editor = QStringLiteral("new");
     SaveSettings(m_ini, s);
     QVERIFY(QFileInfo(m_ini).isSymLink());
-    QCOMPARE(LoadSettings(target, m_user, CurrentWindow).editor, QStringLiteral("new"));
+    QCOMPARE(LoadSettings(target, m_user, CurrentWindow).Editor, QStringLiteral("new"));
 }
 
 void TestSettings::writeError_data()
@@ -523,7 +523,7 @@ void TestSettings::writeError()
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     Settings s;
-    s.editor = QStringLiteral("new");
+    s.Editor = QStringLiteral("new");
     QString message;
     {
         const test::PermissionsEnforced permissions;

@@ -1,4 +1,4 @@
-#include "core/StringUtils.h"
+#include "text/StringUtils.h"
 
 #include "testutil.h"
 

@@ -1,4 +1,4 @@
-#include "support/TextEditorDiscovery.h"
+#include "platform/TextEditorDiscovery.h"
 #include "testutil.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "mainwin/KorvexMain.h"
-#include "support/Catalog.h"
-#include "support/Language.h"
-#include "support/Translate.h"
-#include "support/widgets/TranslateComponent.h"
+#include "core/Language.h"
+#include "i18n/Catalog.h"
+#include "i18n/Translate.h"
+#include "mainwin/MainForm.h"
 #include "testutil.h"
+#include "widgets/TranslateComponent.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "support/Catalog.h"
+#include "i18n/Catalog.h"
 #include "testutil.h"
 
 #include <QProcess>

@@ -6,7 +6,7 @@
 // Each relative path (for example locale/de/LC_MESSAGES/default.mo) names a file below folder
 // and is stored with backslashes. A program that already carries catalogs gets them replaced.
 
-#include "support/CatalogStore.h"
+#include "i18n/CatalogStore.h"
 
 #include <QBuffer>
 #include <QFile>

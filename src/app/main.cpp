@@ -1,6 +1,6 @@
-#include "mainwin/KorvexMain.h"
-#include "support/Language.h"
-#include "support/QuitSignals.h"
+#include "core/Language.h"
+#include "mainwin/MainForm.h"
+#include "platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QSessionManager>

@@ -1,8 +1,8 @@
 #include "core/ScriptApp.h"
 
-#include "core/ProgramPaths.h"
-#include "core/StringUtils.h"
-#include "support/FileUtils.h"
+#include "platform/FileUtils.h"
+#include "platform/ProgramPaths.h"
+#include "text/StringUtils.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

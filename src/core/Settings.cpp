@@ -1,10 +1,10 @@
 #include "core/Settings.h"
 
-#include "core/IniFile.h"
-#include "core/ProgramPaths.h"
-#include "core/StringUtils.h"
-#include "support/FileUtils.h"
-#include "support/NumberFormat.h"
+#include "platform/FileUtils.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "text/NumberFormat.h"
+#include "text/StringUtils.h"
 
 #include <QFileInfo>
 
@@ -115,6 +115,14 @@ void SaveFileList(IniFile& ini, const QString& section, const QStringList& paths
 
 } // namespace
 
+void ShowAppScriptDir(Settings& settings, int index)
+{
+    if (index < 0 || index >= settings.ScriptApps.size())
+        return;
+    settings.ScriptName = settings.ScriptApps[index].Name;
+    settings.ShownScriptDir = settings.ScriptApps[index].ScriptDir;
+}
+
 QString SettingsFilePath(const QString& appPath)
 {
     return CombinePath(appPath, ProgramBaseName(), QStringLiteral("ini"));
@@ -125,28 +133,28 @@ Settings LoadSettings(const QString& ininame, const QString& userPath,
 {
     const IniFile ini(ininame);
     Settings s;
-    s.apps = LoadApps(ini, userPath);
-    s.window.left = ini.readInteger(Config, QStringLiteral("Left"), currentWindow.left);
-    s.window.top = ini.readInteger(Config, QStringLiteral("Top"), currentWindow.top);
-    s.window.width = ini.readInteger(Config, QStringLiteral("Width"), currentWindow.width);
-    s.window.height = ini.readInteger(Config, QStringLiteral("Height"), currentWindow.height);
-    s.pipeSize = ini.readInteger(Config, QStringLiteral("BufferSize"), 16384);
-    s.docRoot = ini.readString(Config, QStringLiteral("DocRoot"), userPath);
-    if (!QFileInfo(s.docRoot).isDir())
-        s.docRoot = userPath;
-    s.editor = ini.readString(Config, QStringLiteral("Editor"));
-    s.tabWidth = ini.readInteger(Config, QStringLiteral("TabWidth"), 2);
-    s.smartTabs = ini.readBool(Config, QStringLiteral("SmartTabs"), true);
-    s.autoIndent = ini.readBool(Config, QStringLiteral("AutoIndent"), true);
-    s.fillSpaces = ini.readBool(Config, QStringLiteral("FillSpaces"), true);
+    s.ScriptApps = LoadApps(ini, userPath);
+    s.Window.left = ini.readInteger(Config, QStringLiteral("Left"), currentWindow.left);
+    s.Window.top = ini.readInteger(Config, QStringLiteral("Top"), currentWindow.top);
+    s.Window.width = ini.readInteger(Config, QStringLiteral("Width"), currentWindow.width);
+    s.Window.height = ini.readInteger(Config, QStringLiteral("Height"), currentWindow.height);
+    s.PipeSize = ini.readInteger(Config, QStringLiteral("BufferSize"), 16384);
+    s.DocRoot = ini.readString(Config, QStringLiteral("DocRoot"), userPath);
+    if (!QFileInfo(s.DocRoot).isDir())
+        s.DocRoot = userPath;
+    s.Editor = ini.readString(Config, QStringLiteral("Editor"));
+    s.TabWidth = ini.readInteger(Config, QStringLiteral("TabWidth"), 2);
+    s.SmartTabs = ini.readBool(Config, QStringLiteral("SmartTabs"), true);
+    s.AutoIndent = ini.readBool(Config, QStringLiteral("AutoIndent"), true);
+    s.FillSpaces = ini.readBool(Config, QStringLiteral("FillSpaces"), true);
 
-    s.scripts = LoadFileList(ini, Scripts, 0);
+    s.Scripts = LoadFileList(ini, Scripts, 0);
     const int index = ini.readInteger(Scripts, QStringLiteral("Index"), -1);
-    if (s.scripts.isEmpty() || index < 0)
-        s.scriptIndex = -1; // any negative index selects nothing, as -1 does
+    if (s.Scripts.isEmpty() || index < 0)
+        s.ScriptIndex = -1; // any negative index selects nothing, as -1 does
     else
-        s.scriptIndex = index < s.scripts.size() ? index : 0;
-    s.files = LoadFileList(ini, Files, 1);
+        s.ScriptIndex = index < s.Scripts.size() ? index : 0;
+    s.Files = LoadFileList(ini, Files, 1);
     return s;
 }
 
@@ -154,21 +162,21 @@ void SaveSettings(const QString& ininame, const Settings& s)
 {
     // Sections of removed applications stay, as AppCount bounds the reading.
     IniFile ini(ininame);
-    SaveApps(ini, s.apps);
-    ini.writeInteger(Config, QStringLiteral("Left"), s.window.left);
-    ini.writeInteger(Config, QStringLiteral("Top"), s.window.top);
-    ini.writeInteger(Config, QStringLiteral("Width"), s.window.width);
-    ini.writeInteger(Config, QStringLiteral("Height"), s.window.height);
-    ini.writeInteger(Config, QStringLiteral("BufferSize"), s.pipeSize);
-    ini.writeString(Config, QStringLiteral("DocRoot"), s.docRoot);
-    ini.writeString(Config, QStringLiteral("Editor"), s.editor);
-    ini.writeInteger(Config, QStringLiteral("TabWidth"), s.tabWidth);
-    ini.writeBool(Config, QStringLiteral("SmartTabs"), s.smartTabs);
-    ini.writeBool(Config, QStringLiteral("AutoIndent"), s.autoIndent);
-    ini.writeBool(Config, QStringLiteral("FillSpaces"), s.fillSpaces);
-    SaveFileList(ini, Scripts, s.scripts, 0);
-    ini.writeInteger(Scripts, QStringLiteral("Index"), s.scriptIndex);
-    SaveFileList(ini, Files, s.files, 1);
+    SaveApps(ini, s.ScriptApps);
+    ini.writeInteger(Config, QStringLiteral("Left"), s.Window.left);
+    ini.writeInteger(Config, QStringLiteral("Top"), s.Window.top);
+    ini.writeInteger(Config, QStringLiteral("Width"), s.Window.width);
+    ini.writeInteger(Config, QStringLiteral("Height"), s.Window.height);
+    ini.writeInteger(Config, QStringLiteral("BufferSize"), s.PipeSize);
+    ini.writeString(Config, QStringLiteral("DocRoot"), s.DocRoot);
+    ini.writeString(Config, QStringLiteral("Editor"), s.Editor);
+    ini.writeInteger(Config, QStringLiteral("TabWidth"), s.TabWidth);
+    ini.writeBool(Config, QStringLiteral("SmartTabs"), s.SmartTabs);
+    ini.writeBool(Config, QStringLiteral("AutoIndent"), s.AutoIndent);
+    ini.writeBool(Config, QStringLiteral("FillSpaces"), s.FillSpaces);
+    SaveFileList(ini, Scripts, s.Scripts, 0);
+    ini.writeInteger(Scripts, QStringLiteral("Index"), s.ScriptIndex);
+    SaveFileList(ini, Files, s.Files, 1);
     ini.save();
 }
 

@@ -15,29 +15,48 @@ struct WindowGeometry {
     bool operator==(const WindowGeometry&) const = default;
 };
 
-/// Everything the settings file keeps, as plain values.
+/// The main window's settings and state, handed to its pages by reference. The first group is
+/// what the settings file keeps (named after its keys); the second lives for one run.
 struct Settings {
-    ScriptAppList apps;
-    WindowGeometry window;
-    int pipeSize = 16384;
-    QString docRoot;
-    QString editor;
-    int tabWidth = 2;
-    bool smartTabs = true;
-    bool autoIndent = true;
-    bool fillSpaces = true;
-    QStringList scripts;  // full paths, picker order
-    int scriptIndex = -1; // selected script, -1 for none
-    QStringList files;    // full paths, without the "<none>" entry
+    ScriptAppList ScriptApps;
+    WindowGeometry Window;
+    int PipeSize = 16384; // "BufferSize", bytes of the output pipe
+    QString DocRoot;      // default folder for input files
+    QString Editor;       // program that opens files for editing
+    int TabWidth = 2;
+    bool SmartTabs = true;
+    bool AutoIndent = true;
+    bool FillSpaces = true;
+    QStringList Scripts;  // full paths, picker order
+    int ScriptIndex = -1; // selected script, -1 for none
+    QStringList Files;    // full paths, without the "<none>" entry
+
+    int SelApp = -1;        // application of the script in the picker
+    int WaitSeconds = 10;   // time limit of a run
+    QString Ininame;        // full path of the settings file
+    QString ScriptFilter;   // open-dialog filter over all applications
+    QString ScriptName;     // application whose script folder the settings page shows
+    QString ShownScriptDir; // that application's script folder
+    QString CmdScript;      // script named as the program's first argument
+    QString LastScript;     // folder of the last script chosen in a dialog
+    QString LastFile;       // folder of the last input file chosen in a dialog
+    QString AppPath;        // settings folder
+    QString UserPath;       // documents folder
+    QString ProgVersName;
+    QString ProgVersDate;
+
     bool operator==(const Settings&) const = default;
 };
+
+/// Makes application index the one whose script folder is shown; nothing for no application.
+void ShowAppScriptDir(Settings& settings, int index);
 
 /// The settings file of the program: settings folder + base name + ".ini".
 QString SettingsFilePath(const QString& appPath);
 
-/// Reads the settings file; missing keys take their defaults (the window's current geometry,
-/// userPath for folders). Applications without a name, scripts and files that no longer exist
-/// are dropped; missing script folders become empty. Never fails.
+/// Reads the settings file into the stored values; missing keys take their defaults (the window's
+/// current geometry, userPath for folders). Applications without a name, scripts and files that no
+/// longer exist are dropped; missing script folders become empty. Never fails.
 Settings LoadSettings(const QString& ininame, const QString& userPath,
                       const WindowGeometry& currentWindow);
 

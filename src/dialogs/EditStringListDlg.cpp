@@ -1,9 +1,9 @@
 #include "dialogs/EditStringListDlg.h"
 
-#include "support/widgets/MessageDialogs.h"
-#include "support/widgets/ThemeIcon.h"
-#include "support/widgets/TranslateComponent.h"
 #include "ui_EditStringListDlg.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/ThemeIcon.h"
+#include "widgets/TranslateComponent.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -128,8 +128,9 @@ void EditStringListDialog::place()
     const QWidget* active = QApplication::activeWindow();
     const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
     if (screen)
-        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->availableGeometry())
-                 .topLeft());
+        move(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->availableGeometry())
+                .topLeft());
 }
 
 void EditStringListDialog::exchangeWithSelected(int p, int neighbour)

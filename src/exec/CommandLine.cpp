@@ -1,6 +1,6 @@
 #include "exec/CommandLine.h"
 
-#include "core/StringUtils.h"
+#include "text/StringUtils.h"
 
 namespace korvex {
 

@@ -1,6 +1,6 @@
 #include "exec/OutputDecoder.h"
 
-#include "core/StringUtils.h"
+#include "text/StringUtils.h"
 
 #include <array>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "exec/ScriptRunner.h"
 
-#include "core/StringUtils.h"
 #include "exec/OutputDecoder.h"
-#include "support/Translate.h"
+#include "i18n/Translate.h"
+#include "text/StringUtils.h"
 
 #include <QFileInfo>
 #include <QProcess>

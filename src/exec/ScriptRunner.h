@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exec/CommandLine.h"
+#include "exec/OutputStream.h"
 
 #include <QObject>
 #include <QString>
@@ -8,9 +9,6 @@
 #include <memory>
 
 namespace korvex {
-
-/// The stream a piece of the child's output came from.
-enum class OutputStream { Standard, Error };
 
 /// What to run and under which limits.
 struct RunRequest {

@@ -1,14 +1,14 @@
 #include "mainwin/EditorPage.h"
 
-#include "mainwin/MainState.h"
+#include "core/Settings.h"
 #include "ui_EditorPage.h"
 
 #include <QPushButton>
 
 namespace korvex {
 
-EditorPage::EditorPage(MainState& state, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::EditorPage>()), m_state(state)
+EditorPage::EditorPage(Settings& settings, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::EditorPage>()), m_settings(settings)
 {
     ui->setupUi(this);
     connect(ui->bbBack, &QPushButton::clicked, this, &EditorPage::backRequested);

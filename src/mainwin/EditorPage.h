@@ -10,12 +10,12 @@ class EditorPage;
 
 namespace korvex {
 
-struct MainState;
+struct Settings;
 
 class EditorPage : public QWidget {
     Q_OBJECT
 public:
-    EditorPage(MainState& state, QWidget* parent = nullptr);
+    EditorPage(Settings& settings, QWidget* parent = nullptr);
     ~EditorPage() override;
 
 Q_SIGNALS:
@@ -24,7 +24,7 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<Ui::EditorPage> ui;
-    MainState& m_state;
+    Settings& m_settings;
 };
 
 } // namespace korvex

@@ -4,17 +4,17 @@
 #include "dialogs/EditStringListDlg.h"
 #include "exec/CommandLine.h"
 #include "exec/ScriptRunner.h"
+#include "i18n/Translate.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/RunControl.h"
 #include "mainwin/ScriptPicker.h"
-#include "support/FileUtils.h"
-#include "support/TextEditorDiscovery.h"
-#include "support/Translate.h"
-#include "support/widgets/FileDialogs.h"
-#include "support/widgets/MessageDialogs.h"
-#include "support/widgets/OutputPane.h"
-#include "support/widgets/ThemeIcon.h"
+#include "output/OutputPane.h"
+#include "platform/FileUtils.h"
+#include "platform/TextEditorDiscovery.h"
 #include "ui_ExecutePage.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/ThemeIcon.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -38,8 +38,8 @@ bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path
 
 } // namespace
 
-ExecutePage::ExecutePage(MainState& state, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ExecutePage>()), m_state(state)
+ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ExecutePage>()), m_settings(settings)
 {
     ui->setupUi(this);
     createControls();
@@ -128,22 +128,22 @@ void ExecutePage::connectHandlers()
 void ExecutePage::loadSettings(const Settings& settings)
 {
     ui->coScript->clear();
-    for (const QString& path : settings.scripts)
+    for (const QString& path : settings.Scripts)
         AddScriptEntry(path);
     // Entries of equal file names were merged, so the stored index may point past the end.
     ui->coScript->setCurrentIndex(
-        settings.scriptIndex < ui->coScript->count() ? settings.scriptIndex : 0);
+        settings.ScriptIndex < ui->coScript->count() ? settings.ScriptIndex : 0);
     ui->lvFiles->clearFiles();
-    for (const QString& path : settings.files)
+    for (const QString& path : settings.Files)
         AddFileEntry(path);
     ui->lvFiles->selectPosition(0);
 }
 
 void ExecutePage::storeSettings(Settings& settings) const
 {
-    settings.scripts = ui->coScript->scriptPaths();
-    settings.scriptIndex = ui->coScript->currentIndex();
-    settings.files = ui->lvFiles->filePaths();
+    settings.Scripts = ui->coScript->scriptPaths();
+    settings.ScriptIndex = ui->coScript->currentIndex();
+    settings.Files = ui->lvFiles->filePaths();
 }
 
 MainPage ExecutePage::FormShow()
@@ -151,23 +151,24 @@ MainPage ExecutePage::FormShow()
     if (!hasTextEditor()) {
         const QString editor = FindTextEditor();
         if (IsFile(editor))
-            m_state.TextEditor = editor;
+            m_settings.Editor = editor;
     }
-    m_state.SelApp = FindAppByExt(m_state.ScriptApps, ui->coScript->currentText());
-    m_state.ShowAppScriptDir(std::max(m_state.SelApp, 0));
+    m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
+    ShowAppScriptDir(m_settings, std::max(m_settings.SelApp, 0));
 
-    if (!m_state.CmdScript.isEmpty()) {
-        if (GetExt(m_state.CmdScript).isEmpty())
-            m_state.CmdScript = NewExt(m_state.CmdScript, QStringLiteral("awk"));
-        if (!ContainsFullPath(m_state.CmdScript))
-            m_state.CmdScript = ExpandPath(m_state.ShownScriptDir, m_state.CmdScript);
+    if (!m_settings.CmdScript.isEmpty()) {
+        if (GetExt(m_settings.CmdScript).isEmpty())
+            m_settings.CmdScript = NewExt(m_settings.CmdScript, QStringLiteral("awk"));
+        if (!ContainsFullPath(m_settings.CmdScript))
+            m_settings.CmdScript = ExpandPath(m_settings.ShownScriptDir, m_settings.CmdScript);
         // Without a script folder the name is taken from the current folder; the picker keeps
         // the full path, as the next start may run elsewhere.
-        if (IsFile(m_state.CmdScript))
-            takeScript(QFileInfo(m_state.CmdScript).absoluteFilePath());
+        if (IsFile(m_settings.CmdScript))
+            takeScript(QFileInfo(m_settings.CmdScript).absoluteFilePath());
     }
 
-    if (hasTextEditor() && IsDirectory(m_state.ShownScriptDir) && IsDirectory(m_state.FilesDir)) {
+    if (hasTextEditor() && IsDirectory(m_settings.ShownScriptDir) &&
+        IsDirectory(m_settings.DocRoot)) {
         ui->bbApply->setFocus();
         return MainPage::Execute;
     }
@@ -208,14 +209,14 @@ void ExecutePage::FormClose() { m_run->end(); }
 void ExecutePage::takeScript(const QString& path)
 {
     ui->coScript->setCurrentIndex(AddScriptEntry(path));
-    m_state.SelApp = FindAppByExt(m_state.ScriptApps, ui->coScript->currentText());
+    m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
 }
 
 int ExecutePage::AddScriptEntry(const QString& path) { return ui->coScript->AddScriptEntry(path); }
 
 int ExecutePage::AddFileEntry(const QString& path)
 {
-    return ui->lvFiles->AddFileEntry(path, m_state.FilesDir);
+    return ui->lvFiles->AddFileEntry(path, m_settings.DocRoot);
 }
 
 void ExecutePage::bbApplyClick()
@@ -233,43 +234,43 @@ void ExecutePage::startRun()
     if (script.isEmpty() || position < 0)
         return;
     ui->DosWindow->clearOutput();
-    if (m_state.SelApp < 0 || m_state.SelApp >= m_state.ScriptApps.size()) {
+    if (m_settings.SelApp < 0 || m_settings.SelApp >= m_settings.ScriptApps.size()) {
         ErrorDialog(BottomRightPos(ui->bbApply),
                     gettext("Application for selected script not found!"));
         return;
     }
-    const ScriptApp& app = m_state.ScriptApps[m_state.SelApp];
+    const ScriptApp& app = m_settings.ScriptApps[m_settings.SelApp];
     const RunRequest request{BuildCommand(app, script, ui->lvFiles->filePath(position)),
-                             app.ScriptDir, m_state.PipeSize, m_state.WaitSeconds};
+                             app.ScriptDir, m_settings.PipeSize, m_settings.WaitSeconds};
     m_run->start(request);
 }
 
 void ExecutePage::bbLoadScriptClick()
 {
-    QString folder = m_state.LastScript;
+    QString folder = m_settings.LastScript;
     if (folder.isEmpty())
-        folder = m_state.ShownScriptDir;
+        folder = m_settings.ShownScriptDir;
     if (folder.isEmpty())
-        folder = m_state.UserPath;
-    const QString file = OpenFileName(this, ui->laScript->text(), folder, m_state.ScriptFilter);
+        folder = m_settings.UserPath;
+    const QString file = OpenFileName(this, ui->laScript->text(), folder, m_settings.ScriptFilter);
     if (file.isEmpty())
         return;
-    m_state.LastScript = AddPathDelimiter(QFileInfo(file).absolutePath());
+    m_settings.LastScript = AddPathDelimiter(QFileInfo(file).absolutePath());
     takeScript(file);
 }
 
 void ExecutePage::bbAddFileClick()
 {
-    QString folder = m_state.LastFile;
+    QString folder = m_settings.LastFile;
     if (folder.isEmpty())
-        folder = m_state.FilesDir;
+        folder = m_settings.DocRoot;
     if (folder.isEmpty())
-        folder = m_state.UserPath;
+        folder = m_settings.UserPath;
     const QString file = OpenFileName(this, gettext("Select file to be processed"), folder,
                                       gettext("TEX files|*.tex|Csv files|*.csv|all|*.*"));
     if (file.isEmpty())
         return;
-    m_state.LastFile = AddPathDelimiter(QFileInfo(file).absolutePath());
+    m_settings.LastFile = AddPathDelimiter(QFileInfo(file).absolutePath());
     ui->lvFiles->selectPosition(AddFileEntry(file));
 }
 
@@ -307,7 +308,7 @@ void ExecutePage::bbSettingsClick() { Q_EMIT settingsRequested(); }
 void ExecutePage::coScriptCloseUp()
 {
     if (ui->coScript->currentIndex() >= 0)
-        m_state.SelApp = FindAppByExt(m_state.ScriptApps, ui->coScript->currentText());
+        m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
 }
 
 void ExecutePage::HandleDroppedFiles(const QStringList& paths)
@@ -330,7 +331,7 @@ void ExecutePage::itEditClick()
 {
     const QString path = selectedFilePath();
     if (hasTextEditor() && !path.isEmpty())
-        QProcess::startDetached(m_state.TextEditor, {path});
+        QProcess::startDetached(m_settings.Editor, {path});
 }
 
 void ExecutePage::itTLEditClick()
@@ -349,9 +350,9 @@ void ExecutePage::itTlClearClick()
 
 void ExecutePage::InfoBtnClick()
 {
-    InfoDialog(BottomRightPos(ui->InfoBtn), m_state.ProgVersName + QStringLiteral(" - ") +
-                                                m_state.ProgVersDate + u'\n' + Copyright + u'\n' +
-                                                Contact);
+    InfoDialog(BottomRightPos(ui->InfoBtn), m_settings.ProgVersName + QStringLiteral(" - ") +
+                                                m_settings.ProgVersDate + u'\n' + Copyright +
+                                                u'\n' + Contact);
 }
 
 void ExecutePage::EndeBtnClick() { window()->close(); }
@@ -367,6 +368,6 @@ QString ExecutePage::selectedFilePath() const
     return ui->lvFiles->filePath(ui->lvFiles->selectedPosition());
 }
 
-bool ExecutePage::hasTextEditor() const { return IsFile(m_state.TextEditor); }
+bool ExecutePage::hasTextEditor() const { return IsFile(m_settings.Editor); }
 
 } // namespace korvex

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "mainwin/MainState.h"
+#include "core/Settings.h"
+#include "mainwin/MainPage.h"
 
 #include <QWidget>
 
@@ -22,7 +23,7 @@ struct Settings;
 class ExecutePage : public QWidget {
     Q_OBJECT
 public:
-    ExecutePage(MainState& state, QWidget* parent = nullptr);
+    ExecutePage(Settings& settings, QWidget* parent = nullptr);
     ~ExecutePage() override;
 
     /// Fills the script picker and the file list from the settings; the entry "<none>" is
@@ -87,7 +88,7 @@ private:
     bool hasTextEditor() const;
 
     std::unique_ptr<Ui::ExecutePage> ui;
-    MainState& m_state;
+    Settings& m_settings;
     RunControl* m_run = nullptr;
     QMenu* pmFileList = nullptr;
     QMenu* pmHistList = nullptr;

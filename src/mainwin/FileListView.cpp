@@ -1,7 +1,7 @@
 #include "mainwin/FileListView.h"
 
-#include "support/FileUtils.h"
-#include "support/Translate.h"
+#include "i18n/Translate.h"
+#include "platform/FileUtils.h"
 
 #include <QDropEvent>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
 #include "mainwin/RunControl.h"
 
-#include "core/StringUtils.h"
 #include "exec/ScriptRunner.h"
-#include "support/Translate.h"
-#include "support/widgets/MessageDialogs.h"
-#include "support/widgets/OutputPane.h"
-#include "support/widgets/ThemeIcon.h"
+#include "i18n/Translate.h"
+#include "output/OutputPane.h"
+#include "text/StringUtils.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/ThemeIcon.h"
 
 #include <QAction>
 #include <QPushButton>

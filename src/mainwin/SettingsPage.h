@@ -10,12 +10,12 @@ class SettingsPage;
 
 namespace korvex {
 
-struct MainState;
+struct Settings;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
-    SettingsPage(MainState& state, QWidget* parent = nullptr);
+    SettingsPage(Settings& settings, QWidget* parent = nullptr);
     ~SettingsPage() override;
 
 Q_SIGNALS:
@@ -24,7 +24,7 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<Ui::SettingsPage> ui;
-    MainState& m_state;
+    Settings& m_settings;
 };
 
 } // namespace korvex

@@ -1,0 +1,159 @@
+#include "mainwin/MainForm.h"
+
+#include "mainwin/EditorPage.h"
+#include "mainwin/ExecutePage.h"
+#include "mainwin/SettingsPage.h"
+#include "mainwin/WindowKeyFilter.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "ui_MainForm.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/TranslateComponent.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace korvex {
+
+namespace {
+
+const QString ProgramName = QStringLiteral("Korvex");
+// Used only when the program's own version texts cannot be read.
+const QString FallbackVersion = QStringLiteral(" - Vers. 2.5");
+const QString FallbackCopyright = QStringLiteral("Korvex developers");
+
+} // namespace
+
+MainForm::MainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::MainForm>())
+{
+    ui->setupUi(this);
+    createPages();
+    FormCreate();
+}
+
+MainForm::~MainForm() { FormDestroy(); }
+
+void MainForm::createPages()
+{
+    m_executePage = new ExecutePage(m_settings, ui->pcMain);
+    m_editorPage = new EditorPage(m_settings, ui->pcMain);
+    m_settingsPage = new SettingsPage(m_settings, ui->pcMain);
+    ui->pcMain->addWidget(m_executePage);
+    ui->pcMain->addWidget(m_editorPage);
+    ui->pcMain->addWidget(m_settingsPage);
+    connect(m_executePage, &ExecutePage::settingsRequested, this,
+            [this] { showPage(MainPage::Settings); });
+    connect(m_executePage, &ExecutePage::editScriptRequested, this,
+            [this] { showPage(MainPage::Editor); });
+    connect(m_executePage, &ExecutePage::newScriptRequested, this,
+            [this] { showPage(MainPage::Editor); });
+    connect(m_editorPage, &EditorPage::backRequested, this,
+            [this] { showPage(MainPage::Execute); });
+    connect(m_settingsPage, &SettingsPage::backRequested, this,
+            [this] { showPage(MainPage::Execute); });
+    connect(new WindowKeyFilter(this), &WindowKeyFilter::keyDown, this, &MainForm::FormKeyDown);
+}
+
+void MainForm::FormCreate()
+{
+    TranslateComponent(this);
+    loadSettings();
+    InitProgramInfo(ProgramName, FallbackVersion, FallbackCopyright, 3, m_settings.ProgVersName,
+                    m_settings.ProgVersDate);
+    setWindowTitle(m_settings.ProgVersName);
+    const QStringList args = QCoreApplication::arguments();
+    m_settings.CmdScript = args.size() > 1 ? args[1] : QString();
+    if (m_settings.ScriptApps.isEmpty())
+        CreateDefaultApp(m_settings.ScriptApps);
+    m_settings.SelApp = 0;
+}
+
+void MainForm::loadSettings()
+{
+    QString appPath;
+    QString userPath;
+    QString progPath;
+    InitProgramPaths(appPath, userPath, progPath, true);
+    const QString ininame = SettingsFilePath(appPath);
+    m_settings = LoadSettings(ininame, userPath, centeredGeometry());
+    m_settings.Ininame = ininame;
+    m_settings.AppPath = appPath;
+    m_settings.UserPath = userPath;
+    setWindowGeometry(m_settings.Window);
+    m_executePage->loadSettings(m_settings);
+}
+
+void MainForm::FormDestroy()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    m_settings.Window = windowGeometry();
+    m_executePage->storeSettings(m_settings);
+    try {
+        SaveSettings(m_settings.Ininame, m_settings);
+    } catch (const IniWriteError& e) {
+        if (m_askNothing)
+            std::fprintf(stderr, "korvex: %s\n", e.what());
+        else
+            ErrorDialog(e.message());
+    }
+}
+
+void MainForm::closeWithoutQuestions()
+{
+    m_askNothing = true;
+    close();
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    m_executePage->FormClose();
+    FormDestroy();
+    event->accept();
+}
+
+void MainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    showPage(m_executePage->FormShow());
+}
+
+void MainForm::showPage(MainPage page) { ui->pcMain->setCurrentIndex(static_cast<int>(page)); }
+
+void MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (ui->pcMain->currentIndex() == static_cast<int>(MainPage::Execute))
+        m_executePage->FormKeyDown(key, modifiers);
+}
+
+WindowGeometry MainForm::centeredGeometry() const
+{
+    // Without a window manager placing it, a new window would sit in the screen's corner.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize designed = size();
+    const QPoint topLeft = area.center() - QPoint(designed.width() / 2, designed.height() / 2);
+    return {std::max(topLeft.x(), area.left()), std::max(topLeft.y(), area.top()), designed.width(),
+            designed.height()};
+}
+
+WindowGeometry MainForm::windowGeometry() const
+{
+    // Left and top of the frame, size of the client area.
+    return {pos().x(), pos().y(), width(), height()};
+}
+
+void MainForm::setWindowGeometry(const WindowGeometry& g)
+{
+    move(g.left, g.top);
+    resize(g.width, g.height);
+}
+
+} // namespace korvex

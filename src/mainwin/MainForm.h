@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/Settings.h"
+#include "mainwin/MainPage.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class MainForm;
+}
+
+namespace korvex {
+
+class ExecutePage;
+class SettingsPage;
+class EditorPage;
+
+/// The main window: creates the three pages, reads the settings file when created and
+/// writes it back when it closes.
+class MainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainForm(QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    Settings& settings() { return m_settings; }
+    ExecutePage* executePage() const { return m_executePage; }
+    SettingsPage* settingsPage() const { return m_settingsPage; }
+    EditorPage* editorPage() const { return m_editorPage; }
+
+    /// Closes the window as the quit button does, but asks nothing: for an end requested
+    /// from outside (signals, end of the desktop session).
+    void closeWithoutQuestions();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void createPages();
+    void loadSettings();
+    WindowGeometry windowGeometry() const;
+    WindowGeometry centeredGeometry() const;
+    void setWindowGeometry(const WindowGeometry& g);
+    void showPage(MainPage page);
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    std::unique_ptr<Ui::MainForm> ui;
+    Settings m_settings;
+    ExecutePage* m_executePage = nullptr;
+    SettingsPage* m_settingsPage = nullptr;
+    EditorPage* m_editorPage = nullptr;
+    bool m_askNothing = false;
+    bool m_saved = false;
+    bool m_shown = false;
+};
+
+} // namespace korvex

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace korvex {
+
+/// The pages of the main window, by their place in its page stack.
+enum class MainPage { Execute = 0, Editor = 1, Settings = 2 };
+
+} // namespace korvex

@@ -1,0 +1,177 @@
+#include "platform/FileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <sys/stat.h>
+
+namespace korvex {
+
+namespace {
+
+constexpr QChar Delimiter = u'/';
+constexpr QLatin1StringView Ellipsis("...");
+
+bool SamePathIgnoringCase(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// Position of the dot that starts the last component's extension, or -1.
+qsizetype ExtensionDot(const QString& name)
+{
+    for (qsizetype i = name.size() - 1; i >= 0; --i) {
+        if (name[i] == u'.')
+            return i;
+        if (name[i] == Delimiter)
+            break;
+    }
+    return -1;
+}
+
+QString RemoveLeadingDot(const QString& s) { return s.startsWith(u'.') ? s.mid(1) : s; }
+
+} // namespace
+
+QString AddPathDelimiter(const QString& path)
+{
+    if (path.isEmpty() || path.endsWith(Delimiter))
+        return path;
+    return path + Delimiter;
+}
+
+QString GetExt(const QString& name)
+{
+    const qsizetype dot = ExtensionDot(name);
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString DelExt(const QString& name)
+{
+    const qsizetype dot = ExtensionDot(name);
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString NewExt(const QString& name, const QString& ext)
+{
+    const QString base = DelExt(name);
+    const QString e = RemoveLeadingDot(ext);
+    if (e.isEmpty())
+        return base;
+    if (e.startsWith(u'.'))
+        return base + e;
+    return base + u'.' + e;
+}
+
+QString CombinePath(const QString& folder, const QString& name, const QString& defExt)
+{
+    const QString ext = RemoveLeadingDot(defExt);
+    QString result = name;
+    if (!result.contains(u'.') && !ext.isEmpty())
+        result += u'.' + ext;
+    if (ContainsFullPath(result) || folder.isEmpty())
+        return result;
+    return AddPathDelimiter(folder) + result;
+}
+
+bool ContainsFullPath(const QString& path) { return !path.isEmpty() && QDir::isAbsolutePath(path); }
+
+QString ExpandPath(const QString& folder, const QString& path)
+{
+    return ContainsFullPath(path) ? path : AddPathDelimiter(folder) + path;
+}
+
+bool IsSubPath(const QString& base, const QString& path)
+{
+    if (base.isEmpty())
+        return false;
+    return AddPathDelimiter(path).startsWith(AddPathDelimiter(base), Qt::CaseInsensitive);
+}
+
+QString MakeRelativePath(const QString& base, const QString& path)
+{
+    const QString b = AddPathDelimiter(base);
+    if (SamePathIgnoringCase(b, AddPathDelimiter(path)))
+        return {};
+    if (IsSubPath(base, path))
+        return path.mid(b.size());
+    return path;
+}
+
+QString ShortenPath(const QString& path, int maxLen)
+{
+    const qsizetype len = path.size();
+    if (len < maxLen)
+        return path;
+    const QString tailOnly = Ellipsis + path.right(std::max(maxLen - 2, 0));
+
+    // i and k are 1-based positions, as the candidate lengths below are counted that way.
+    qsizetype i = len;
+    if (path.endsWith(Delimiter))
+        --i;
+    while (i > 0 && path[i - 1] != Delimiter)
+        --i;
+    if (i == 0)
+        return tailOnly;
+    for (qsizetype k = i - 1; k > 0; --k) {
+        if (path[k - 1] != Delimiter)
+            continue;
+        if (len - i + k + 3 <= maxLen)
+            return path.left(k) + Ellipsis + path.mid(i);
+    }
+    return tailOnly;
+}
+
+QDateTime GetFileDateTime(const QString& name)
+{
+    struct stat st {};
+    if (name.isEmpty() || ::stat(QFile::encodeName(name).constData(), &st) != 0)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, QTimeZone::utc())
+        .addMSecs(st.st_mtim.tv_nsec / 1'000'000);
+}
+
+void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot, DeleteCounts& counts)
+{
+    const QString dir = sub.isEmpty() ? base : AddPathDelimiter(base) + sub;
+    const QFileInfo dirInfo(dir);
+    if (!dirInfo.isDir())
+        return;
+    const bool keepThisFolder = sub.isEmpty() && !deleteRoot;
+    if (dirInfo.isSymLink()) {
+        // Only the link goes, and only when this folder is to go; its target stays untouched.
+        if (!keepThisFolder)
+            (QFile::remove(dir) ? counts.folders : counts.errors)++;
+        return;
+    }
+
+    const QDir d(dir);
+    const auto entries =
+        d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries) {
+        if (e.isDir() && !e.isSymLink())
+            DeleteDirectory(base, AddPathDelimiter(sub) + e.fileName(), deleteRoot, counts);
+    }
+    bool fileLeft = false;
+    for (const QFileInfo& e : entries) {
+        if (e.isDir() && !e.isSymLink())
+            continue;
+        if (e.isSymLink() && e.isDir()) {
+            (QFile::remove(e.filePath()) ? counts.folders : counts.errors)++;
+            continue;
+        }
+        if (QFile::remove(e.filePath())) {
+            ++counts.files;
+        } else {
+            ++counts.errors;
+            fileLeft = true;
+        }
+    }
+    if (fileLeft || keepThisFolder)
+        return;
+    (QDir().rmdir(dir) ? counts.folders : counts.errors)++;
+}
+
+} // namespace korvex

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Fails when a file includes a header of a layer above its own: folders below src/ are layers,
+# and each may include only its own folder and those listed before it.
+#
+#   tools/check-layers.sh <src dir>
+set -euo pipefail
+cd "$1"
+layers=(i18n text platform core exec output widgets dialogs mainwin app)
+# output and widgets share a level: neither may include the other.
+declare -A rank=([i18n]=0 [text]=1 [platform]=2 [core]=3 [exec]=4 [output]=5 [widgets]=5
+                 [dialogs]=6 [mainwin]=7 [app]=8)
+status=0
+for dir in "${layers[@]}"; do
+    [ -d "$dir" ] || continue
+    while IFS= read -r line; do
+        file=${line%%:*}
+        target=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$line")
+        [ -n "${rank[$target]+x}" ] || continue
+        if [ "$target" != "$dir" ] && [ "${rank[$target]}" -ge "${rank[$dir]}" ]; then
+            echo "$file includes from $target/, which is not below $dir/"
+            status=1
+        fi
+    done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include "[^/"]+/' "$dir" || true)
+done
+exit $status
