@@ -4,7 +4,9 @@
 #include "platform/ProgramPaths.h"
 #include "testutil.h"
 
+#include <QDate>
 #include <QDir>
+#include <QScopeGuard>
 
 using namespace korvex;
 
@@ -193,6 +195,59 @@ private Q_SLOTS:
         QCOMPARE(LanguageFilePath(), ConfigFolder() + QStringLiteral("/Sub/my.cfg"));
         QCOMPARE(ResourceStringDomains(), (QStringList{"default", "vclrtl", "units"}));
         QCOMPARE(GetCurrentLanguage(), QStringLiteral("en"));
+    }
+
+    void numbersAndDatesFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("German on an English desktop") << "de"
+                                                      << "en_US"
+                                                      << "de_DE";
+        QTest::newRow("German on the C locale") << "de"
+                                                << "C"
+                                                << "de_DE";
+        QTest::newRow("German in Austria keeps its formats") << "de"
+                                                             << "de_AT"
+                                                             << "de_AT";
+        QTest::newRow("English on a German desktop") << "en"
+                                                     << "de_DE"
+                                                     << "en_US";
+        QTest::newRow("language shared with the system's") << "hr"
+                                                           << "sr_RS"
+                                                           << "sr_RS";
+        QTest::newRow("no language chosen") << ""
+                                            << "fr_FR"
+                                            << "fr_FR";
+        QTest::newRow("unknown code") << "ge"
+                                      << "fr_FR"
+                                      << "fr_FR";
+    }
+
+    void numbersAndDatesFollowTheLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, system);
+        QFETCH(QString, locale);
+        QCOMPARE(LocaleForLanguage(code, QLocale(system)).name(), locale);
+    }
+
+    void languageOptionSetsTheDefaultLocale()
+    {
+        const auto restore = qScopeGuard([] {
+            QLocale::setDefault(QLocale::system());
+            InitLanguage({}, {}, {}, {QStringLiteral("-lang:en")});
+        });
+        InitLanguage({}, {}, {}, {QStringLiteral("-lang:de")});
+        const QLocale shown;
+        QCOMPARE(shown.language(), QLocale::German);
+        QCOMPARE(shown.toString(QDate(2026, 12, 15), QLocale::ShortFormat),
+                 QStringLiteral("15.12.26"));
+        QCOMPARE(shown.toString(1234.5, 'f', 1), QStringLiteral("1.234,5"));
+
+        InitLanguage({}, {}, {}, {QStringLiteral("-lang:en")});
+        QCOMPARE(QLocale(), LocaleForLanguage(QStringLiteral("en"), QLocale::system()));
     }
 
     void unknownLanguageLeavesTextsInEnglish()

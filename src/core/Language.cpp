@@ -56,6 +56,16 @@ QString LanguageOf(const QString& locale)
     return name == QStringLiteral("POSIX") ? QStringLiteral("C") : name;
 }
 
+// The program's code for a language it knows; empty for any other.
+QString KnownCode(const QString& language)
+{
+    for (const LanguageCode& known : KnownLanguages) {
+        if (language == QLatin1StringView(known.language))
+            return QString::fromLatin1(known.code);
+    }
+    return {};
+}
+
 QString UserInterfaceLocale()
 {
     for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -76,7 +86,17 @@ void InitLanguage(const QString& subfolder, const QString& languageFileName,
         LanguageFile() = languageFileName;
     for (const QString& domain : resourceDomains)
         AddDomainForResourceString(domain);
-    UseLanguage(GetLanguageCode(arguments), ProgramFolder());
+    const QString code = GetLanguageCode(arguments);
+    UseLanguage(code, ProgramFolder());
+    QLocale::setDefault(LocaleForLanguage(code, QLocale::system()));
+}
+
+QLocale LocaleForLanguage(const QString& code, const QLocale& system)
+{
+    if (code.isEmpty() || KnownCode(LanguageOf(system.name())) == code)
+        return system;
+    const QLocale chosen(code);
+    return chosen.language() == QLocale::C ? system : chosen;
 }
 
 QString GetLanguageCode(const QStringList& arguments)
@@ -119,15 +139,7 @@ QString ReadLanguageSetting(const QStringList& arguments)
         .left(2);
 }
 
-QString SystemLanguageCode()
-{
-    const QString language = LanguageOf(UserInterfaceLocale());
-    for (const LanguageCode& known : KnownLanguages) {
-        if (language == QLatin1StringView(known.language))
-            return QString::fromLatin1(known.code);
-    }
-    return {};
-}
+QString SystemLanguageCode() { return KnownCode(LanguageOf(UserInterfaceLocale())); }
 
 QString LanguageFilePath() { return LanguageFile(); }
 

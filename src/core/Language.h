@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
 namespace korvex {
 
 /// Chooses the user-interface language from the program options (arguments without the
-/// program's own path), the language file or the system, and selects its catalogs; sets the
-/// application-data subfolder and adds resourceDomains to the resource-string domains.
-/// Runs once, before the application object exists.
+/// program's own path), the language file or the system, selects its catalogs and makes
+/// dates, times and numbers follow it (LocaleForLanguage); sets the application-data
+/// subfolder and adds resourceDomains to the resource-string domains. Runs once, before the
+/// application object exists.
 void InitLanguage(const QString& subfolder, const QString& languageFileName,
                   const QStringList& resourceDomains, const QStringList& arguments);
+
+/// The locale for dates, times and numbers under the interface language code: system when it
+/// speaks that language too (so its regional formats stay) or when code names no language
+/// (empty, unknown), else the language's own.
+QLocale LocaleForLanguage(const QString& code, const QLocale& system);
 
 /// ReadLanguageSetting cut to two characters, else SystemLanguageCode.
 QString GetLanguageCode(const QStringList& arguments);
