@@ -1,10 +1,12 @@
 #include "testutil.h"
 #include "widgets/MessageDialogs.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <functional>
 
@@ -39,6 +41,8 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool staysOnTop = false;
     bool modal = false;
+    QPointer<QWidget> owner;
+    QPointer<QWindow> transientParent;
 };
 
 // Records the box and answers it with button.
@@ -51,6 +55,8 @@ test::ModalAnswer::Action Inspect(SeenBox& seen, QMessageBox::StandardButton but
         seen.icon = box->icon();
         seen.staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         seen.modal = box->isModal();
+        seen.owner = box->parentWidget();
+        seen.transientParent = box->windowHandle()->transientParent();
         test::ClickStandardButton(box, button);
     };
 }
@@ -132,8 +138,47 @@ private Q_SLOTS:
         QVERIFY(answer.acted());
         QCOMPARE(seen.frame.topLeft(), FitToWorkArea(pos, seen.frame.size()));
         QVERIFY(WorkArea().contains(seen.frame));
-        QVERIFY(seen.staysOnTop);
+        QVERIFY(!seen.staysOnTop);
         QVERIFY(seen.modal);
+    }
+
+    void boxBelongsToTheActiveWindow_data()
+    {
+        QTest::addColumn<QString>("active");
+        QTest::newRow("main window") << QStringLiteral("main");
+        QTest::newRow("dialog over the main window") << QStringLiteral("dialog");
+        QTest::newRow("none: the main window") << QString();
+    }
+
+    void boxBelongsToTheActiveWindow()
+    {
+        QFETCH(QString, active);
+        // A plain widget, as the program's main window is.
+        QWidget main;
+        main.setObjectName(QStringLiteral("main"));
+        main.setGeometry(WorkArea().x() + 10, WorkArea().y() + 10, 300, 200);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QDialog dialog(&main);
+        dialog.setObjectName(QStringLiteral("dialog"));
+        if (active == QStringLiteral("dialog")) {
+            dialog.show();
+            dialog.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        } else if (active.isEmpty()) {
+            QApplication::setActiveWindow(nullptr);
+            QTRY_VERIFY(!QApplication::activeWindow());
+        }
+        QWidget* owner = active == QStringLiteral("dialog") ? &dialog : &main;
+
+        SeenBox seen;
+        test::ModalAnswer answer(Inspect(seen, QMessageBox::Ok));
+        InfoDialog(QStringLiteral("owned"));
+        QVERIFY(answer.acted());
+        QCOMPARE(seen.owner.data(), owner);
+        QCOMPARE(seen.transientParent.data(), owner->windowHandle());
+        QVERIFY(seen.modal);
+        QVERIFY(!seen.staysOnTop);
     }
 
     void boxWithoutPositionIsCentred()

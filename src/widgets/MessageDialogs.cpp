@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGridLayout>
-#include <QMainWindow>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
@@ -42,14 +41,22 @@ QScreen* ScreenNearest(QPoint p)
     return best;
 }
 
+// The program's main window: its visible top-level window that is no dialog, tool or popup.
 QWidget* MainForm()
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
-        if (w->isVisible() && qobject_cast<QMainWindow*>(w))
+        if (w->isVisible() && w->windowType() == Qt::Window)
             return w;
     }
     return nullptr;
+}
+
+// The window a box belongs to and keeps above itself: the active one, else the main window.
+QWidget* OwnerWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : MainForm();
 }
 
 // The area on which a centred box appears.
@@ -65,9 +72,7 @@ QRect CentringArea(DefaultMonitor monitor)
     case DefaultMonitor::dmPrimary:
         break;
     case DefaultMonitor::dmActiveForm:
-        form = QApplication::activeWindow();
-        if (!form)
-            form = MainForm();
+        form = OwnerWindow();
         break;
     case DefaultMonitor::dmMainForm:
         form = MainForm();
@@ -198,9 +203,9 @@ QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString&
                                             QMessageBox::StandardButton defaultButton, QPoint pos,
                                             int seconds, DefaultMonitor monitor)
 {
-    // The active window may close while the box waits; the guard sees to that.
-    QPointer<PlacedMessageBox> box(
-        new PlacedMessageBox(pos, monitor, QApplication::activeWindow()));
+    // Owned by a window, the box stays above it without staying above every other program's
+    // windows. That window may close while the box waits; the guard sees to that.
+    QPointer<PlacedMessageBox> box(new PlacedMessageBox(pos, monitor, OwnerWindow()));
     const auto cleanup = qScopeGuard([&box] { delete box.data(); });
     box->setIcon(IconOf(type));
     box->setText(text);
@@ -208,7 +213,6 @@ QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString&
     box->setDefaultButton(defaultButton);
     SetEscapeButton(*box, buttons);
     box->setWindowTitle(title.isEmpty() ? Caption(type) : title);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (!title.isEmpty())
         box->setMinimumClientWidth(box->fontMetrics().horizontalAdvance(title) + 50);
     if (seconds > 0)
