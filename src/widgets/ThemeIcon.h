@@ -5,8 +5,9 @@
 
 namespace korvex {
 
-/// The icon of that freedesktop standard icon name from the desktop's icon theme; breeze
-/// stands in when the platform names no theme or only hicolor.
+/// The picture for a freedesktop standard icon name: from the desktop's icon theme, else
+/// from breeze, else the theme's symbolic variant, else the program's own drawing, so that a
+/// button shows a picture on any system; a null icon only for a name the program never draws.
 QIcon ThemeIcon(const QString& name);
 
 } // namespace korvex
