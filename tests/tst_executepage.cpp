@@ -1,3 +1,4 @@
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/FileListView.h"
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -180,7 +182,9 @@ private Q_SLOTS:
         QDir().mkpath(system);
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // German chosen at start on an English desktop: the file list's dates follow German.
+        QLocale::setDefault(LocaleForLanguage(QStringLiteral("de"),
+                                              QLocale(QLocale::English, QLocale::UnitedStates)));
     }
 
     void init()
@@ -474,6 +478,45 @@ private Q_SLOTS:
         QVERIFY(!page.pane->hasSelectedText());
     }
 
+    void copyKeyTakesTheOutputWhateverHasTheFocus_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("paneSelection");
+        QTest::newRow("file list") << QStringLiteral("lvFiles") << false;
+        QTest::newRow("script picker") << QStringLiteral("coScript") << false;
+        QTest::newRow("Apply") << QStringLiteral("bbApply") << false;
+        QTest::newRow("output pane") << QStringLiteral("DosWindow") << false;
+        QTest::newRow("output pane with its own selection") << QStringLiteral("DosWindow") << true;
+    }
+
+    void copyKeyTakesTheOutputWhateverHasTheFocus()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, paneSelection);
+        writeSettings({file(QStringLiteral("scripts/two.awk"),
+                            "BEGIN { print \"first\"; print \"second\" }\n")},
+                      0, {file(QStringLiteral("files/input.txt"))});
+        auto form = start();
+        Page page(*form);
+        page.files->selectPosition(1);
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(page.pane->text().contains(Success));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        auto* target = form->findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        if (paneSelection)
+            page.pane->setSelection(1, 0, 1, 6);
+        page.press(Qt::Key_C, Qt::ControlModifier);
+
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 paneSelection ? QStringLiteral("second") : page.pane->text());
+        QCOMPARE(page.pane->hasSelectedText(), paneSelection);
+        QCOMPARE(page.files->selectedPosition(), 1);
+    }
+
     void keyTable_data()
     {
         QTest::addColumn<int>("key");
@@ -627,7 +670,8 @@ private Q_SLOTS:
                         "[Desktop Entry]\nType=Application\nName=T\nExec=texted %F\n");
 
         auto form = start();
-        QCOMPARE(form->settings().Editor, editor);
+        // The desktop's command is kept whole, so it runs as the desktop runs it.
+        QCOMPARE(form->settings().Editor, QStringLiteral("texted %F"));
         // The built-in application has no script folder yet: the settings come first.
         QCOMPARE(Page(*form).pages->currentIndex(), 2);
     }
@@ -732,6 +776,62 @@ private Q_SLOTS:
         QCOMPARE(page.pane->text(), QString());
     }
 
+    void pickerChangedByKeyOrWheelRunsWithItsApplication_data()
+    {
+        QTest::addColumn<bool>("wheel");
+        QTest::newRow("arrow keys") << false;
+        QTest::newRow("wheel") << true;
+    }
+
+    void pickerChangedByKeyOrWheelRunsWithItsApplication()
+    {
+        QFETCH(bool, wheel);
+        const ScriptApp perl{QStringLiteral("Perl"),
+                             QStringLiteral("/usr/bin/perl"),
+                             QStringLiteral("pl"),
+                             QStringLiteral("pl"),
+                             {},
+                             m_scriptDir,
+                             {},
+                             QStringLiteral("%scriptfile% %inputfile%")};
+        writeSettings({file(QStringLiteral("scripts/a.awk"), "BEGIN { print \"awk ran\" }\n"),
+                       file(QStringLiteral("scripts/b.pl"), "print \"perl ran\\n\";\n")},
+                      0, {});
+        MainForm form;
+        form.settings().ScriptApps.append(perl);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Page page(form);
+        page.picker->setFocus();
+        QTRY_VERIFY(page.picker->hasFocus());
+        QCOMPARE(form.settings().SelApp, 0);
+
+        // Moves the picker one entry down (+1) or up (-1) as the user does it.
+        const auto step = [&](int direction) {
+            if (wheel) {
+                const QPoint at = page.picker->rect().center();
+                QWheelEvent event(at, page.picker->mapToGlobal(at), {}, {0, -120 * direction},
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(page.picker, &event);
+            } else {
+                page.press(direction > 0 ? Qt::Key_Down : Qt::Key_Up);
+            }
+        };
+        step(+1);
+        QCOMPARE(page.picker->currentText(), QStringLiteral("b.pl"));
+        QCOMPARE(form.settings().SelApp, 1);
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(page.pane->text().contains(Success));
+        QCOMPARE(page.pane->text().split(u'\n').first(), QStringLiteral("perl ran"));
+
+        step(-1);
+        QCOMPARE(page.picker->currentText(), QStringLiteral("a.awk"));
+        QCOMPARE(form.settings().SelApp, 0);
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(page.pane->text().contains(Success));
+        QCOMPARE(page.pane->text().split(u'\n').first(), QStringLiteral("awk ran"));
+    }
+
     void closingThePickerListSetsTheApplication()
     {
         ScriptApp perl{QStringLiteral("Perl"),
@@ -826,11 +926,30 @@ private Q_SLOTS:
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
     }
 
+    void fileListMenu_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QStringList>("arguments");
+        const QString file = QStringLiteral("%file%");
+        QTest::newRow("plain path") << QStringLiteral("%editor%") << QStringList{file};
+        QTest::newRow("Exec line with a wrapper")
+            << QStringLiteral("env MARK=1 \"%editor%\" --new %f")
+            << QStringList{QStringLiteral("--new"), file};
+        QTest::newRow("Exec line with a URL")
+            << QStringLiteral("%editor% %U") << QStringList{QStringLiteral("%url%")};
+    }
+
     void fileListMenu()
     {
+        QFETCH(QString, editor);
+        QFETCH(QStringList, arguments);
         const QString spaced = file(QStringLiteral("files/with blank.txt"));
         writeSettings({}, -1, {spaced});
         auto form = start();
+        form->settings().Editor = editor.replace(QStringLiteral("%editor%"), m_editor);
+        arguments.replaceInStrings(QStringLiteral("%file%"), spaced);
+        arguments.replaceInStrings(QStringLiteral("%url%"),
+                                   QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded));
         Page page(*form);
         UrlCatcher desktop;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "openUrl");
@@ -848,7 +967,8 @@ private Q_SLOTS:
         page.chooseFromMenu(list, "pmFileList", "itOpen");
         QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(spaced)});
         page.chooseFromMenu(list, "pmFileList", "itEdit");
-        QTRY_COMPARE(test::ReadFile(args), QFile::encodeName(spaced) + '\n');
+        QTRY_COMPARE(test::ReadFile(args), QFile::encodeName(arguments.join(u'\n')) + '\n');
+        QVERIFY(!QFile::exists(path(QStringLiteral("files/with"))));
     }
 
     void fileListMenuApplies()

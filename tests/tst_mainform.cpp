@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "mainwin/ExecutePage.h"
 #include "mainwin/MainForm.h"
 #include "platform/ProgramPaths.h"
 #include "testutil.h"
@@ -8,8 +9,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <memory>
 
 using namespace korvex;
 
@@ -105,6 +108,63 @@ private Q_SLOTS:
         QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(pages->currentIndex(), 0);
         QVERIFY(form.close());
+    }
+
+    void endOfSessionWritesSettingsAndKeepsTheWindow_data()
+    {
+        QTest::addColumn<bool>("mayAsk");
+        QTest::newRow("interaction allowed") << true;
+        QTest::newRow("no interaction") << false;
+    }
+
+    void endOfSessionWritesSettingsAndKeepsTheWindow()
+    {
+        QFETCH(bool, mayAsk);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data.txt"));
+        test::WriteFile(data, "x\n");
+        MainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.executePage()->AddFileEntry(data);
+        {
+            test::ModalAnswer box(QMessageBox::Ok);
+            form.commitData(mayAsk);
+            QCoreApplication::processEvents();
+            QVERIFY(!box.acted());
+        }
+        QVERIFY(form.isVisible());
+        QCOMPARE(LoadSettings(IniPath(), QDir::homePath(), {}).Files, QStringList{data});
+
+        // A failed write is shown only when the session manager lets the program ask.
+        QTemporaryDir blocked;
+        test::WriteFile(blocked.filePath(QStringLiteral("file")), "");
+        form.settings().Ininame = blocked.filePath(QStringLiteral("file/korvex.ini"));
+        {
+            test::ModalAnswer box(QMessageBox::Ok);
+            form.commitData(mayAsk);
+            QCoreApplication::processEvents();
+            QCOMPARE(box.acted(), mayAsk);
+            if (mayAsk)
+                QVERIFY(box.text().startsWith(QStringLiteral("Unable to write to ")));
+        }
+        QVERIFY(form.isVisible());
+        form.settings().Ininame = IniPath();
+        QVERIFY(form.close());
+    }
+
+    void destroyingTheWindowAsksNothing()
+    {
+        QTemporaryDir blocked;
+        test::WriteFile(blocked.filePath(QStringLiteral("file")), "");
+        auto form = std::make_unique<MainForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->settings().Ininame = blocked.filePath(QStringLiteral("file/korvex.ini"));
+        test::ModalAnswer box(QMessageBox::Ok);
+        form.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(!box.acted());
     }
 
     void terminationSignalSavesSettings_data()

@@ -18,8 +18,15 @@ int main(int argc, char* argv[])
     korvex::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &korvex::QuitSignals::quitRequested, &mainForm,
                      &korvex::MainForm::closeWithoutQuestions);
+    // The session manager ends the program itself once every client has agreed; until then
+    // the window stays, and a question may only be asked with the manager's leave.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
-                     [&mainForm](QSessionManager&) { mainForm.closeWithoutQuestions(); });
+                     [&mainForm](QSessionManager& manager) {
+                         const bool mayAsk = manager.allowsInteraction();
+                         mainForm.commitData(mayAsk);
+                         if (mayAsk)
+                             manager.release();
+                     });
     mainForm.show();
     return app.exec();
 }

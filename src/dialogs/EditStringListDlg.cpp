@@ -39,9 +39,9 @@ EditStringListDialog::EditStringListDialog(QWidget* parent)
     ui->setupUi(this);
     TranslateComponent(this, "dialogs");
     setIcons();
-    connect(ui->UpBtn, &QToolButton::clicked, this, &EditStringListDialog::UpBtnClick);
-    connect(ui->DownBtn, &QToolButton::clicked, this, &EditStringListDialog::DownBtnClick);
-    connect(ui->btnDelete, &QPushButton::clicked, this, &EditStringListDialog::btnDeleteClick);
+    connect(ui->UpBtn, &QToolButton::clicked, this, &EditStringListDialog::onMoveUp);
+    connect(ui->DownBtn, &QToolButton::clicked, this, &EditStringListDialog::onMoveDown);
+    connect(ui->btnDelete, &QPushButton::clicked, this, &EditStringListDialog::onRemove);
     connect(ui->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     createShortcuts();
@@ -66,48 +66,48 @@ void EditStringListDialog::createShortcuts()
         connect(shortcut, &QShortcut::activated, this, handler);
         return shortcut;
     };
-    onList(QKeySequence(Qt::CTRL | Qt::Key_Up), &EditStringListDialog::UpBtnClick);
-    onList(QKeySequence(Qt::CTRL | Qt::Key_Down), &EditStringListDialog::DownBtnClick);
-    m_deleteKey = onList(QKeySequence(QKeySequence::Delete), &EditStringListDialog::btnDeleteClick);
+    onList(QKeySequence(Qt::CTRL | Qt::Key_Up), &EditStringListDialog::onMoveUp);
+    onList(QKeySequence(Qt::CTRL | Qt::Key_Down), &EditStringListDialog::onMoveDown);
+    m_deleteKey = onList(QKeySequence(QKeySequence::Delete), &EditStringListDialog::onRemove);
 }
 
 EditStringListDialog::~EditStringListDialog() = default;
 
-bool EditStringListDialog::Execute(QPoint APos, const QString& Titel, const QString& Desc,
-                                   StringItemList& SList, bool ADelete, int& AIndex)
+bool EditStringListDialog::Execute(QPoint at, const QString& title, const QString& description,
+                                   StringItemList& items, bool allowRemove, int& index)
 {
-    if (!Titel.isEmpty())
-        setWindowTitle(Titel);
-    ui->lbDesc->setText(Desc);
+    if (!title.isEmpty())
+        setWindowTitle(title);
+    ui->lbDesc->setText(description);
     ui->lbxStringList->clear();
-    for (const StringListItem& entry : SList) {
+    for (const StringListItem& entry : items) {
         auto* item = new QListWidgetItem(entry.Text, ui->lbxStringList);
         item->setData(Qt::UserRole, entry.Data);
     }
-    ui->btnDelete->setVisible(ADelete);
-    m_deleteKey->setEnabled(ADelete);
+    ui->btnDelete->setVisible(allowRemove);
+    m_deleteKey->setEnabled(allowRemove);
     QString remembered;
-    if (AIndex >= 0 && AIndex < SList.size()) {
-        remembered = SList[AIndex].Text;
-        SelectRow(ui->lbxStringList, AIndex);
+    if (index >= 0 && index < items.size()) {
+        remembered = items[index].Text;
+        SelectRow(ui->lbxStringList, index);
     } else {
         SelectRow(ui->lbxStringList, -1);
     }
-    m_pos = APos;
+    m_pos = at;
     ui->lbxStringList->setFocus();
     if (exec() != QDialog::Accepted)
         return false;
 
-    SList.clear();
+    items.clear();
     for (int i = 0; i < ui->lbxStringList->count(); ++i) {
         const QListWidgetItem* item = ui->lbxStringList->item(i);
-        SList.append({item->text(), item->data(Qt::UserRole)});
+        items.append({item->text(), item->data(Qt::UserRole)});
     }
     if (!remembered.isEmpty()) {
-        const auto found = std::find_if(SList.cbegin(), SList.cend(), [&](const auto& entry) {
+        const auto found = std::find_if(items.cbegin(), items.cend(), [&](const auto& entry) {
             return entry.Text.compare(remembered, Qt::CaseInsensitive) == 0;
         });
-        AIndex = found == SList.cend() ? 0 : static_cast<int>(found - SList.cbegin());
+        index = found == items.cend() ? 0 : static_cast<int>(found - items.cbegin());
     }
     return true;
 }
@@ -141,21 +141,21 @@ void EditStringListDialog::exchangeWithSelected(int p, int neighbour)
     SelectRow(list, neighbour);
 }
 
-void EditStringListDialog::UpBtnClick()
+void EditStringListDialog::onMoveUp()
 {
     const int p = SelectedRow(ui->lbxStringList);
     if (p > 0)
         exchangeWithSelected(p, p - 1);
 }
 
-void EditStringListDialog::DownBtnClick()
+void EditStringListDialog::onMoveDown()
 {
     const int p = SelectedRow(ui->lbxStringList);
     if (p >= 0 && p < ui->lbxStringList->count() - 1)
         exchangeWithSelected(p, p + 1);
 }
 
-void EditStringListDialog::btnDeleteClick()
+void EditStringListDialog::onRemove()
 {
     QListWidget* list = ui->lbxStringList;
     const int p = SelectedRow(list);
@@ -165,13 +165,13 @@ void EditStringListDialog::btnDeleteClick()
     SelectRow(list, std::min(p, list->count() - 1));
 }
 
-bool EditStringList(QPoint APos, const QString& Titel, const QString& Desc, StringItemList& SList,
-                    bool ADelete, int& AIndex)
+bool EditStringList(QPoint at, const QString& title, const QString& description,
+                    StringItemList& items, bool allowRemove, int& index)
 {
     // Owned by the active window, which may be destroyed while the dialog runs.
     const QPointer<EditStringListDialog> dialog(
         new EditStringListDialog(QApplication::activeWindow()));
-    const bool accepted = dialog->Execute(APos, Titel, Desc, SList, ADelete, AIndex);
+    const bool accepted = dialog->Execute(at, title, description, items, allowRemove, index);
     delete dialog.data();
     return accepted;
 }

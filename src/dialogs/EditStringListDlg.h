@@ -31,19 +31,22 @@ public:
     explicit EditStringListDialog(QWidget* parent = nullptr);
     ~EditStringListDialog() override;
 
-    /// Shows the dialog modally at APos (centred when a coordinate is negative); after OK,
-    /// SList holds the entries in their new order and AIndex the new place of the entry that
-    /// was at AIndex (0 when it was removed). Returns false, changing nothing, on Cancel.
-    bool Execute(QPoint APos, const QString& Titel, const QString& Desc, StringItemList& SList,
-                 bool ADelete, int& AIndex);
+    /// Shows the dialog modally with its top-left corner at `at` (centred when a coordinate is
+    /// negative); after OK, items holds the entries in their new order and index the new place
+    /// of the entry that was at index (0 when it was removed). Returns false, changing
+    /// nothing, on Cancel.
+    bool Execute(QPoint at, const QString& title, const QString& description, StringItemList& items,
+                 bool allowRemove, int& index);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
+private Q_SLOTS:
+    void onMoveUp();
+    void onMoveDown();
+    void onRemove();
+
 private:
-    void UpBtnClick();
-    void DownBtnClick();
-    void btnDeleteClick();
     void setIcons();
     void createShortcuts();
     // Exchanges the selected entry at p with the one at neighbour, which becomes selected.
@@ -57,7 +60,7 @@ private:
 };
 
 /// Runs a fresh EditStringListDialog with the arguments of EditStringListDialog::Execute.
-bool EditStringList(QPoint APos, const QString& Titel, const QString& Desc, StringItemList& SList,
-                    bool ADelete, int& AIndex);
+bool EditStringList(QPoint at, const QString& title, const QString& description,
+                    StringItemList& items, bool allowRemove, int& index);
 
 } // namespace korvex

@@ -75,22 +75,23 @@ void ExecutePage::createMenus()
     pmFileList = new QMenu(this);
     pmFileList->setObjectName(QStringLiteral("pmFileList"));
     itApply = pmFileList->addAction(gettext("&Apply selected script to file"), this,
-                                    &ExecutePage::bbApplyClick);
+                                    &ExecutePage::onApply);
     itApply->setObjectName(QStringLiteral("itApply"));
     pmFileList
         ->addAction(gettext("&Open file with associated application"), this,
-                    &ExecutePage::itOpenClick)
+                    &ExecutePage::onOpenFile)
         ->setObjectName(QStringLiteral("itOpen"));
-    pmFileList->addAction(gettext("Open file with text &editor"), this, &ExecutePage::itEditClick)
+    pmFileList
+        ->addAction(gettext("Open file with text &editor"), this, &ExecutePage::onOpenFileInEditor)
         ->setObjectName(QStringLiteral("itEdit"));
     pmFileList->addSeparator();
     pmFileList->addAction(gettext("&Cancel"))->setObjectName(QStringLiteral("itCancel"));
 
     pmHistList = new QMenu(this);
     pmHistList->setObjectName(QStringLiteral("pmHistList"));
-    pmHistList->addAction(gettext("Edit list"), this, &ExecutePage::itTLEditClick)
+    pmHistList->addAction(gettext("Edit list"), this, &ExecutePage::onEditScriptList)
         ->setObjectName(QStringLiteral("itTLEdit"));
-    pmHistList->addAction(gettext("Clear list"), this, &ExecutePage::itTlClearClick)
+    pmHistList->addAction(gettext("Clear list"), this, &ExecutePage::onClearScriptList)
         ->setObjectName(QStringLiteral("itTlClear"));
     pmHistList->addSeparator();
     pmHistList->addAction(gettext("Cancel"))->setObjectName(QStringLiteral("itTlCancel"));
@@ -102,21 +103,22 @@ void ExecutePage::connectHandlers()
         QPushButton* button;
         void (ExecutePage::*handler)();
     } clicks[] = {
-        {ui->bbApply, &ExecutePage::bbApplyClick},
-        {ui->bbLoadScript, &ExecutePage::bbLoadScriptClick},
-        {ui->bbEditScript, &ExecutePage::bbEditScriptClick},
-        {ui->bbNewScript, &ExecutePage::bbNewScriptClick},
-        {ui->bbAddFile, &ExecutePage::bbAddFileClick},
-        {ui->bbRemoveFile, &ExecutePage::bbRemoveFileClick},
-        {ui->bbClearFileList, &ExecutePage::bbClearFileListClick},
-        {ui->bbCopyResult, &ExecutePage::bbCopyResultClick},
-        {ui->bbSettings, &ExecutePage::bbSettingsClick},
-        {ui->InfoBtn, &ExecutePage::InfoBtnClick},
-        {ui->EndeBtn, &ExecutePage::EndeBtnClick},
+        {ui->bbApply, &ExecutePage::onApply},
+        {ui->bbLoadScript, &ExecutePage::onLoadScript},
+        {ui->bbEditScript, &ExecutePage::onEditScript},
+        {ui->bbNewScript, &ExecutePage::onNewScript},
+        {ui->bbAddFile, &ExecutePage::onAddFile},
+        {ui->bbRemoveFile, &ExecutePage::onRemoveFile},
+        {ui->bbClearFileList, &ExecutePage::onClearFileList},
+        {ui->bbCopyResult, &ExecutePage::onCopyOutput},
+        {ui->bbSettings, &ExecutePage::onSettings},
+        {ui->InfoBtn, &ExecutePage::onProgramInfo},
+        {ui->EndeBtn, &ExecutePage::onQuit},
     };
     for (const auto& c : clicks)
         connect(c.button, &QPushButton::clicked, this, c.handler);
-    connect(ui->coScript, &ScriptPicker::closedUp, this, &ExecutePage::coScriptCloseUp);
+    // Whatever changes the choice (list, arrow keys, wheel, code), the application follows.
+    connect(ui->coScript, &QComboBox::currentIndexChanged, this, &ExecutePage::onScriptChanged);
     connect(ui->lvFiles, &FileListView::pathsDropped, this, &ExecutePage::HandleDroppedFiles);
     connect(ui->lvFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         pmFileList->popup(ui->lvFiles->viewport()->mapToGlobal(pos));
@@ -150,7 +152,7 @@ MainPage ExecutePage::FormShow()
 {
     if (!hasTextEditor()) {
         const QString editor = FindTextEditor();
-        if (IsFile(editor))
+        if (!editor.isEmpty())
             m_settings.Editor = editor;
     }
     m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
@@ -175,33 +177,39 @@ MainPage ExecutePage::FormShow()
     return MainPage::Settings;
 }
 
-void ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (key == Qt::Key_C && modifiers.testFlag(Qt::ControlModifier)) {
+        if (outputKeepsItsCopyKey())
+            return false;
+        onCopyOutput();
+        return true;
+    }
     static const struct {
         int key;
         bool needsControl;
         void (ExecutePage::*action)();
     } keys[] = {
-        {Qt::Key_F2, false, &ExecutePage::bbLoadScriptClick},
-        {Qt::Key_F3, false, &ExecutePage::bbAddFileClick},
-        {Qt::Key_F9, false, &ExecutePage::bbApplyClick},
+        {Qt::Key_F2, false, &ExecutePage::onLoadScript},
+        {Qt::Key_F3, false, &ExecutePage::onAddFile},
+        {Qt::Key_F9, false, &ExecutePage::onApply},
         {Qt::Key_A, true, &ExecutePage::openPickerList},
-        {Qt::Key_C, true, &ExecutePage::bbCopyResultClick},
-        {Qt::Key_E, true, &ExecutePage::bbEditScriptClick},
-        {Qt::Key_I, true, &ExecutePage::InfoBtnClick},
-        {Qt::Key_N, true, &ExecutePage::bbNewScriptClick},
-        {Qt::Key_Q, true, &ExecutePage::EndeBtnClick},
-        {Qt::Key_R, true, &ExecutePage::bbRemoveFileClick},
-        {Qt::Key_S, true, &ExecutePage::bbSettingsClick},
-        {Qt::Key_X, true, &ExecutePage::bbClearFileListClick},
+        {Qt::Key_E, true, &ExecutePage::onEditScript},
+        {Qt::Key_I, true, &ExecutePage::onProgramInfo},
+        {Qt::Key_N, true, &ExecutePage::onNewScript},
+        {Qt::Key_Q, true, &ExecutePage::onQuit},
+        {Qt::Key_R, true, &ExecutePage::onRemoveFile},
+        {Qt::Key_S, true, &ExecutePage::onSettings},
+        {Qt::Key_X, true, &ExecutePage::onClearFileList},
     };
     // Function keys act whatever modifiers are held; letters need Ctrl, and allow more.
     for (const auto& k : keys) {
         if (k.key == key && (!k.needsControl || modifiers.testFlag(Qt::ControlModifier))) {
             (this->*k.action)();
-            return;
+            return false;
         }
     }
+    return false;
 }
 
 void ExecutePage::FormClose() { m_run->end(); }
@@ -209,7 +217,8 @@ void ExecutePage::FormClose() { m_run->end(); }
 void ExecutePage::takeScript(const QString& path)
 {
     ui->coScript->setCurrentIndex(AddScriptEntry(path));
-    m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
+    // The entry may have been selected already, which emits no change.
+    onScriptChanged();
 }
 
 int ExecutePage::AddScriptEntry(const QString& path) { return ui->coScript->AddScriptEntry(path); }
@@ -219,7 +228,7 @@ int ExecutePage::AddFileEntry(const QString& path)
     return ui->lvFiles->AddFileEntry(path, m_settings.DocRoot);
 }
 
-void ExecutePage::bbApplyClick()
+void ExecutePage::onApply()
 {
     if (m_run->isRunning())
         m_run->stop();
@@ -245,7 +254,7 @@ void ExecutePage::startRun()
     m_run->start(request);
 }
 
-void ExecutePage::bbLoadScriptClick()
+void ExecutePage::onLoadScript()
 {
     QString folder = m_settings.LastScript;
     if (folder.isEmpty())
@@ -259,7 +268,7 @@ void ExecutePage::bbLoadScriptClick()
     takeScript(file);
 }
 
-void ExecutePage::bbAddFileClick()
+void ExecutePage::onAddFile()
 {
     QString folder = m_settings.LastFile;
     if (folder.isEmpty())
@@ -274,7 +283,7 @@ void ExecutePage::bbAddFileClick()
     ui->lvFiles->selectPosition(AddFileEntry(file));
 }
 
-void ExecutePage::bbRemoveFileClick()
+void ExecutePage::onRemoveFile()
 {
     const int position = ui->lvFiles->selectedPosition();
     if (position <= 0)
@@ -286,27 +295,28 @@ void ExecutePage::bbRemoveFileClick()
     ui->lvFiles->selectPosition(std::min(position, ui->lvFiles->count() - 1));
 }
 
-void ExecutePage::bbClearFileListClick()
+void ExecutePage::onClearFileList()
 {
     if (ConfirmDialog(BottomRightPos(ui->bbClearFileList), gettext("Remove all files from list?")))
         ui->lvFiles->clearFiles();
 }
 
-void ExecutePage::bbCopyResultClick()
+void ExecutePage::onCopyOutput()
 {
     ui->DosWindow->selectAll(true);
     ui->DosWindow->copy();
     ui->DosWindow->selectAll(false);
 }
 
-void ExecutePage::bbEditScriptClick() { Q_EMIT editScriptRequested(ui->coScript->selectedPath()); }
+void ExecutePage::onEditScript() { Q_EMIT editScriptRequested(ui->coScript->selectedPath()); }
 
-void ExecutePage::bbNewScriptClick() { Q_EMIT newScriptRequested(); }
+void ExecutePage::onNewScript() { Q_EMIT newScriptRequested(); }
 
-void ExecutePage::bbSettingsClick() { Q_EMIT settingsRequested(); }
+void ExecutePage::onSettings() { Q_EMIT settingsRequested(); }
 
-void ExecutePage::coScriptCloseUp()
+void ExecutePage::onScriptChanged()
 {
+    // An emptied picker leaves the application as it was.
     if (ui->coScript->currentIndex() >= 0)
         m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
 }
@@ -320,21 +330,23 @@ void ExecutePage::HandleDroppedFiles(const QStringList& paths)
     }
 }
 
-void ExecutePage::itOpenClick()
+void ExecutePage::onOpenFile()
 {
     const QString path = selectedFilePath();
     if (!path.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void ExecutePage::itEditClick()
+void ExecutePage::onOpenFileInEditor()
 {
     const QString path = selectedFilePath();
-    if (hasTextEditor() && !path.isEmpty())
-        QProcess::startDetached(m_settings.Editor, {path});
+    if (!hasTextEditor() || path.isEmpty())
+        return;
+    const QStringList command = EditorCommand(m_settings.Editor, path);
+    QProcess::startDetached(command.first(), command.mid(1));
 }
 
-void ExecutePage::itTLEditClick()
+void ExecutePage::onEditScriptList()
 {
     StringItemList entries = ui->coScript->entries();
     int index = ui->coScript->currentIndex();
@@ -342,20 +354,20 @@ void ExecutePage::itTLEditClick()
         ui->coScript->setEntries(entries, index);
 }
 
-void ExecutePage::itTlClearClick()
+void ExecutePage::onClearScriptList()
 {
     if (ConfirmDialog(CursorPos(), gettext("Remove all items from list?")))
         ui->coScript->clear();
 }
 
-void ExecutePage::InfoBtnClick()
+void ExecutePage::onProgramInfo()
 {
     InfoDialog(BottomRightPos(ui->InfoBtn), m_settings.ProgVersName + QStringLiteral(" - ") +
                                                 m_settings.ProgVersDate + u'\n' + Copyright +
                                                 u'\n' + Contact);
 }
 
-void ExecutePage::EndeBtnClick() { window()->close(); }
+void ExecutePage::onQuit() { window()->close(); }
 
 void ExecutePage::openPickerList()
 {
@@ -363,11 +375,18 @@ void ExecutePage::openPickerList()
     ui->coScript->showPopup();
 }
 
+bool ExecutePage::outputKeepsItsCopyKey() const
+{
+    const QWidget* focus = window()->focusWidget();
+    const bool inPane = focus && (focus == ui->DosWindow || ui->DosWindow->isAncestorOf(focus));
+    return inPane && ui->DosWindow->hasSelectedText();
+}
+
 QString ExecutePage::selectedFilePath() const
 {
     return ui->lvFiles->filePath(ui->lvFiles->selectedPosition());
 }
 
-bool ExecutePage::hasTextEditor() const { return IsFile(m_settings.Editor); }
+bool ExecutePage::hasTextEditor() const { return !EditorProgram(m_settings.Editor).isEmpty(); }
 
 } // namespace korvex

@@ -37,8 +37,10 @@ public:
     /// set, takes the script named on the command line, and returns the page to show first.
     MainPage FormShow();
 
-    /// The window's action for a key press on this page; the key is not taken from the control.
-    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    /// The window's action for a key press on this page. Returns true when the key is taken
+    /// from the focused control: Ctrl+C copies the whole output whatever has the focus, except
+    /// in the output pane while text is selected there, which copies its selection itself.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     /// Ends a running script at once, for closing the window.
     void FormClose();
@@ -59,29 +61,31 @@ Q_SIGNALS:
     void editScriptRequested(const QString& path);
     void newScriptRequested();
 
+private Q_SLOTS:
+    void onApply();
+    void onLoadScript();
+    void onAddFile();
+    void onRemoveFile();
+    void onClearFileList();
+    void onCopyOutput();
+    void onEditScript();
+    void onNewScript();
+    void onSettings();
+    void onScriptChanged();
+    void HandleDroppedFiles(const QStringList& paths);
+    void onOpenFile();
+    void onOpenFileInEditor();
+    void onEditScriptList();
+    void onClearScriptList();
+    void onProgramInfo();
+    void onQuit();
+    void openPickerList();
+
 private:
     void createControls();
     void createMenus();
     void connectHandlers();
-
-    void bbApplyClick();
-    void bbLoadScriptClick();
-    void bbAddFileClick();
-    void bbRemoveFileClick();
-    void bbClearFileListClick();
-    void bbCopyResultClick();
-    void bbEditScriptClick();
-    void bbNewScriptClick();
-    void bbSettingsClick();
-    void coScriptCloseUp();
-    void HandleDroppedFiles(const QStringList& paths);
-    void itOpenClick();
-    void itEditClick();
-    void itTLEditClick();
-    void itTlClearClick();
-    void InfoBtnClick();
-    void EndeBtnClick();
-    void openPickerList();
+    bool outputKeepsItsCopyKey() const;
 
     void startRun();
     QString selectedFilePath() const;

@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <utility>
 
 namespace korvex {
 
@@ -35,7 +36,12 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::M
     FormCreate();
 }
 
-MainForm::~MainForm() { FormDestroy(); }
+MainForm::~MainForm()
+{
+    // No box can ask anything while the window is taken down; a failure goes to the log.
+    m_askNothing = true;
+    FormDestroy();
+}
 
 void MainForm::createPages()
 {
@@ -55,7 +61,9 @@ void MainForm::createPages()
             [this] { showPage(MainPage::Execute); });
     connect(m_settingsPage, &SettingsPage::backRequested, this,
             [this] { showPage(MainPage::Execute); });
-    connect(new WindowKeyFilter(this), &WindowKeyFilter::keyDown, this, &MainForm::FormKeyDown);
+    new WindowKeyFilter(this, [this](int key, Qt::KeyboardModifiers modifiers) {
+        return FormKeyDown(key, modifiers);
+    });
 }
 
 void MainForm::FormCreate()
@@ -92,6 +100,11 @@ void MainForm::FormDestroy()
     if (m_saved)
         return;
     m_saved = true;
+    saveSettings();
+}
+
+void MainForm::saveSettings()
+{
     m_settings.Window = windowGeometry();
     m_executePage->storeSettings(m_settings);
     try {
@@ -102,6 +115,13 @@ void MainForm::FormDestroy()
         else
             ErrorDialog(e.message());
     }
+}
+
+void MainForm::commitData(bool mayAsk)
+{
+    const bool askNothing = std::exchange(m_askNothing, !mayAsk);
+    saveSettings();
+    m_askNothing = askNothing;
 }
 
 void MainForm::closeWithoutQuestions()
@@ -128,10 +148,11 @@ void MainForm::showEvent(QShowEvent* event)
 
 void MainForm::showPage(MainPage page) { ui->pcMain->setCurrentIndex(static_cast<int>(page)); }
 
-void MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (ui->pcMain->currentIndex() == static_cast<int>(MainPage::Execute))
-        m_executePage->FormKeyDown(key, modifiers);
+        return m_executePage->FormKeyDown(key, modifiers);
+    return false;
 }
 
 WindowGeometry MainForm::centeredGeometry() const

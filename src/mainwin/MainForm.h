@@ -31,8 +31,12 @@ public:
     EditorPage* editorPage() const { return m_editorPage; }
 
     /// Closes the window as the quit button does, but asks nothing: for an end requested
-    /// from outside (signals, end of the desktop session).
+    /// from outside (termination signals).
     void closeWithoutQuestions();
+
+    /// The desktop session is about to end: writes the settings now, reporting a failure only
+    /// when mayAsk, and leaves the window open, as the session manager may still cancel.
+    void commitData(bool mayAsk);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,13 +45,15 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void saveSettings();
     void createPages();
     void loadSettings();
     WindowGeometry windowGeometry() const;
     WindowGeometry centeredGeometry() const;
     void setWindowGeometry(const WindowGeometry& g);
     void showPage(MainPage page);
-    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The active page's action for a key; true when the key is taken from the control.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     std::unique_ptr<Ui::MainForm> ui;
     Settings m_settings;

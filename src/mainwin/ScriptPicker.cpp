@@ -1,6 +1,5 @@
 #include "mainwin/ScriptPicker.h"
 
-#include <QAbstractItemView>
 #include <QFileInfo>
 
 namespace korvex {
@@ -54,16 +53,6 @@ void ScriptPicker::setEntries(const StringItemList& list, int index)
     for (const StringListItem& entry : list)
         addItem(entry.Text, entry.Data);
     setCurrentIndex(index < count() ? index : -1);
-}
-
-void ScriptPicker::hidePopup()
-{
-    // Qt also calls this when the picker is hidden with no list open.
-    const bool open = view()->isVisible();
-    QComboBox::hidePopup();
-    // Qt closes the list before it applies the choice made in it.
-    if (open)
-        QMetaObject::invokeMethod(this, &ScriptPicker::closedUp, Qt::QueuedConnection);
 }
 
 } // namespace korvex

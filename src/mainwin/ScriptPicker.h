@@ -29,13 +29,6 @@ public:
 
     /// Replaces the entries and selects index (nothing when out of range).
     void setEntries(const StringItemList& list, int index);
-
-    void hidePopup() override;
-
-Q_SIGNALS:
-    /// The drop-down list was closed, whether or not another entry was chosen; comes after
-    /// the choice has been applied.
-    void closedUp();
 };
 
 } // namespace korvex

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace korvex {
 
-WindowKeyFilter::WindowKeyFilter(QWidget* window) : QObject(window), m_window(window)
+WindowKeyFilter::WindowKeyFilter(QWidget* window, Handler handler)
+    : QObject(window), m_window(window), m_handler(std::move(handler))
 {
     qApp->installEventFilter(this);
 }
@@ -24,8 +27,8 @@ bool WindowKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat())
-        Q_EMIT keyDown(key->key(), key->modifiers());
-    return false;
+        m_taking = m_handler(key->key(), key->modifiers());
+    return m_taking;
 }
 
 } // namespace korvex

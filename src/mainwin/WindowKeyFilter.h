@@ -4,23 +4,27 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace korvex {
 
-/// Lets a window see each key press before its focused control does, without taking the key
-/// from the control: keyDown() is emitted once per press (repeats of a held key excluded).
+/// Lets a window see each key press before its focused control does: the handler runs once
+/// per press (repeats of a held key excluded) and returns true to take the key, and the
+/// repeats of a held key, from the control.
 class WindowKeyFilter : public QObject {
     Q_OBJECT
 public:
-    explicit WindowKeyFilter(QWidget* window);
+    using Handler = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
 
-Q_SIGNALS:
-    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    WindowKeyFilter(QWidget* window, Handler handler);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> m_window;
+    Handler m_handler;
+    bool m_taking = false; // the last first press was taken, so are its repeats
 };
 
 } // namespace korvex

@@ -1,12 +1,14 @@
 #include "platform/TextEditorDiscovery.h"
 
-#include "text/StringUtils.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
 
 namespace korvex {
 
@@ -119,26 +121,135 @@ QString UnescapeValue(const QString& value)
     return result;
 }
 
-QString ExecProgram(const QString& desktopFile)
+QString ExecLine(const QString& desktopFile)
 {
-    QString exec = UnescapeValue(
+    return UnescapeValue(
         ReadEntry(desktopFile, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
-    const QString program = CutQuotedToken(exec, u' ', u'"');
+}
+
+// The arguments of an Exec line: blanks separate, double quotes group, and inside them a
+// backslash takes the next character literally.
+QStringList SplitExec(const QString& exec)
+{
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else if (c == u'\\' && i + 1 < exec.size())
+                current += exec[++i];
+            else
+                current += c;
+        } else if (c == u' ' || c == u'\t' || c == u'\n') {
+            if (inArgument)
+                arguments.append(std::exchange(current, QString()));
+            inArgument = false;
+        } else {
+            inArgument = true;
+            if (c == u'"')
+                quoted = true;
+            else
+                current += c;
+        }
+    }
+    if (inArgument)
+        arguments.append(current);
+    return arguments;
+}
+
+bool IsFileCode(QChar code) { return code == u'f' || code == u'F' || code == u'u' || code == u'U'; }
+
+bool HasFileCode(const QStringList& arguments)
+{
+    for (const QString& argument : arguments)
+        for (qsizetype i = argument.indexOf(u'%'); i >= 0 && i + 1 < argument.size();
+             i = argument.indexOf(u'%', i + 2))
+            if (IsFileCode(argument[i + 1]))
+                return true;
+    return false;
+}
+
+// The argument with its field codes expanded; nullopt when it held only codes that stand
+// for nothing here (%i, %c, %k and the deprecated ones).
+std::optional<QString> ExpandArgument(const QString& argument, const QString& path,
+                                      const QString& url)
+{
+    QString result;
+    bool dropped = false;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        if (argument[i] != u'%' || i + 1 == argument.size()) {
+            result += argument[i];
+            continue;
+        }
+        const QChar code = argument[++i];
+        if (code == u'%')
+            result += u'%';
+        else if (code == u'f' || code == u'F')
+            result += path;
+        else if (code == u'u' || code == u'U')
+            result += url;
+        else
+            dropped = true;
+    }
+    if (dropped && result.isEmpty())
+        return std::nullopt;
+    return result;
+}
+
+QString ResolvedProgram(const QString& program)
+{
     if (program.isEmpty())
         return {};
-    if (QFileInfo(program).isAbsolute())
-        return QFileInfo(program).isFile() ? program : QString();
+    if (program.contains(u'/')) {
+        const QFileInfo info(program);
+        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    }
     return QStandardPaths::findExecutable(program);
 }
 
 } // namespace
+
+QStringList ExpandDesktopExec(const QString& exec, const QString& file)
+{
+    const QStringList arguments = SplitExec(exec);
+    const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    QStringList result;
+    for (const QString& argument : arguments)
+        if (const std::optional<QString> expanded = ExpandArgument(argument, file, url))
+            result.append(*expanded);
+    if (!result.isEmpty() && !HasFileCode(arguments))
+        result.append(file);
+    return result;
+}
+
+QStringList EditorCommand(const QString& editor, const QString& file)
+{
+    if (editor.isEmpty())
+        return {};
+    if (editor.contains(u'/') && QFileInfo(editor).isFile())
+        return {editor, file};
+    return ExpandDesktopExec(editor, file);
+}
+
+QString EditorProgram(const QString& editor)
+{
+    const QStringList command = EditorCommand(editor, QString());
+    return command.isEmpty() ? QString() : ResolvedProgram(command.first());
+}
 
 QString FindTextEditor()
 {
     QString desktopFile = DesktopFileFromXdgMime();
     if (desktopFile.isEmpty())
         desktopFile = DesktopFileFromMimeApps();
-    return desktopFile.isEmpty() ? QString() : ExecProgram(desktopFile);
+    if (desktopFile.isEmpty())
+        return {};
+    const QString exec = ExecLine(desktopFile);
+    return EditorProgram(exec).isEmpty() ? QString() : exec;
 }
 
 } // namespace korvex

@@ -1,12 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace korvex {
 
-/// The program of the desktop's default application for plain text (as xdg-mime tells it,
-/// else as the mimeapps.list files say), taken from its desktop file's Exec line and resolved
-/// on PATH; empty when there is none.
+/// The Exec line of the desktop's default application for plain text (as xdg-mime tells it,
+/// else as the mimeapps.list files say), with the desktop file's string escapes undone; empty
+/// when there is none or its program cannot be found.
 QString FindTextEditor();
+
+/// The arguments, program first, of a desktop entry's Exec line that opens file: split by its
+/// quoting rules; %f and %F become the local path, %u and %U its file:// URL (the path is
+/// appended when none of the four is present); %% is a percent sign; other field codes are
+/// dropped, and an argument that held only such a code goes with it. Never run by a shell.
+QStringList ExpandDesktopExec(const QString& exec, const QString& file);
+
+/// How the editor setting opens file. A setting that names an existing file is that program
+/// alone, blanks and all, and gets file as its one argument; any other setting is an Exec line
+/// (ExpandDesktopExec), so "env VAR=1 editor --new %F" works as the desktop would run it.
+/// Empty when the setting is empty.
+QStringList EditorCommand(const QString& editor, const QString& file);
+
+/// The executable that the editor setting starts, found on PATH when the command names it
+/// without a folder; empty when there is none.
+QString EditorProgram(const QString& editor);
 
 } // namespace korvex
