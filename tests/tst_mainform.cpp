@@ -153,6 +153,27 @@ private Q_SLOTS:
         QVERIFY(form.close());
     }
 
+    void endFromOutsideCancelsAnOpenQuestion()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data.txt"));
+        test::WriteFile(data, "x\n");
+        MainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.executePage()->AddFileEntry(data);
+        // The end arrives while the question whether to clear the list is open.
+        test::ModalAnswer endArrives([&form](QWidget*) { form.closeWithoutQuestions(); });
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("bbClearFileList")),
+                          Qt::LeftButton);
+        QVERIFY(endArrives.acted());
+        QVERIFY(!form.isVisible());
+        const auto windows = QApplication::topLevelWidgets();
+        for (const QWidget* w : windows)
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QCOMPARE(LoadSettings(IniPath(), QDir::homePath(), {}).Files, QStringList{data});
+    }
+
     void destroyingTheWindowAsksNothing()
     {
         QTemporaryDir blocked;

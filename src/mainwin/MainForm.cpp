@@ -10,8 +10,10 @@
 #include "widgets/MessageDialogs.h"
 #include "widgets/TranslateComponent.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -127,6 +129,14 @@ void MainForm::commitData(bool mayAsk)
 void MainForm::closeWithoutQuestions()
 {
     m_askNothing = true;
+    // An open question would keep the program running after its window closed; it is
+    // answered as Escape answers it, which never removes or overwrites anything.
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    }
     close();
 }
 

@@ -30,8 +30,8 @@ public:
     SettingsPage* settingsPage() const { return m_settingsPage; }
     EditorPage* editorPage() const { return m_editorPage; }
 
-    /// Closes the window as the quit button does, but asks nothing: for an end requested
-    /// from outside (termination signals).
+    /// Closes the window as the quit button does, but asks nothing, and cancels any question
+    /// still open: for an end requested from outside (termination signals).
     void closeWithoutQuestions();
 
     /// The desktop session is about to end: writes the settings now, reporting a failure only
