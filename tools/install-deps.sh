@@ -7,7 +7,7 @@ korvex_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
   libqscintilla2-qt6-dev libsimpleini-dev
-  gettext gawk breeze-icon-theme
+  gettext gawk mawk perl python3 poppler-utils breeze-icon-theme
 )
 
 korvex_install_packages() {

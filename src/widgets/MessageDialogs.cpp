@@ -273,6 +273,13 @@ void ErrorDialog(const QString& title, const QString& text) { ErrorDialog(title,
 
 void ErrorDialog(const QString& text) { ErrorDialog({}, text, CenterPos); }
 
+QPoint CenteredPos(QSize size)
+{
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size,
+                               CentringArea(DefaultMonitor::dmActiveForm))
+        .topLeft();
+}
+
 QPoint FitToWorkArea(QPoint topLeft, QSize size)
 {
     const QScreen* screen = ScreenNearest(topLeft);

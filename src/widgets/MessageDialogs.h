@@ -61,6 +61,10 @@ void ErrorDialog(const QString& text);
 /// of the screen nearest to topLeft (margins 20 px left, right and top, 30 px at the bottom).
 QPoint FitToWorkArea(QPoint topLeft, QSize size);
 
+/// The top-left corner that centres a window of the given size in the work area of the active
+/// window's screen.
+QPoint CenteredPos(QSize size);
+
 /// Moves the top-level form so that its frame lies inside the nearest work area.
 void FitFormToWorkArea(QWidget* form);
 
