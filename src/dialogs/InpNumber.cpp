@@ -1,0 +1,159 @@
+#include "dialogs/InpNumber.h"
+
+#include "i18n/Translate.h"
+#include "text/StringUtils.h"
+#include "ui_InpNumber.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/NumberEd.h"
+#include "widgets/ThemeIcon.h"
+#include "widgets/TranslateComponent.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStyle>
+
+namespace korvex {
+
+namespace {
+
+// Top used when the caller gives no vertical position.
+constexpr int DesignedTop = 280;
+// Gap between a field and its unit label.
+constexpr int UnitGap = 5;
+
+} // namespace
+
+InputNumberDialog::InputNumberDialog(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::InputNumberDialog>())
+{
+    ui->setupUi(this);
+    TranslateComponent(this, "dialogs");
+    setFixedSize(size());
+    setIcons();
+    for (RangeEdit* edit : {ui->NumEdit, ui->NumEdit2}) {
+        edit->SetGroupDigits(3);
+        edit->SetMaxValue(100);
+        edit->SetRangeCheck(false);
+    }
+    ui->NumUpDown->SetAssociate(ui->NumEdit);
+    ui->NumUpDown->SetAlignButton(NumUpDown::Align::udLeft);
+    ui->NumUpDown2->SetAssociate(ui->NumEdit2);
+    ui->NumUpDown2->SetAlignButton(NumUpDown::Align::udLeft);
+    connect(ui->OKBtn, &QPushButton::clicked, this, &InputNumberDialog::accept);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &InputNumberDialog::reject);
+}
+
+InputNumberDialog::~InputNumberDialog() = default;
+
+void InputNumberDialog::setIcons()
+{
+    ui->OKBtn->setIcon(ThemeIcon(QStringLiteral("dialog-ok")));
+    ui->CancelBtn->setIcon(ThemeIcon(QStringLiteral("dialog-cancel")));
+}
+
+bool InputNumberDialog::ShowDialog(QPoint Pos, bool BottomPos, bool Dual, const QString& Titel,
+                                   const QString& Desc1, const QString& Desc2,
+                                   const QString& AUnits1, const QString& AUnits2,
+                                   const QString& ACancel, qint32 AIncr, int ADigits, qint32 AMin,
+                                   qint32 AMax, bool AHex, qint32& Val1, qint32& Val2)
+{
+    m_pos = Pos;
+    m_bottomPos = BottomPos;
+    setWindowTitle(Titel);
+    if (!ACancel.isEmpty())
+        ui->CancelBtn->setText(ACancel);
+
+    // The text area of a line edit is narrower than the edit by its frame and margins.
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 6;
+    const int width = fontMetrics().horizontalAdvance(QString(ADigits + 2, u'0')) + frame;
+    ui->Descriptor->setText(Desc1);
+    setField(ui->NumEdit, width, AHex, ADigits, AMin, AMax, Val1);
+    ui->Units->setText(AUnits1);
+    ui->NumUpDown->SetIncrement(AIncr);
+
+    ui->Descriptor2->setText(Desc2);
+    setField(ui->NumEdit2, width, AHex, ADigits, AMin, AMax, Val2);
+    ui->Units2->setText(AUnits2);
+    ui->NumUpDown2->SetIncrement(AIncr);
+    for (QWidget* w : {static_cast<QWidget*>(ui->Descriptor2), static_cast<QWidget*>(ui->NumEdit2),
+                       static_cast<QWidget*>(ui->Units2), static_cast<QWidget*>(ui->NumUpDown2)})
+        w->setVisible(Dual);
+
+    ui->NumEdit->setFocus();
+    ui->NumEdit->selectAll();
+    if (exec() != QDialog::Accepted)
+        return false;
+    Val1 = static_cast<qint32>(ui->NumEdit->Value());
+    Val2 = static_cast<qint32>(ui->NumEdit2->Value());
+    return true;
+}
+
+void InputNumberDialog::setField(RangeEdit* edit, int width, bool hex, int digits, qint32 min,
+                                 qint32 max, qint32 value)
+{
+    edit->resize(width, edit->height());
+    edit->SetNumMode(hex ? NumMode::nmHex : NumMode::nmDecimal);
+    edit->SetDigits(static_cast<quint16>(std::max(digits, 0)));
+    edit->SetMinValue(min);
+    edit->SetMaxValue(max);
+    edit->SetValue(value);
+    QLabel* units = edit == ui->NumEdit ? ui->Units : ui->Units2;
+    units->move(edit->geometry().right() + 1 + UnitGap, units->y());
+}
+
+void InputNumberDialog::accept()
+{
+    if (!checkRange(ui->NumEdit))
+        return;
+    if (ui->NumEdit2->isVisibleTo(this) && !checkRange(ui->NumEdit2))
+        return;
+    QDialog::accept();
+}
+
+bool InputNumberDialog::checkRange(RangeEdit* edit)
+{
+    if (edit->InRange(edit->Value()))
+        return true;
+    const QString range = QString::number(edit->MinValue()) + QStringLiteral(" .. ") +
+                          QString::number(edit->MaxValue());
+    ErrorDialog(BottomRightPos(ui->OKBtn),
+                FormatText(dgettext("dialogs", "Error: Out of range (%s)"), {range}));
+    edit->setFocus();
+    return false;
+}
+
+void InputNumberDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    place();
+}
+
+void InputNumberDialog::place()
+{
+    const QSize frame = frameGeometry().size();
+    if (m_pos.x() < 0) {
+        move(CenteredPos(frame));
+        return;
+    }
+    QPoint topLeft(m_pos.x(), m_pos.y() < 0 ? DesignedTop : m_pos.y());
+    if (m_bottomPos && m_pos.y() >= 0)
+        topLeft.ry() -= frame.height();
+    move(FitToWorkArea(topLeft, frame));
+}
+
+bool AskNumber(QPoint Pos, bool BottomPos, const QString& Titel, const QString& Desc,
+               const QString& Units, const QString& ACancel, qint32 AIncr, int ADigits, qint32 AMin,
+               qint32 AMax, bool AHex, qint32& Value)
+{
+    // Owned by the active window, which may be destroyed while the dialog runs.
+    const QPointer<InputNumberDialog> dialog(new InputNumberDialog(QApplication::activeWindow()));
+    qint32 scratch = 0;
+    const bool accepted =
+        dialog->ShowDialog(Pos, BottomPos, false, Titel, Desc, {}, Units, {}, ACancel, AIncr,
+                           ADigits, AMin, AMax, AHex, Value, scratch);
+    if (dialog)
+        dialog->deleteLater();
+    return accepted;
+}
+
+} // namespace korvex
