@@ -1,4 +1,6 @@
 #include "dialogs/EditStringListDlg.h"
+#include "dialogs/InpNumber.h"
+#include "dialogs/ShowText.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/MainForm.h"
 #include "testutil.h"
@@ -84,6 +86,10 @@ private Q_SLOTS:
         QCOMPARE(WithoutPicture(*form.executePage()), QStringList{});
         EditStringListDialog list;
         QCOMPARE(WithoutPicture(list), QStringList{});
+        InputNumberDialog number;
+        QCOMPARE(WithoutPicture(number), QStringList{});
+        ShowTextDialog viewer;
+        QCOMPARE(WithoutPicture(viewer), QStringList{});
         for (const char* running : {"media-playback-start", "media-playback-stop"})
             QVERIFY2(!ThemeIcon(QString::fromLatin1(running)).isNull(), running);
     }
