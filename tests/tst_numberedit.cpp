@@ -347,10 +347,13 @@ void NumberEditTest::leavingOutOfRangeWithCheck()
     showWindow();
     QTest::keyClicks(m_edit, "40");
     QSignalSpy beeped(m_edit, &CustomNumEdit::errorBeep);
+    QSignalSpy raised(m_edit, &RangeEdit::rangeErrorRaised);
     test::ModalAnswer answer(QMessageBox::Ok);
     QTest::keyClick(m_edit, Qt::Key_Tab);
     QTRY_VERIFY(answer.acted());
     QCOMPARE(answer.text(), QStringLiteral("Range check error (2 .. 32)"));
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(raised.first().first().toString(), answer.text());
     QVERIFY(m_edit->RangeError());
     QCOMPARE(beeped.size(), 1);
     QTRY_COMPARE(m_window->focusWidget(), m_edit);
