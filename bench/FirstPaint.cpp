@@ -43,7 +43,7 @@ double OneFirstPaint(const QString& program, const QProcessEnvironment& env)
     process.start(program, {});
     QByteArray log;
     double ms = -1;
-    while (clock.elapsed() < PaintTimeoutMs && process.settings() != QProcess::NotRunning) {
+    while (clock.elapsed() < PaintTimeoutMs && process.state() != QProcess::NotRunning) {
         if (!process.waitForReadyRead(PaintTimeoutMs))
             continue;
         log += process.readAllStandardError();

@@ -54,8 +54,8 @@ struct Page {
     QStringList fileNames() const
     {
         QStringList names;
-        for (int i = 0; i < files->topLevelItemCount(); ++i)
-            names.append(files->topLevelItem(i)->text(0));
+        for (int i = 0; i < files->count(); ++i)
+            names.append(files->text(i, 0));
         return names;
     }
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
         f.close();
         writeSettings({}, -1, {name});
         auto form = start();
-        QCOMPARE(Page(*form).files->topLevelItem(1)->text(1), shown);
+        QCOMPARE(Page(*form).files->text(1, 1), shown);
     }
 
     void removeAndClearAskFirst_data()

@@ -502,14 +502,18 @@ void TestSettings::linkedFileStaysLink()
 void TestSettings::writeError_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("folder not writable") << QStringLiteral("locked");
-    QTest::newRow("folder is a file") << QStringLiteral("file");
-    QTest::newRow("settings file is a folder") << QStringLiteral("folder");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("folder not writable")
+        << QStringLiteral("locked") << QStringLiteral("Permission denied");
+    QTest::newRow("folder is a file") << QStringLiteral("file") << QStringLiteral("Not a directory");
+    QTest::newRow("settings file is a folder")
+        << QStringLiteral("folder") << QStringLiteral("Filename refers to a directory");
 }
 
 void TestSettings::writeError()
 {
     QFETCH(QString, how);
+    QFETCH(QString, cause);
     const QString locked = path(QStringLiteral("locked"));
     QString ininame = locked + QStringLiteral("/korvex.ini");
     const QByteArray old = "[Config]\nAppCount=0\nEditor=old\n";
@@ -537,7 +541,7 @@ void TestSettings::writeError()
     }
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(message, QStringLiteral("Unable to write to ") + ininame);
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + ininame + u'\n' + cause);
     QCOMPARE(test::ReadFile(locked + QStringLiteral("/korvex.ini")), old);
     QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("korvex.ini")});

@@ -47,12 +47,6 @@ QList<int> NumbersInUse(const QStringList& names, const QString& prefix, int dig
     return numbers;
 }
 
-bool IsExistingFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && !info.isDir();
-}
-
 ScriptAppList LoadApps(const IniFile& ini, const QString& userPath)
 {
     ScriptAppList apps;

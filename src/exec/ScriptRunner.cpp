@@ -2,6 +2,7 @@
 
 #include "exec/OutputDecoder.h"
 #include "i18n/Translate.h"
+#include "text/ByteText.h"
 #include "text/StringUtils.h"
 
 #include <QFileInfo>
@@ -10,11 +11,14 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace korvex {
 
@@ -30,6 +34,36 @@ constexpr qsizetype MaxReadPerWake = 256 * 1024;
 constexpr int PauseMilliseconds = 5;
 constexpr int LargePipe = 256 * 1024;
 constexpr int KillDelayMilliseconds = 2000;
+
+// The program and its arguments as the bytes the system is to get. QProcess passes arguments
+// as UTF-8, which would change a file name that is not valid UTF-8; a command holding such a
+// name is started from these bytes instead.
+class ByteCommand {
+public:
+    ByteCommand(const QString& program, const QStringList& arguments)
+    {
+        m_bytes.push_back(EncodeBytes(program));
+        for (const QString& a : arguments)
+            m_bytes.push_back(EncodeBytes(a));
+        for (QByteArray& b : m_bytes)
+            m_argv.push_back(b.data());
+        m_argv.push_back(nullptr);
+    }
+
+    static bool needed(const QString& program, const QStringList& arguments)
+    {
+        return HasKeptBytes(program) ||
+               std::any_of(arguments.begin(), arguments.end(),
+                           [](const QString& a) { return HasKeptBytes(a); });
+    }
+
+    // Replaces the calling process; returns only when that failed.
+    void exec() const { ::execv(m_argv.front(), m_argv.data()); }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::vector<char*> m_argv;
+};
 
 // The program to start, as an absolute path; empty with reason set when it cannot be run.
 QString ResolveProgram(const QString& program, QString& reason)
@@ -169,10 +203,16 @@ void ScriptRunner::Run::begin()
     // Replaced by our own pipe in the child; /dev/null spares QProcess a pipe of its own.
     m_process.setStandardOutputFile(QProcess::nullDevice());
     const int writeFd = m_writeFd;
-    m_process.setChildProcessModifier([writeFd] {
+    std::shared_ptr<const ByteCommand> bytes;
+    if (ByteCommand::needed(program, m_request.command.arguments))
+        bytes = std::make_shared<const ByteCommand>(program, m_request.command.arguments);
+    m_process.setChildProcessModifier([writeFd, bytes] {
         // Own process group, so that ending the run reaches everything the script started.
         ::setpgid(0, 0);
         ::dup2(writeFd, STDOUT_FILENO);
+        // Should this fail, QProcess's own start fails alike and reports why.
+        if (bytes)
+            bytes->exec();
     });
     connect(&m_process, &QProcess::readyReadStandardError, this,
             [this] { append(OutputStream::Error, m_process.readAllStandardError()); });

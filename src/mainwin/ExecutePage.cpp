@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <iterator>
 
 namespace korvex {
 
@@ -129,15 +130,12 @@ void ExecutePage::connectHandlers()
 
 void ExecutePage::loadSettings(const Settings& settings)
 {
-    ui->coScript->clear();
-    for (const QString& path : settings.Scripts)
-        AddScriptEntry(path);
+    ui->coScript->setScripts(settings.Scripts);
     // Entries of equal file names were merged, so the stored index may point past the end.
     ui->coScript->setCurrentIndex(
         settings.ScriptIndex < ui->coScript->count() ? settings.ScriptIndex : 0);
     ui->lvFiles->clearFiles();
-    for (const QString& path : settings.Files)
-        AddFileEntry(path);
+    ui->lvFiles->AddFileEntries(settings.Files, m_settings.DocRoot);
     ui->lvFiles->selectPosition(0);
 }
 
@@ -323,11 +321,12 @@ void ExecutePage::onScriptChanged()
 
 void ExecutePage::HandleDroppedFiles(const QStringList& paths)
 {
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (info.exists() && !info.isDir())
-            ui->lvFiles->selectPosition(AddFileEntry(path));
-    }
+    QStringList files;
+    std::copy_if(paths.begin(), paths.end(), std::back_inserter(files), IsExistingFile);
+    // The last file of the drop ends up selected, as when they are added one by one.
+    const int position = ui->lvFiles->AddFileEntries(files, m_settings.DocRoot);
+    if (position >= 0)
+        ui->lvFiles->selectPosition(position);
 }
 
 void ExecutePage::onOpenFile()

@@ -2,20 +2,31 @@
 
 #include "i18n/Translate.h"
 #include "platform/FileUtils.h"
+#include "text/ByteText.h"
 
+#include <QAbstractTableModel>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMimeData>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 
 namespace korvex {
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
+constexpr int NameColumn = 0;
+constexpr int DateColumn = 1;
+
+// Dates are read when an entry is first shown: a long list costs no file-system query per
+// entry before the window can show.
+constexpr qint64 DateNotRead = std::numeric_limits<qint64>::min();
+constexpr qint64 DateUnreadable = DateNotRead + 1;
 
 // The locale's long time format without its time-zone name.
 QString TimeFormatWithoutZone(const QLocale& locale)
@@ -59,79 +70,219 @@ bool HasLocalFiles(const QMimeData* data)
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
 }
 
+// The local path of a file URL with its bytes as they are: QUrl::toLocalFile would replace
+// bytes that are not valid UTF-8.
+QString LocalPath(const QUrl& url)
+{
+    return DecodeBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+struct FileEntry {
+    QString path;
+    qsizetype nameStart = 0; // the shown name is the path from here on
+    qint64 modified = DateNotRead;
+
+    QStringView name() const { return QStringView(path).sliced(nameStart); }
+};
+
+bool NameLess(const FileEntry& a, const FileEntry& b)
+{
+    return QString::localeAwareCompare(a.name(), b.name()) < 0;
+}
+
+FileEntry MakeEntry(const QString& path, const QString& filesDir)
+{
+    // The name is the path below filesDir, or the whole path: always a tail of the path.
+    const QString name = MakeRelativePath(filesDir, path);
+    return {path, path.size() - name.size()};
+}
+
 } // namespace
 
-FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
+// The entries behind the view: "<none>" in row 0, then the files in name order. Kept compact,
+// as lists of a hundred thousand files are met.
+class FileListModel : public QAbstractTableModel {
+public:
+    explicit FileListModel(QObject* parent)
+        : QAbstractTableModel(parent),
+          m_none(gettext("<none>")), m_headers{gettext("Name"), gettext("Date")}
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_entries.size()) + 1;
+    }
+
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 2;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_headers.value(section);
+        return {};
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() == 0) {
+            if (index.isValid() && role == Qt::DisplayRole && index.column() == NameColumn)
+                return m_none;
+            return {};
+        }
+        const FileEntry& entry = m_entries[index.row() - 1];
+        if (role == PathRole)
+            return entry.path;
+        if (role != Qt::DisplayRole)
+            return {};
+        if (index.column() == NameColumn)
+            return ReadableText(entry.name().toString());
+        return dateText(index.row() - 1);
+    }
+
+    QString path(int row) const { return row > 0 ? m_entries.value(row - 1).path : QString(); }
+
+    QStringList paths() const
+    {
+        QStringList list;
+        list.reserve(m_entries.size());
+        for (const FileEntry& e : m_entries)
+            list.append(e.path);
+        return list;
+    }
+
+    int add(FileEntry entry)
+    {
+        // After the entries of equal name, as a stable sort would place it.
+        const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry, NameLess);
+        const int row = static_cast<int>(at - m_entries.begin()) + 1;
+        beginInsertRows({}, row, row);
+        m_entries.insert(at, std::move(entry));
+        endInsertRows();
+        return row;
+    }
+
+    // Adds all at once; returns the row of the last of them.
+    int add(QList<FileEntry> added)
+    {
+        if (added.isEmpty())
+            return -1;
+        const FileEntry last = added.last();
+        // Lists that come back from the settings file are in order already.
+        if (!std::is_sorted(added.begin(), added.end(), NameLess))
+            std::stable_sort(added.begin(), added.end(), NameLess);
+        beginResetModel();
+        const auto middle = m_entries.size();
+        m_entries.append(added);
+        std::inplace_merge(m_entries.begin(), m_entries.begin() + middle, m_entries.end(),
+                           NameLess);
+        endResetModel();
+        // Among equal names the last added comes last.
+        const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), last, NameLess);
+        return static_cast<int>(at - m_entries.begin());
+    }
+
+    void remove(int row)
+    {
+        if (row <= 0 || row > m_entries.size())
+            return;
+        beginRemoveRows({}, row, row);
+        m_entries.remove(row - 1);
+        endRemoveRows();
+    }
+
+    void clear()
+    {
+        if (m_entries.isEmpty())
+            return;
+        beginRemoveRows({}, 1, static_cast<int>(m_entries.size()));
+        m_entries.clear();
+        m_entries.squeeze();
+        endRemoveRows();
+    }
+
+private:
+    QString dateText(qsizetype i) const
+    {
+        FileEntry& entry = m_entries[i];
+        if (entry.modified == DateNotRead) {
+            const QDateTime t = GetFileDateTime(entry.path);
+            entry.modified = t.isValid() ? t.toMSecsSinceEpoch() : DateUnreadable;
+        }
+        if (entry.modified == DateUnreadable)
+            return {};
+        return DateTimeToStr(
+            QDateTime::fromMSecsSinceEpoch(entry.modified, QTimeZone::utc()).toLocalTime());
+    }
+
+    mutable QList<FileEntry> m_entries;
+    QString m_none;
+    QStringList m_headers;
+};
+
+FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_model(new FileListModel(this))
 {
-    setColumnCount(2);
-    setHeaderLabels({gettext("Name"), gettext("Date")});
+    setModel(m_model);
     header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    header()->resizeSection(1, DateColumnWidth(fontMetrics()));
+    header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    header()->setSectionResizeMode(DateColumn, QHeaderView::Fixed);
+    header()->resizeSection(DateColumn, DateColumnWidth(fontMetrics()));
     setRootIsDecorated(false);
     setUniformRowHeights(true);
+    setItemsExpandable(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::DropOnly);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    addTopLevelItem(new QTreeWidgetItem({gettext("<none>")}));
 }
 
-void FileListView::clearFiles()
-{
-    while (count() > 1)
-        delete takeTopLevelItem(count() - 1);
-}
+void FileListView::clearFiles() { m_model->clear(); }
 
 int FileListView::AddFileEntry(const QString& path, const QString& filesDir)
 {
-    const QString name = MakeRelativePath(filesDir, path);
-    auto* item = new QTreeWidgetItem({name, DateTimeToStr(GetFileDateTime(path).toLocalTime())});
-    item->setData(0, PathRole, path);
-    int position = 1;
-    while (position < count() &&
-           QString::localeAwareCompare(topLevelItem(position)->text(0), name) <= 0)
-        ++position;
-    insertTopLevelItem(position, item);
-    return position;
+    return m_model->add(MakeEntry(path, filesDir));
 }
 
-void FileListView::removeFile(int position)
+int FileListView::AddFileEntries(const QStringList& paths, const QString& filesDir)
 {
-    if (position > 0 && position < count())
-        delete takeTopLevelItem(position);
+    QList<FileEntry> entries;
+    entries.reserve(paths.size());
+    for (const QString& path : paths)
+        entries.append(MakeEntry(path, filesDir));
+    return m_model->add(std::move(entries));
 }
 
-QString FileListView::filePath(int position) const
-{
-    const QTreeWidgetItem* item = topLevelItem(position);
-    return item ? item->data(0, PathRole).toString() : QString();
-}
+void FileListView::removeFile(int position) { m_model->remove(position); }
 
-QStringList FileListView::filePaths() const
+QString FileListView::filePath(int position) const { return m_model->path(position); }
+
+QStringList FileListView::filePaths() const { return m_model->paths(); }
+
+int FileListView::count() const { return m_model->rowCount(); }
+
+QString FileListView::text(int position, int column) const
 {
-    QStringList paths;
-    for (int i = 1; i < count(); ++i)
-        paths.append(filePath(i));
-    return paths;
+    return m_model->index(position, column).data().toString();
 }
 
 int FileListView::selectedPosition() const
 {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void FileListView::selectPosition(int position)
 {
-    QTreeWidgetItem* item = topLevelItem(position);
-    if (!item)
+    const QModelIndex index = m_model->index(position, NameColumn);
+    if (!index.isValid())
         return;
-    setCurrentItem(item);
-    scrollToItem(item);
+    setCurrentIndex(index);
+    scrollTo(index);
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event)
@@ -151,7 +302,7 @@ void FileListView::dropEvent(QDropEvent* event)
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+            paths.append(LocalPath(url));
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();

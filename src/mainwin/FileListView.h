@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QStringList>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace korvex {
+
+class FileListModel;
 
 /// The list of input files: the entry "<none>" at position 0, then the files sorted by their
 /// names, each entry carrying its full path. Local files and folders dropped onto it are
 /// handed on by pathsDropped().
-class FileListView : public QTreeWidget {
+class FileListView : public QTreeView {
     Q_OBJECT
 public:
     explicit FileListView(QWidget* parent = nullptr);
@@ -21,6 +23,10 @@ public:
     /// position.
     int AddFileEntry(const QString& path, const QString& filesDir);
 
+    /// Adds all paths as AddFileEntry does one by one, in one step; returns the position of
+    /// the last one, -1 when paths is empty.
+    int AddFileEntries(const QStringList& paths, const QString& filesDir);
+
     /// Removes the file entry at position; the entry "<none>" is never removed.
     void removeFile(int position);
 
@@ -30,7 +36,11 @@ public:
     /// Full paths of all file entries, in list order.
     QStringList filePaths() const;
 
-    int count() const { return topLevelItemCount(); }
+    /// Number of entries, "<none>" included.
+    int count() const;
+
+    /// Text of the entry at position in column (0 name, 1 date), as shown.
+    QString text(int position, int column) const;
 
     /// Position of the selected entry; -1 when none is selected.
     int selectedPosition() const;
@@ -46,6 +56,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    FileListModel* m_model;
 };
 
 } // namespace korvex

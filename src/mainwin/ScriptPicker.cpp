@@ -1,12 +1,20 @@
 #include "mainwin/ScriptPicker.h"
 
+#include "text/ByteText.h"
+
 #include <QFileInfo>
+#include <QSet>
 
 namespace korvex {
 
 namespace {
+
 constexpr int ScriptFontPixels = 13;
-}
+
+// The entry's text: the file name, with bytes that are not valid UTF-8 shown readably.
+QString EntryName(const QString& path) { return ReadableText(QFileInfo(path).fileName()); }
+
+} // namespace
 
 ScriptPicker::ScriptPicker(QWidget* parent) : QComboBox(parent)
 {
@@ -18,12 +26,26 @@ ScriptPicker::ScriptPicker(QWidget* parent) : QComboBox(parent)
 
 int ScriptPicker::AddScriptEntry(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
+    const QString name = EntryName(path);
     for (int i = 0; i < count(); ++i)
         if (QString::compare(itemText(i), name, Qt::CaseInsensitive) == 0)
             return i;
     addItem(name, path);
     return count() - 1;
+}
+
+void ScriptPicker::setScripts(const QStringList& paths)
+{
+    clear();
+    QSet<QString> names;
+    for (const QString& path : paths) {
+        const QString name = EntryName(path);
+        const QString folded = name.toCaseFolded();
+        if (names.contains(folded))
+            continue;
+        names.insert(folded);
+        addItem(name, path);
+    }
 }
 
 QString ScriptPicker::selectedPath() const

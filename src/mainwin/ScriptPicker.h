@@ -18,6 +18,9 @@ public:
     /// own path; a new entry at the end when there is none.
     int AddScriptEntry(const QString& path);
 
+    /// Replaces the entries by those AddScriptEntry would make of paths one after the other.
+    void setScripts(const QStringList& paths);
+
     /// Full path of the selected script; empty when nothing is selected.
     QString selectedPath() const;
 

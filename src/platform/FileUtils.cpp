@@ -1,5 +1,7 @@
 #include "platform/FileUtils.h"
 
+#include "text/ByteText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,10 +129,17 @@ QString ShortenPath(const QString& path, int maxLen)
 QDateTime GetFileDateTime(const QString& name)
 {
     struct stat st {};
-    if (name.isEmpty() || ::stat(QFile::encodeName(name).constData(), &st) != 0)
+    if (name.isEmpty() || ::stat(EncodeBytes(name).constData(), &st) != 0)
         return {};
     return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, QTimeZone::utc())
         .addMSecs(st.st_mtim.tv_nsec / 1'000'000);
+}
+
+bool IsExistingFile(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeBytes(path).constData(), &st) == 0 &&
+           !S_ISDIR(st.st_mode);
 }
 
 void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot, DeleteCounts& counts)

@@ -38,6 +38,10 @@ QString ShortenPath(const QString& path, int maxLen);
 /// Last-write time (of the target for a symbolic link) in UTC; invalid when unreadable.
 QDateTime GetFileDateTime(const QString& name);
 
+/// True when path names something other than a folder (links followed); any file name,
+/// also one that is not valid UTF-8 (see DecodeBytes).
+bool IsExistingFile(const QString& path);
+
 /// What DeleteDirectory removed and what it could not remove; it only ever adds to these.
 struct DeleteCounts {
     int folders = 0;

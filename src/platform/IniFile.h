@@ -16,7 +16,10 @@ public:
 };
 
 /// An INI file in UTF-8 read like the profile functions do (keys and sections ignore case,
-/// enclosing quotes dropped, "0x"/"$" integers) and written whole, atomically.
+/// enclosing quotes dropped, "0x"/"$" integers; of a key or section given twice the first
+/// counts) and written whole, atomically. Writing changes only the lines of the entries
+/// written: everything else, also what cannot be understood, is written back as it was read.
+/// Bytes that are not valid UTF-8 are kept (see DecodeBytes).
 class IniFile {
 public:
     /// Reads path when it exists; an unreadable file reads as empty.
@@ -45,7 +48,8 @@ public:
     void eraseSection(const QString& section);
 
     /// Writes the whole file through a temporary file renamed over the old one;
-    /// throws IniWriteError ("Unable to write to %s") and leaves the old file whole.
+    /// throws IniWriteError ("Unable to write to %s" and, on a line of its own, the system's
+    /// reason) and leaves the old file whole.
     void save() const;
 
 private:
