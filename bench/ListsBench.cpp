@@ -210,8 +210,11 @@ int StoredFiles(const QString& home)
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray text = file.readAll();
-    const qsizetype files = text.indexOf("[Files]");
-    return files < 0 ? -1 : int(text.mid(files).count("\nFile"));
+    const qsizetype start = text.indexOf("[Files]");
+    if (start < 0)
+        return -1;
+    const qsizetype end = text.indexOf("\n[", start);
+    return int(text.mid(start, end < 0 ? -1 : end - start).count("\nFile"));
 }
 
 void ReportStartUp(const Options& options, const QString& root)

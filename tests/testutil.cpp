@@ -1,13 +1,16 @@
 #include "testutil.h"
 
+#include "text/ByteText.h"
+
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
+#include <cstdio>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -36,8 +39,7 @@ IsolatedHome::IsolatedHome() : m_path(m_dir.path())
         qputenv(f.name, QFile::encodeName(p));
     }
     QFile::setPermissions(m_path + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                              QFileDevice::ExeOwner);
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     homePath = m_path;
 }
 
@@ -46,8 +48,13 @@ const QString& HomePath() { return homePath; }
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    // Through the system's bytes, so that any file name can be made (see DecodeBytes).
+    FILE* stream = std::fopen(EncodeBytes(path).constData(), "wb");
+    const auto size = static_cast<size_t>(bytes.size());
+    bool written = stream && std::fwrite(bytes.constData(), 1, size, stream) == size;
+    if (stream && std::fclose(stream) != 0)
+        written = false;
+    if (!written)
         QFAIL(qPrintable(QStringLiteral("cannot write ") + path));
 }
 
@@ -145,14 +152,14 @@ PermissionsEnforced::PermissionsEnforced()
         m_dropped = ThreadCapabilities(data, true);
     }
     QTemporaryDir probe;
-    const QFileDevice::Permissions readOnly =
-        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
-        QFileDevice::ExeUser;
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadUser | QFileDevice::ExeUser;
     QFile::setPermissions(probe.path(), readOnly);
     QFile file(probe.filePath(QStringLiteral("probe")));
     m_enforced = !file.open(QIODevice::WriteOnly);
     file.close();
-    QFile::setPermissions(probe.path(), readOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile::setPermissions(probe.path(),
+                          readOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
 PermissionsEnforced::~PermissionsEnforced()

@@ -27,7 +27,8 @@ private:
 /// The isolated home of this test run.
 const QString& HomePath();
 
-/// Writes bytes to path, creating its folders; fails the test on error.
+/// Writes bytes to path, creating its folders; fails the test on error. Any file name can be
+/// given, also one that is not valid UTF-8 (see DecodeBytes).
 void WriteFile(const QString& path, const QByteArray& bytes);
 
 /// The built program: $KORVEX_BINARY (set by CTest), else korvex beside the test.

@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "text/ByteText.h"
 
 #include "testutil.h"
 
@@ -51,6 +52,9 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void oddFileNamesRoundTrip();
+    void bytesOfFileNamesKept();
+    void damagedFileNeverGrows_data();
+    void damagedFileNeverGrows();
     void manualsStoreQuotesAsHash();
     void filterNotStored();
     void listsErasedOnSave();
@@ -416,6 +420,72 @@ void TestSettings::oddFileNamesRoundTrip()
     QCOMPARE(load(), s);
 }
 
+void TestSettings::bytesOfFileNamesKept()
+{
+    // Linux file names are bytes; these are not UTF-8, and a drop or a listing may bring them.
+    const QString script = existingFile(DecodeBytes("s\xff\xfe.awk"));
+    const QString input = existingFile(DecodeBytes("in\xe4\xc3(.txt"));
+    Settings s;
+    s.Scripts = {script};
+    s.ScriptIndex = 0;
+    s.Files = {input};
+    s.DocRoot = m_user;
+    SaveSettings(m_ini, s);
+    const QByteArray text = test::ReadFile(m_ini);
+    QVERIFY(text.contains("\nFile000=" + EncodeBytes(script) + '\n'));
+    QVERIFY(text.contains("\nFile001=" + EncodeBytes(input) + '\n'));
+    QCOMPARE(load(), s);
+}
+
+void TestSettings::damagedFileNeverGrows_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("damage");
+    QByteArray blob;
+    for (int i = 0; i < 4096; ++i)
+        blob.append(char((i * 7919 + i / 256) & 0xFF));
+    QTest::newRow("header without ]") << QByteArray() << QByteArray("[App01\nName=SH\nPath=sh\n");
+    QTest::newRow("key before any section") << QByteArray("orphan=1\n") << QByteArray();
+    QTest::newRow("line without =") << QByteArray() << QByteArray("just some words\n");
+    QTest::newRow("duplicate sections")
+        << QByteArray() << QByteArray("[Config]\nEditor=emacs\nAppCount=7\n[app00]\nName=Two\n");
+    QTest::newRow("duplicate keys") << QByteArray() << QByteArray("[Mine]\nx=1\nX=2\nx=3\n");
+    QTest::newRow("binary blob") << QByteArray() << blob + '\n';
+    QTest::newRow("1 MB line") << QByteArray() << QByteArray(1 << 20, 'x') + '\n';
+    QTest::newRow("1 MB value") << QByteArray()
+                                << "[Mine]\nlong=" + QByteArray(1 << 20, 'y') + '\n';
+    QTest::newRow("multi-line value without its end")
+        << QByteArray() << QByteArray("[Mine]\ntext=<<<END\nline\n");
+    QTest::newRow("CR LF and no last line end")
+        << QByteArray("; note\r\n") << QByteArray("[Mine]\r\nx=1\r\ny=2");
+}
+
+void TestSettings::damagedFileNeverGrows()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, damage);
+    const QString script = existingFile(QStringLiteral("a.awk"));
+    writeIni(before + "[Config]\nAppCount=2\nEditor=vi\n\n[App00]\nName=AWK\nPath=gawk\n\n" +
+             damage + "\n[Scripts]\nCount=1\nFile000=" + script.toUtf8() + '\n');
+
+    SaveSettings(m_ini, load());
+    const QByteArray first = test::ReadFile(m_ini);
+    const Settings loaded = load();
+    SaveSettings(m_ini, loaded);
+    QCOMPARE(test::ReadFile(m_ini), first);
+
+    // What could be read is read, and what could not is kept once, as it was.
+    QCOMPARE(loaded.Editor, QStringLiteral("vi"));
+    QCOMPARE(loaded.ScriptApps.size(), 1);
+    QCOMPARE(loaded.ScriptApps[0].Name, QStringLiteral("AWK"));
+    QCOMPARE(loaded.Scripts, QStringList{script});
+    if (!before.isEmpty())
+        QVERIFY(first.startsWith(before));
+    if (!damage.isEmpty())
+        QCOMPARE(first.count(damage.endsWith('\n') ? damage : damage + '\n'), 1);
+    QVERIFY(!first.contains("Name]"));
+}
+
 void TestSettings::manualsStoreQuotesAsHash()
 {
     Settings s;
@@ -505,7 +575,8 @@ void TestSettings::writeError_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("folder not writable")
         << QStringLiteral("locked") << QStringLiteral("Permission denied");
-    QTest::newRow("folder is a file") << QStringLiteral("file") << QStringLiteral("Not a directory");
+    QTest::newRow("folder is a file")
+        << QStringLiteral("file") << QStringLiteral("Not a directory");
     QTest::newRow("settings file is a folder")
         << QStringLiteral("folder") << QStringLiteral("Filename refers to a directory");
 }

@@ -27,31 +27,40 @@ constexpr int FileDigits = 3;
 QString AppSection(int index) { return AppPrefix + IntToZeroStr(index, AppDigits); }
 QString FileKey(int number) { return FilePrefix + IntToZeroStr(number, FileDigits); }
 
-// The numbers n in [first, first + count) for which names holds prefix + n in the settings
-// file's numbering, ascending. Only names that exist are looked at, so a huge count from a
-// damaged file costs nothing.
-QList<int> NumbersInUse(const QStringList& names, const QString& prefix, int digits, int first,
-                        int count)
+// The number n of a name written as prefix + n in the settings file's numbering (at least
+// digits digits, zero-padded); -1 for any other name.
+qint64 NumberIn(QStringView name, const QString& prefix, int digits)
 {
-    QList<int> numbers;
-    for (const QString& name : names) {
-        if (!name.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QString digitsText = name.mid(prefix.size());
-        bool ok = false;
-        const qint64 n = digitsText.toLongLong(&ok);
-        if (ok && n >= first && n - first < count && IntToZeroStr(n, digits) == digitsText)
-            numbers.append(static_cast<int>(n));
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return -1;
+    const QStringView text = name.sliced(prefix.size());
+    constexpr qsizetype MaxDigits = 10;
+    const bool padded = text.size() == digits || (text.size() > digits && text.front() != u'0');
+    if (!padded || text.size() > MaxDigits)
+        return -1;
+    qint64 n = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
     }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    return n;
 }
+
+bool InRange(qint64 n, int first, int count) { return n >= first && n - first < count; }
 
 ScriptAppList LoadApps(const IniFile& ini, const QString& userPath)
 {
     ScriptAppList apps;
     const int count = ini.readInteger(Config, QStringLiteral("AppCount"), 0);
-    for (int i : NumbersInUse(ini.sectionNames(), AppPrefix, AppDigits, 0, count)) {
+    QList<int> numbers;
+    for (const QString& name : ini.sectionNames()) {
+        const qint64 n = NumberIn(name, AppPrefix, AppDigits);
+        if (InRange(n, 0, count))
+            numbers.append(static_cast<int>(n));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (int i : numbers) {
         const QString section = AppSection(i);
         ScriptApp app;
         app.Name = ini.readString(section, QStringLiteral("Name"));
@@ -86,25 +95,39 @@ void SaveApps(IniFile& ini, const ScriptAppList& apps)
     }
 }
 
-// Existing files among File<first>..File<first+count-1> of section.
+// Existing files among File<first>..File<first+count-1> of section, in the order of their
+// numbers. Only entries that exist are looked at, so a huge count from a damaged file costs
+// nothing.
 QStringList LoadFileList(const IniFile& ini, const QString& section, int first)
 {
-    QStringList paths;
     const int count = ini.readInteger(section, Count, 0);
-    for (int i : NumbersInUse(ini.keyNames(section), FilePrefix, FileDigits, first, count)) {
-        const QString p = ini.readString(section, FileKey(i));
-        if (IsExistingFile(p))
-            paths.append(p);
-    }
+    QList<std::pair<qint64, QString>> numbered;
+    ini.forEachEntry(section, [&](QStringView key, QString value) {
+        const qint64 n = NumberIn(key, FilePrefix, FileDigits);
+        if (InRange(n, first, count))
+            numbered.append({n, std::move(value)});
+    });
+    // Of a number given twice the first counts, as for any key.
+    const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(numbered.begin(), numbered.end(), byNumber))
+        std::stable_sort(numbered.begin(), numbered.end(), byNumber);
+    QStringList paths;
+    paths.reserve(numbered.size());
+    for (qsizetype i = 0; i < numbered.size(); ++i)
+        if ((i == 0 || numbered[i - 1].first != numbered[i].first) &&
+            IsExistingFile(numbered[i].second))
+            paths.append(std::move(numbered[i].second));
     return paths;
 }
 
-void SaveFileList(IniFile& ini, const QString& section, const QStringList& paths, int first)
+void SaveFileList(IniFile& ini, const QString& section, const QStringList& paths, int first,
+                  QList<IniEntry> entries)
 {
-    ini.eraseSection(section);
-    ini.writeInteger(section, Count, static_cast<int>(paths.size()));
+    entries.prepend({Count, QString::number(paths.size())});
+    entries.reserve(entries.size() + paths.size());
     for (int i = 0; i < paths.size(); ++i)
-        ini.writeString(section, FileKey(first + i), paths[i]);
+        entries.append({FileKey(first + i), paths[i]});
+    ini.replaceSection(section, entries);
 }
 
 } // namespace
@@ -168,9 +191,9 @@ void SaveSettings(const QString& ininame, const Settings& s)
     ini.writeBool(Config, QStringLiteral("SmartTabs"), s.SmartTabs);
     ini.writeBool(Config, QStringLiteral("AutoIndent"), s.AutoIndent);
     ini.writeBool(Config, QStringLiteral("FillSpaces"), s.FillSpaces);
-    SaveFileList(ini, Scripts, s.Scripts, 0);
-    ini.writeInteger(Scripts, QStringLiteral("Index"), s.ScriptIndex);
-    SaveFileList(ini, Files, s.Files, 1);
+    SaveFileList(ini, Scripts, s.Scripts, 0,
+                 {{QStringLiteral("Index"), QString::number(s.ScriptIndex)}});
+    SaveFileList(ini, Files, s.Files, 1, {});
     ini.save();
 }
 

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace korvex {
 
@@ -128,14 +129,14 @@ void ExecutePage::connectHandlers()
             [this](const QPoint& pos) { pmHistList->popup(ui->coScript->mapToGlobal(pos)); });
 }
 
-void ExecutePage::loadSettings(const Settings& settings)
+void ExecutePage::loadSettings(Settings& settings)
 {
     ui->coScript->setScripts(settings.Scripts);
     // Entries of equal file names were merged, so the stored index may point past the end.
     ui->coScript->setCurrentIndex(
         settings.ScriptIndex < ui->coScript->count() ? settings.ScriptIndex : 0);
     ui->lvFiles->clearFiles();
-    ui->lvFiles->AddFileEntries(settings.Files, m_settings.DocRoot);
+    ui->lvFiles->AddFileEntries(std::exchange(settings.Files, {}), settings.DocRoot);
     ui->lvFiles->selectPosition(0);
 }
 

@@ -27,8 +27,9 @@ public:
     ~ExecutePage() override;
 
     /// Fills the script picker and the file list from the settings; the entry "<none>" is
-    /// selected.
-    void loadSettings(const Settings& settings);
+    /// selected. The list takes the files out of settings, storeSettings puts them back: a long
+    /// list is then kept once.
+    void loadSettings(Settings& settings);
 
     /// Writes the scripts, the selected script and the files into settings.
     void storeSettings(Settings& settings) const;

@@ -9,11 +9,9 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMimeData>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <algorithm>
-#include <limits>
 
 namespace korvex {
 
@@ -22,11 +20,6 @@ namespace {
 constexpr int PathRole = Qt::UserRole;
 constexpr int NameColumn = 0;
 constexpr int DateColumn = 1;
-
-// Dates are read when an entry is first shown: a long list costs no file-system query per
-// entry before the window can show.
-constexpr qint64 DateNotRead = std::numeric_limits<qint64>::min();
-constexpr qint64 DateUnreadable = DateNotRead + 1;
 
 // The locale's long time format without its time-zone name.
 QString TimeFormatWithoutZone(const QLocale& locale)
@@ -77,10 +70,11 @@ QString LocalPath(const QUrl& url)
     return DecodeBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
+// Dates are read when an entry is shown, so a long list costs no file-system query per entry
+// before the window can show, and no memory for them.
 struct FileEntry {
     QString path;
-    qsizetype nameStart = 0; // the shown name is the path from here on
-    qint64 modified = DateNotRead;
+    int nameStart = 0; // the shown name is the path from here on
 
     QStringView name() const { return QStringView(path).sliced(nameStart); }
 };
@@ -94,7 +88,7 @@ FileEntry MakeEntry(const QString& path, const QString& filesDir)
 {
     // The name is the path below filesDir, or the whole path: always a tail of the path.
     const QString name = MakeRelativePath(filesDir, path);
-    return {path, path.size() - name.size()};
+    return {path, static_cast<int>(path.size() - name.size())};
 }
 
 } // namespace
@@ -140,7 +134,7 @@ public:
             return {};
         if (index.column() == NameColumn)
             return ReadableText(entry.name().toString());
-        return dateText(index.row() - 1);
+        return DateTimeToStr(GetFileDateTime(entry.path).toLocalTime());
     }
 
     QString path(int row) const { return row > 0 ? m_entries.value(row - 1).path : QString(); }
@@ -205,20 +199,7 @@ public:
     }
 
 private:
-    QString dateText(qsizetype i) const
-    {
-        FileEntry& entry = m_entries[i];
-        if (entry.modified == DateNotRead) {
-            const QDateTime t = GetFileDateTime(entry.path);
-            entry.modified = t.isValid() ? t.toMSecsSinceEpoch() : DateUnreadable;
-        }
-        if (entry.modified == DateUnreadable)
-            return {};
-        return DateTimeToStr(
-            QDateTime::fromMSecsSinceEpoch(entry.modified, QTimeZone::utc()).toLocalTime());
-    }
-
-    mutable QList<FileEntry> m_entries;
+    QList<FileEntry> m_entries;
     QString m_none;
     QStringList m_headers;
 };

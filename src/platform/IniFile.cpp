@@ -6,46 +6,86 @@
 
 #include <QFile>
 #include <QHash>
-#include <QList>
 #include <QSaveFile>
-#include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace korvex {
 
 namespace {
 
-const QByteArray Bom = "\xEF\xBB\xBF";
-const QByteArray MultiLineMark = "<<<";
+constexpr QByteArrayView Bom("\xEF\xBB\xBF");
+constexpr QByteArrayView MultiLineMark("<<<");
 
 // One line of the file as it was read, or several for a value in multi-line form. Lines are
-// only ever rewritten when their entry is written, so what cannot be understood stays as it was.
+// only rewritten when their entry is written, so what cannot be understood stays as it was.
+// Views point into the file's bytes, or into own when the item was written or joined: a long
+// list then costs no allocation per line.
 struct Item {
-    QByteArray raw; // without the final line end; inner line ends of a multi-line entry kept
-    QByteArray key; // the key as written; empty for any other line
-    QByteArray value;
+    QByteArray own;
+    QByteArrayView raw; // without the last line end; inner line ends of a block kept
+    QByteArrayView key; // empty for anything but an entry
+    QByteArrayView value;
+
     bool isEntry() const { return !key.isEmpty(); }
 };
 
 struct Section {
-    QByteArray name;      // as in the header, trimmed; empty for the lines before the first one
+    QByteArrayView name;  // as in the header, trimmed; empty before the first header
     bool readable = true; // false after a header without its ']': kept, never interpreted
-    bool erased = false;  // a later copy of a section that was erased
     bool hasHeader = false;
-    QList<Item> items;                 // the header first, when there is one
-    QHash<QByteArray, qsizetype> keys; // folded key → its first entry in items
+    QList<Item> items; // the header first, when there is one
+
+    // The first entry of key, or -1. Sections that are long are lists, read whole with
+    // entries() and written whole, so a search is cheaper than keeping an index.
+    qsizetype find(QByteArrayView key) const;
+    qsizetype firstBody() const { return hasHeader ? 1 : 0; }
+    // Where the blank and comment lines at the end begin: they belong to what follows.
+    qsizetype tail() const;
 };
 
+// Section names ignore letter case, as far as ASCII goes.
 QByteArray Folded(QByteArrayView name) { return name.toByteArray().toLower(); }
 
-QByteArray Encoded(const QString& text) { return EncodeBytes(text); }
-
-bool IsBlankOrComment(const Item& item)
+QByteArrayView Trimmed(QByteArrayView v)
 {
-    const QByteArray t = item.raw.trimmed();
-    return t.isEmpty() || t.startsWith(';') || t.startsWith('#');
+    while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\r'))
+        v = v.sliced(1);
+    while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
+        v.chop(1);
+    return v;
 }
+
+bool IsBlankOrComment(QByteArrayView raw)
+{
+    const QByteArrayView t = Trimmed(raw);
+    return t.isEmpty() || t.front() == ';' || t.front() == '#';
+}
+
+bool SameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && qstrnicmp(a.data(), a.size(), b.data(), b.size()) == 0;
+}
+
+qsizetype Section::find(QByteArrayView key) const
+{
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i].isEntry() && SameName(items[i].key, key))
+            return i;
+    return -1;
+}
+
+qsizetype Section::tail() const
+{
+    qsizetype at = items.size();
+    while (at > firstBody() && IsBlankOrComment(items[at - 1].raw))
+        --at;
+    return at;
+}
+
+// An entry line as written: the views point into its own bytes.
+Item WrittenItem(const QString& key, const QString& value);
 
 // The profile functions drop one pair of single or double quotes around the whole value.
 bool IsEnclosedInQuotes(const QString& v)
@@ -77,11 +117,14 @@ bool IsIniBlank(QChar c) { return c == u' ' || c == u'\t'; }
 struct StoredValue {
     QString read; // what the reader finds, before it drops enclosing quotes
     QString written;
+    bool multiLine = false;
 
     explicit StoredValue(QString v)
     {
-        v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        v.replace(u'\r', u'\n');
+        if (v.contains(u'\r')) {
+            v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            v.replace(u'\r', u'\n');
+        }
         if (IsEnclosedInQuotes(v))
             v = u'"' + v + u'"';
         if (v.contains(u'\n')) {
@@ -89,6 +132,7 @@ struct StoredValue {
             for (int n = 1; v.contains(tag, Qt::CaseInsensitive); ++n)
                 tag = QStringLiteral("END_OF_TEXT_%1").arg(n);
             written = QStringLiteral("<<<") + tag + u'\n' + v + u'\n' + tag;
+            multiLine = true;
         } else if (!v.isEmpty() && (IsIniBlank(v.front()) || IsIniBlank(v.back()) ||
                                     v.startsWith(QStringLiteral("<<<")))) {
             v = u'"' + v + u'"';
@@ -100,138 +144,140 @@ struct StoredValue {
     }
 };
 
-QByteArray WithoutCr(QByteArray line)
+Item WrittenItem(const QString& key, const QString& value)
 {
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
+    const StoredValue stored(value);
+    const QByteArray k = EncodeBytes(key);
+    const QByteArray written = EncodeBytes(stored.written);
+    Item item;
+    // Key, '=' and the written value; then the value as read when that differs.
+    item.own = k + '=' + written;
+    if (stored.multiLine)
+        item.own.append(EncodeBytes(stored.read));
+    const QByteArrayView all(item.own);
+    item.raw = all.first(k.size() + 1 + written.size());
+    item.key = all.first(k.size());
+    item.value = stored.multiLine ? all.sliced(item.raw.size()) : all.sliced(k.size() + 1);
+    return item;
 }
 
 } // namespace
 
 struct IniFile::Data {
+    QByteArray bytes;
     bool bom = false;
     QList<Section> sections;
     QHash<QByteArray, QList<qsizetype>> byName; // folded name → readable sections, file order
 
-    void parse(QByteArrayView bytes);
-    void addSection(const QByteArray& name, bool readable, const QByteArray& header);
-    const Item* find(const QString& section, const QString& key) const;
+    void parse();
+    void addSection(QByteArrayView name, bool readable, QByteArrayView header);
     Section& sectionForWriting(const QString& name);
     QByteArray text() const;
 };
 
-void IniFile::Data::addSection(const QByteArray& name, bool readable, const QByteArray& header)
+void IniFile::Data::addSection(QByteArrayView name, bool readable, QByteArrayView header)
 {
     Section section;
     section.name = name;
     section.readable = readable;
     section.hasHeader = !header.isNull();
     if (section.hasHeader)
-        section.items.append(Item{header, {}, {}});
+        section.items.append(Item{{}, header, {}, {}});
     if (readable)
         byName[Folded(name)].append(sections.size());
     sections.append(std::move(section));
 }
 
-void IniFile::Data::parse(QByteArrayView bytes)
+void IniFile::Data::parse()
 {
-    if (bytes.startsWith(Bom)) {
+    QByteArrayView rest(bytes);
+    if (rest.startsWith(Bom)) {
         bom = true;
-        bytes = bytes.sliced(Bom.size());
+        rest = rest.sliced(Bom.size());
     }
     QList<QByteArrayView> lines;
-    for (qsizetype start = 0; start < bytes.size();) {
-        const qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype stop = end < 0 ? bytes.size() : end;
-        lines.append(bytes.sliced(start, stop - start));
+    for (qsizetype start = 0; start < rest.size();) {
+        const qsizetype end = rest.indexOf('\n', start);
+        const qsizetype stop = end < 0 ? rest.size() : end;
+        lines.append(rest.sliced(start, stop - start));
         start = stop + 1;
     }
-    addSection({}, true, QByteArray());
+    addSection({}, true, {});
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray raw = lines[i].toByteArray();
-        const QByteArray t = WithoutCr(raw).trimmed();
+        const QByteArrayView raw = lines[i];
+        const QByteArrayView t = Trimmed(raw);
         if (t.startsWith('[')) {
             const qsizetype close = t.indexOf(']');
-            addSection(close > 0 ? t.sliced(1, close - 1).trimmed() : t, close > 0, raw);
+            addSection(close > 0 ? Trimmed(t.sliced(1, close - 1)) : t, close > 0, raw);
             continue;
         }
         Section& section = sections.last();
         const qsizetype eq = t.indexOf('=');
-        const bool comment = t.startsWith(';') || t.startsWith('#');
-        const QByteArray key = eq > 0 && !comment ? t.first(eq).trimmed() : QByteArray();
-        if (!section.readable || key.isEmpty()) {
-            section.items.append(Item{raw, {}, {}});
+        const QByteArrayView key = eq > 0 ? Trimmed(t.first(eq)) : QByteArrayView();
+        if (!section.readable || key.isEmpty() || IsBlankOrComment(t)) {
+            section.items.append(Item{{}, raw, {}, {}});
             continue;
         }
-        Item item{raw, key, t.sliced(eq + 1).trimmed()};
-        const QByteArray tag = item.value.startsWith(MultiLineMark)
-                                   ? item.value.sliced(MultiLineMark.size()).trimmed()
-                                   : QByteArray();
-        if (!tag.isEmpty()) {
-            // A block whose end tag never comes is an ordinary value.
-            qsizetype end = i + 1;
-            while (end < lines.size() && WithoutCr(lines[end].toByteArray()).trimmed() != tag)
-                ++end;
-            if (end < lines.size()) {
-                QList<QByteArray> inner;
-                for (qsizetype j = i + 1; j < end; ++j) {
-                    inner.append(WithoutCr(lines[j].toByteArray()));
-                    item.raw.append('\n').append(lines[j]);
-                }
-                item.raw.append('\n').append(lines[end]);
-                item.value = inner.join('\n');
-                i = end;
-            }
+        Item item{{}, raw, key, Trimmed(t.sliced(eq + 1))};
+        const QByteArrayView tag = item.value.startsWith(MultiLineMark)
+                                       ? Trimmed(item.value.sliced(MultiLineMark.size()))
+                                       : QByteArrayView();
+        qsizetype end = i + 1;
+        while (!tag.isEmpty() && end < lines.size() && Trimmed(lines[end]) != tag)
+            ++end;
+        // A block whose end tag never comes is an ordinary value.
+        if (!tag.isEmpty() && end < lines.size()) {
+            QList<QByteArrayView> inner;
+            for (qsizetype j = i + 1; j < end; ++j)
+                inner.append(lines[j].endsWith('\r') ? lines[j].chopped(1) : lines[j]);
+            for (const QByteArrayView line : inner)
+                item.own.append(line).append('\n');
+            item.own.chop(inner.isEmpty() ? 0 : 1);
+            item.value = item.own;
+            item.raw =
+                QByteArrayView(raw.data(), lines[end].data() + lines[end].size() - raw.data());
+            i = end;
         }
-        // The first entry of a key is the one read; later ones are kept as they are.
-        const QByteArray folded = Folded(key);
-        if (!section.keys.contains(folded))
-            section.keys.insert(folded, section.items.size());
         section.items.append(std::move(item));
     }
 }
 
-const Item* IniFile::Data::find(const QString& section, const QString& key) const
-{
-    const QByteArray folded = Folded(Encoded(key));
-    const auto found = byName.constFind(Folded(Encoded(section)));
-    if (found == byName.constEnd())
-        return nullptr;
-    for (qsizetype s : *found) {
-        const Section& sec = sections[s];
-        const auto it = sec.keys.constFind(folded);
-        if (it != sec.keys.constEnd())
-            return &sec.items[*it];
-    }
-    return nullptr;
-}
-
 Section& IniFile::Data::sectionForWriting(const QString& name)
 {
-    const QByteArray encoded = Encoded(name);
-    for (qsizetype s : byName.value(Folded(encoded)))
-        if (!sections[s].erased)
-            return sections[s];
+    const QByteArray encoded = EncodeBytes(name);
+    const auto found = byName.constFind(Folded(encoded));
+    if (found != byName.constEnd())
+        return sections[found->first()];
     // A new section goes to the end, after an empty line.
     Section& last = sections.last();
-    if (!last.items.isEmpty() && !last.items.last().raw.trimmed().isEmpty())
-        last.items.append(Item{QByteArray(""), {}, {}});
-    addSection(encoded, true, '[' + encoded + ']');
+    if (!last.items.isEmpty() && !Trimmed(last.items.last().raw).isEmpty())
+        last.items.append(Item{{}, QByteArrayView(""), {}, {}});
+    Item header;
+    header.own = '[' + encoded + ']';
+    header.raw = header.own;
+    Section section;
+    section.readable = true;
+    section.hasHeader = true;
+    section.items.append(std::move(header));
+    section.name = QByteArrayView(section.items[0].own).sliced(1, encoded.size());
+    byName[Folded(encoded)].append(sections.size());
+    sections.append(std::move(section));
     return sections.last();
 }
 
 QByteArray IniFile::Data::text() const
 {
+    qsizetype size = bom ? Bom.size() : 0;
+    for (const Section& section : sections)
+        for (const Item& item : section.items)
+            size += item.raw.size() + 1;
     QByteArray out;
+    out.reserve(size);
     if (bom)
         out.append(Bom);
-    for (const Section& section : sections) {
-        if (section.erased)
-            continue;
+    for (const Section& section : sections)
         for (const Item& item : section.items)
             out.append(item.raw).append('\n');
-    }
     return out;
 }
 
@@ -240,7 +286,9 @@ IniWriteError::IniWriteError(const QString& message) : std::runtime_error(messag
 IniFile::IniFile(QString path) : m_path(std::move(path)), m_data(std::make_unique<Data>())
 {
     QFile file(m_path);
-    m_data->parse(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    if (file.open(QIODevice::ReadOnly))
+        m_data->bytes = file.readAll();
+    m_data->parse();
 }
 
 IniFile::~IniFile() = default;
@@ -248,10 +296,14 @@ IniFile::~IniFile() = default;
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
-    const Item* item = m_data->find(section, key);
-    if (!item)
-        return defaultValue;
-    return DropEnclosingQuotes(DecodeBytes(item->value));
+    const QByteArray k = EncodeBytes(key);
+    for (qsizetype s : m_data->byName.value(Folded(EncodeBytes(section)))) {
+        const Section& sec = m_data->sections[s];
+        const qsizetype i = sec.find(k);
+        if (i >= 0)
+            return DropEnclosingQuotes(DecodeBytes(sec.items[i].value));
+    }
+    return defaultValue;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
@@ -277,44 +329,39 @@ QStringList IniFile::sectionNames() const
 {
     QStringList names;
     for (const auto& indices : m_data->byName)
-        if (!m_data->sections[indices.first()].erased)
-            names.append(DecodeBytes(m_data->sections[indices.first()].name));
+        names.append(DecodeBytes(m_data->sections[indices.first()].name));
     return names;
 }
 
-QStringList IniFile::keyNames(const QString& section) const
+void IniFile::forEachEntry(const QString& section,
+                           const std::function<void(QStringView key, QString value)>& take) const
 {
-    QStringList names;
-    QSet<QByteArray> seen;
-    for (qsizetype s : m_data->byName.value(Folded(Encoded(section)))) {
-        const Section& sec = m_data->sections[s];
-        for (auto it = sec.keys.cbegin(); it != sec.keys.cend(); ++it)
-            if (!seen.contains(it.key())) {
-                seen.insert(it.key());
-                names.append(DecodeBytes(sec.items[it.value()].key));
+    QString key;
+    for (qsizetype s : m_data->byName.value(Folded(EncodeBytes(section)))) {
+        for (const Item& item : m_data->sections[s].items) {
+            if (!item.isEntry())
+                continue;
+            // Keys are short and mostly ASCII: one buffer serves them all.
+            if (std::all_of(item.key.begin(), item.key.end(), [](char c) { return c > 0; })) {
+                key.resize(item.key.size());
+                std::copy(item.key.begin(), item.key.end(), key.begin());
+            } else {
+                key = DecodeBytes(item.key);
             }
+            take(key, DropEnclosingQuotes(DecodeBytes(item.value)));
+        }
     }
-    return names;
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     Section& sec = m_data->sectionForWriting(section);
-    const QByteArray keyBytes = Encoded(key);
-    const StoredValue stored(value);
-    Item item{keyBytes + '=' + Encoded(stored.written), keyBytes, Encoded(stored.read)};
-    const QByteArray folded = Folded(keyBytes);
-    const auto it = sec.keys.constFind(folded);
-    if (it != sec.keys.constEnd()) {
-        sec.items[*it] = std::move(item);
-        return;
-    }
-    // After the last line that is not blank or a comment: those belong to what follows.
-    qsizetype at = sec.items.size();
-    while (at > (sec.hasHeader ? 1 : 0) && IsBlankOrComment(sec.items[at - 1]))
-        --at;
-    sec.items.insert(at, std::move(item));
-    sec.keys.insert(folded, at);
+    Item item = WrittenItem(key, value);
+    const qsizetype i = sec.find(item.key);
+    if (i >= 0)
+        sec.items[i] = std::move(item);
+    else
+        sec.items.insert(sec.tail(), std::move(item));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -327,24 +374,20 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
     writeInteger(section, key, value ? 1 : 0);
 }
 
-void IniFile::eraseSection(const QString& section)
+void IniFile::replaceSection(const QString& section, const QList<IniEntry>& entries)
 {
-    // The first copy keeps its place, its header and the blank and comment lines at its end,
-    // which belong to what follows; later copies go.
-    bool first = true;
-    for (qsizetype s : m_data->byName.value(Folded(Encoded(section)))) {
-        Section& sec = m_data->sections[s];
-        if (!first) {
-            sec.erased = true;
-            continue;
-        }
-        first = false;
-        qsizetype end = sec.items.size();
-        while (end > (sec.hasHeader ? 1 : 0) && IsBlankOrComment(sec.items[end - 1]))
-            --end;
-        sec.items.remove(sec.hasHeader ? 1 : 0, end - (sec.hasHeader ? 1 : 0));
-        sec.keys.clear();
-    }
+    Section& sec = m_data->sectionForWriting(section);
+    // Later copies of the section go; the first keeps its place, its header and its tail.
+    const QList<qsizetype> copies = m_data->byName.value(Folded(EncodeBytes(section)));
+    for (qsizetype s : copies.sliced(1))
+        m_data->sections[s].items.clear();
+    QList<Item> items;
+    items.reserve(sec.firstBody() + entries.size() + sec.items.size() - sec.tail());
+    std::move(sec.items.begin(), sec.items.begin() + sec.firstBody(), std::back_inserter(items));
+    for (const IniEntry& e : entries)
+        items.append(WrittenItem(e.key, e.value));
+    std::move(sec.items.begin() + sec.tail(), sec.items.end(), std::back_inserter(items));
+    sec.items = std::move(items);
 }
 
 void IniFile::save() const

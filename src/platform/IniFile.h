@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace korvex {
+
+/// One entry of a section: its key and its value as IniFile::readString gives it.
+struct IniEntry {
+    QString key;
+    QString value;
+};
 
 /// A failed write of an INI file; the message names the file.
 class IniWriteError : public std::runtime_error {
@@ -37,15 +45,22 @@ public:
     /// True for any non-zero integer.
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
-    /// Names of all sections, and of all keys of one section, in no particular order.
+    /// Names of all sections, in no particular order.
     QStringList sectionNames() const;
-    QStringList keyNames(const QString& section) const;
+
+    /// Calls take(key, value) for each entry of section in file order, value as readString
+    /// gives it; a key given twice comes twice, and the first is the one readString reads.
+    /// key is valid during the call only: long lists are read without a string per key.
+    void forEachEntry(const QString& section,
+                      const std::function<void(QStringView key, QString value)>& take) const;
 
     /// Stores value so that readString gives it back exactly (line ends become LF).
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
-    void eraseSection(const QString& section);
+    /// Makes entries the whole content of section, in this order; lines that are neither blank
+    /// nor comments go with the old entries.
+    void replaceSection(const QString& section, const QList<IniEntry>& entries);
 
     /// Writes the whole file through a temporary file renamed over the old one;
     /// throws IniWriteError ("Unable to write to %s" and, on a line of its own, the system's

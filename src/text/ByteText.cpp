@@ -42,10 +42,30 @@ int ValidSequence(const uchar* p, qsizetype n, char32_t& codePoint)
     return codePoint < min || codePoint > 0x10FFFF || surrogate ? 0 : length;
 }
 
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    char32_t codePoint = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = ValidSequence(p + i, bytes.size() - i, codePoint);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
 
 QString DecodeBytes(QByteArrayView bytes)
 {
+    // Almost all text is valid UTF-8, which Qt decodes fastest.
+    if (IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
     QString text;
     text.reserve(bytes.size());
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
