@@ -7,6 +7,7 @@
 #include "output/OutputPane.h"
 #include "platform/ProgramPaths.h"
 #include "testutil.h"
+#include "text/ByteText.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -26,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <unistd.h>
 
 using namespace korvex;
 
@@ -65,6 +67,21 @@ struct Page {
         for (int i = 0; i < picker->count(); ++i)
             names.append(picker->itemText(i));
         return names;
+    }
+
+    // Drags urls onto the file list and drops them there, as a file manager does.
+    void drop(const QList<QUrl>& urls) const
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QWidget* target = files->viewport();
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        QVERIFY(dropped.isAccepted());
     }
 
     // A key press as the keyboard delivers it: to the focused control.
@@ -732,23 +749,44 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         const QString a = file(QStringLiteral("files/b dropped.txt"));
         const QString b = file(QStringLiteral("files/a dropped.txt"));
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(a),
-                      QUrl::fromLocalFile(path(QStringLiteral("files/gone.txt"))),
-                      QUrl::fromLocalFile(b)});
-        QWidget* target = page.files->viewport();
-        const QPoint at(10, 10);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        QVERIFY(drop.isAccepted());
+        page.drop({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(a),
+                   QUrl::fromLocalFile(path(QStringLiteral("files/gone.txt"))),
+                   QUrl::fromLocalFile(b)});
         QCOMPARE(page.fileNames(),
                  (QStringList{QStringLiteral("<none>"), QStringLiteral("a dropped.txt"),
                               QStringLiteral("b dropped.txt")}));
         // The last file of the drop is selected.
         QCOMPARE(page.files->selectedPosition(), 1);
+    }
+
+    void fileNamesThatAreNotUtf8KeepTheirBytes()
+    {
+        // Linux file names are bytes; these are not valid UTF-8.
+        const QString script = file(DecodeBytes("scripts/odd\xff.awk"), "{ print \"got: \" $0 }\n");
+        const QString input = file(DecodeBytes("files/in\xfe\xff.txt"), "odd\n");
+        // QTemporaryDir cannot remove them: Qt gives file names to the system as UTF-8.
+        const auto removeFiles = qScopeGuard([&] {
+            for (const QString& p : {script, input})
+                ::unlink(EncodeBytes(p).constData());
+        });
+        writeSettings({script}, 0, {});
+        {
+            auto form = start();
+            Page page(*form);
+            page.drop({QUrl::fromEncoded("file://" + EncodeBytes(input).toPercentEncoding("/"))});
+            QCOMPARE(page.fileNames(),
+                     (QStringList{QStringLiteral("<none>"), QStringLiteral("in\uFFFD\uFFFD.txt")}));
+            QCOMPARE(page.scriptNames(), QStringList{QStringLiteral("odd\uFFFD.awk")});
+            QTest::mouseClick(page.button("EndeBtn"), Qt::LeftButton);
+        }
+        QCOMPARE(LoadSettings(IniPath(), QDir::homePath(), {}).Files, QStringList{input});
+        auto form = start();
+        Page page(*form);
+        page.files->selectPosition(1);
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(page.pane->text().contains(Success));
+        QCOMPARE(page.pane->text().split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("got: odd"), Success}));
     }
 
     void applicationNotFound()

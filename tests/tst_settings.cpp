@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 using namespace korvex;
 
@@ -425,6 +428,11 @@ void TestSettings::bytesOfFileNamesKept()
     // Linux file names are bytes; these are not UTF-8, and a drop or a listing may bring them.
     const QString script = existingFile(DecodeBytes("s\xff\xfe.awk"));
     const QString input = existingFile(DecodeBytes("in\xe4\xc3(.txt"));
+    // QTemporaryDir cannot remove them: Qt gives file names to the system as UTF-8.
+    const auto removeFiles = qScopeGuard([&] {
+        for (const QString& p : {script, input})
+            ::unlink(EncodeBytes(p).constData());
+    });
     Settings s;
     s.Scripts = {script};
     s.ScriptIndex = 0;

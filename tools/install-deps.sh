@@ -6,7 +6,7 @@ set -euo pipefail
 korvex_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
-  libqscintilla2-qt6-dev libsimpleini-dev
+  libqscintilla2-qt6-dev
   gettext gawk mawk perl python3 poppler-utils breeze-icon-theme
 )
 

@@ -14,8 +14,10 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     korvex::LoadQtTranslations();
-    korvex::MainForm mainForm;
+    // Before the window reads its settings: a signal that comes while a long list loads then
+    // waits for the event loop and closes the window in order, which saves the settings.
     korvex::QuitSignals quitSignals;
+    korvex::MainForm mainForm;
     QObject::connect(&quitSignals, &korvex::QuitSignals::quitRequested, &mainForm,
                      &korvex::MainForm::closeWithoutQuestions);
     // The session manager ends the program itself once every client has agreed; until then
