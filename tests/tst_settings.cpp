@@ -464,6 +464,8 @@ void TestSettings::damagedFileNeverGrows_data()
                                 << "[Mine]\nlong=" + QByteArray(1 << 20, 'y') + '\n';
     QTest::newRow("multi-line value without its end")
         << QByteArray() << QByteArray("[Mine]\ntext=<<<END\nline\n");
+    QTest::newRow("many multi-line values without their end")
+        << QByteArray() << "[Mine]\n" + QByteArray("text=<<<END\n").repeated(20000);
     QTest::newRow("CR LF and no last line end")
         << QByteArray("; note\r\n") << QByteArray("[Mine]\r\nx=1\r\ny=2");
 }

@@ -38,7 +38,7 @@ struct Section {
     QList<Item> items; // the header first, when there is one
 
     // The first entry of key, or -1. Sections that are long are lists, read whole with
-    // entries() and written whole, so a search is cheaper than keeping an index.
+    // forEachEntry() and written whole, so a search is cheaper than keeping an index.
     qsizetype find(QByteArrayView key) const;
     qsizetype firstBody() const { return hasHeader ? 1 : 0; }
     // Where the blank and comment lines at the end begin: they belong to what follows.
@@ -203,6 +203,7 @@ void IniFile::Data::parse()
         start = stop + 1;
     }
     addSection({}, true, {});
+    QHash<QByteArrayView, qsizetype> missingTags; // end tag → line after which it never comes
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArrayView raw = lines[i];
         const QByteArrayView t = Trimmed(raw);
@@ -222,10 +223,16 @@ void IniFile::Data::parse()
         const QByteArrayView tag = item.value.startsWith(MultiLineMark)
                                        ? Trimmed(item.value.sliced(MultiLineMark.size()))
                                        : QByteArrayView();
+        // A block whose end tag never comes is an ordinary value; the search for a tag that
+        // was not found is not repeated, so a damaged file costs no time per such line.
         qsizetype end = i + 1;
+        const auto missing = missingTags.constFind(tag);
+        if (missing != missingTags.constEnd() && *missing <= i)
+            end = lines.size();
         while (!tag.isEmpty() && end < lines.size() && Trimmed(lines[end]) != tag)
             ++end;
-        // A block whose end tag never comes is an ordinary value.
+        if (!tag.isEmpty() && end == lines.size() && missing == missingTags.constEnd())
+            missingTags.insert(tag, i);
         if (!tag.isEmpty() && end < lines.size()) {
             QList<QByteArrayView> inner;
             for (qsizetype j = i + 1; j < end; ++j)
