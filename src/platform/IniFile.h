@@ -26,8 +26,9 @@ public:
 /// An INI file in UTF-8 read like the profile functions do (keys and sections ignore case,
 /// enclosing quotes dropped, "0x"/"$" integers; of a key or section given twice the first
 /// counts) and written whole, atomically. Writing changes only the lines of the entries
-/// written: everything else, also what cannot be understood, is written back as it was read.
-/// Bytes that are not valid UTF-8 are kept (see DecodeBytes).
+/// written: everything else, also what cannot be understood (a line without '=', a header
+/// without its ']' and the lines after it up to the next header), is written back as it was
+/// read. Bytes that are not valid UTF-8 are kept (see DecodeBytes).
 class IniFile {
 public:
     /// Reads path when it exists; an unreadable file reads as empty.
@@ -58,8 +59,8 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
-    /// Makes entries the whole content of section, in this order; lines that are neither blank
-    /// nor comments go with the old entries.
+    /// Makes entries the whole content of section, in this order: its other lines go, except
+    /// the blank and comment lines at its end, and so do later copies of the section.
     void replaceSection(const QString& section, const QList<IniEntry>& entries);
 
     /// Writes the whole file through a temporary file renamed over the old one;
