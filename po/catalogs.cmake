@@ -1,41 +1,48 @@
-# Message catalogs: the German catalogs compiled from po/de/<domain>.po, the tool that appends
-# them to a program file, and the update-po target that refreshes the templates and merges
-# them into the translations.
+# Message catalogs: the German catalogs compiled from po/de/<domain>.po, the object library
+# korvex_german_catalogs that carries them into a program, and the update-po target that
+# refreshes the templates and merges them into the translations.
 
 find_program(MSGFMT msgfmt REQUIRED)
 find_program(MSGMERGE msgmerge REQUIRED)
 
-set(KORVEX_DOMAINS default vclrtl dialogs units)
-set(KORVEX_CATALOG_DIR ${CMAKE_BINARY_DIR}/catalogs)
-set(KORVEX_CATALOGS)
-set(KORVEX_CATALOG_PATHS)
-foreach(domain IN LISTS KORVEX_DOMAINS)
-  set(path locale/de/LC_MESSAGES/${domain}.mo)
-  set(mo ${KORVEX_CATALOG_DIR}/${path})
-  add_custom_command(OUTPUT ${mo}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_CATALOG_DIR}/locale/de/LC_MESSAGES
-    COMMAND ${MSGFMT} --check -o ${mo} ${CMAKE_SOURCE_DIR}/po/de/${domain}.po
-    DEPENDS ${CMAKE_SOURCE_DIR}/po/de/${domain}.po
-    COMMENT "Compiling the German catalog ${domain}"
-    VERBATIM)
-  list(APPEND KORVEX_CATALOGS ${mo})
-  list(APPEND KORVEX_CATALOG_PATHS ${path})
-endforeach()
-add_custom_target(korvex_catalogs DEPENDS ${KORVEX_CATALOGS})
-
 add_executable(embedcatalogs ${CMAKE_SOURCE_DIR}/tools/embedcatalogs.cpp)
 target_link_libraries(embedcatalogs PRIVATE korvex_i18n)
 
-# Appends the German catalogs to the target's file after every link; a changed catalog
-# relinks the target.
-function(korvex_embed_catalogs target)
-  add_dependencies(${target} korvex_catalogs)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KORVEX_CATALOGS})
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND embedcatalogs $<TARGET_FILE:${target}> ${KORVEX_CATALOG_DIR} ${KORVEX_CATALOG_PATHS}
-    COMMENT "Embedding the German catalogs in ${target}"
+# Compiles <po_dir>/<domain>.po for each domain into <folder>/locale/de/LC_MESSAGES/<domain>.mo
+# and makes an object library <name> whose generated source carries them as read-only data.
+# A program linking it translates with no files beside it, also after strip. Sets
+# <name>_FILES to the compiled catalogs.
+function(korvex_catalog_library name po_dir folder)
+  set(files)
+  set(paths)
+  foreach(domain IN LISTS ARGN)
+    set(path locale/de/LC_MESSAGES/${domain}.mo)
+    set(mo ${folder}/${path})
+    add_custom_command(OUTPUT ${mo}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/locale/de/LC_MESSAGES
+      COMMAND ${MSGFMT} --check -o ${mo} ${po_dir}/${domain}.po
+      DEPENDS ${po_dir}/${domain}.po
+      COMMENT "Compiling the catalog ${mo}"
+      VERBATIM)
+    list(APPEND files ${mo})
+    list(APPEND paths ${path})
+  endforeach()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  add_custom_command(OUTPUT ${source}
+    COMMAND embedcatalogs ${source} ${folder} ${paths}
+    DEPENDS embedcatalogs ${files}
+    COMMENT "Writing the catalogs of ${name} into a source file"
     VERBATIM)
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PUBLIC korvex_i18n)
+  set(${name}_FILES ${files} PARENT_SCOPE)
 endfunction()
+
+set(KORVEX_DOMAINS default vclrtl dialogs units)
+set(KORVEX_CATALOG_DIR ${CMAKE_BINARY_DIR}/catalogs)
+korvex_catalog_library(korvex_german_catalogs ${CMAKE_SOURCE_DIR}/po/de ${KORVEX_CATALOG_DIR}
+                       ${KORVEX_DOMAINS})
+add_custom_target(korvex_catalogs DEPENDS ${korvex_german_catalogs_FILES})
 
 # Developers run this after changing texts: fresh templates, merged into the translations.
 set(update_po_commands)

@@ -2,7 +2,6 @@
 #include "i18n/CatalogStore.h"
 #include "testutil.h"
 
-#include <QBuffer>
 #include <QProcess>
 #include <QtEndian>
 
@@ -194,9 +193,7 @@ private Q_SLOTS:
         const QByteArray last = "locale\\de\\LC_MESSAGES\\b.mo   ";
         file += Entry(file.size() + CatalogEntryFieldsSize + last.size(), 30, 40, last);
         file += QByteArray(8, '\0');
-        QBuffer buffer(&file);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        const QList<EmbeddedCatalog> entries = ReadCatalogDirectory(buffer, dir);
+        const QList<EmbeddedCatalog> entries = ReadCatalogDirectory(file, dir);
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0].path, QStringLiteral("locale/de/LC_MESSAGES/a.mo"));
         QCOMPARE(entries[0].offset, 10u);
@@ -204,6 +201,31 @@ private Q_SLOTS:
         QCOMPARE(entries[1].path, QStringLiteral("locale/de/LC_MESSAGES/b.mo"));
         QCOMPARE(entries[1].offset, 30u);
         QCOMPARE(entries[1].size, 40u);
+    }
+
+    void blockReadsItsDirectoryOffset_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<QStringList>("paths");
+        QByteArray block = QByteArray(CatalogMarkerSize, 'm') + QByteArray(8, '\0') +
+                           QByteArray(256 - CatalogHeaderSize, 'c');
+        block[CatalogMarkerSize + 1] = 1; // the directory at 256
+        QByteArray whole = block + Entry(512, 44, 10, QByteArray("a.mo").leftJustified(232, ' ')) +
+                           QByteArray(8, '\0');
+        QTest::newRow("whole") << whole << QStringList{QStringLiteral("a.mo")};
+        QTest::newRow("cut inside the offset")
+            << whole.left(CatalogHeaderSize - 1) << QStringList();
+        QTest::newRow("empty") << QByteArray() << QStringList();
+    }
+
+    void blockReadsItsDirectoryOffset()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(QStringList, paths);
+        QStringList found;
+        for (const EmbeddedCatalog& entry : ReadCatalogBlock(block))
+            found.append(entry.path);
+        QCOMPARE(found, paths);
     }
 
     void damagedDirectoriesEndSafely_data()
@@ -232,11 +254,9 @@ private Q_SLOTS:
         QFETCH(QStringList, paths);
         QByteArray file(512, 'x');
         file += directory;
-        QBuffer buffer(&file);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
         const quint64 start = directory.isEmpty() ? 4096 : 512;
         QStringList found;
-        for (const EmbeddedCatalog& entry : ReadCatalogDirectory(buffer, start))
+        for (const EmbeddedCatalog& entry : ReadCatalogDirectory(file, start))
             found.append(entry.path);
         QCOMPARE(found, paths);
     }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
 
@@ -50,34 +51,20 @@ void Compile(const QByteArray& po, const QString& moPath)
     QFile::remove(poPath);
 }
 
-// The catalogs the probe carries: each domain names itself, and the resource strings show
-// which domain of the look-up list answered.
-void MakeProbeCatalogs(const QString& folder)
+// A stripped copy of program in folder, as a package installs it.
+QString StrippedCopy(const QString& program, const QString& folder, const QString& name)
 {
-    for (const QString& domain : Domains) {
-        const QByteArray name = domain.toLatin1();
-        QList<Message> messages{{"Probe", name + " eingebettet"},
-                                {"Only embedded", "Nur eingebettet"},
-                                {"Shared", domain == "default" ? "Shared" : "Gemeinsam " + name}};
-        if (domain == QStringLiteral("units"))
-            messages.append(Message("Version", "Fassung"));
-        Compile(Po(messages), folder + u'/' + CatalogPath(domain));
-    }
+    const QString copy = folder + u'/' + name;
+    if (!Run(QStringLiteral("strip"), {QStringLiteral("-o"), copy, program}))
+        return {};
+    return copy;
 }
 
-// A copy of the probe program in folder carrying the test catalogs of the given domains;
-// the catalogs themselves stay in folder/catalogs.
-QString EmbeddedProbe(const QString& folder, const QStringList& domains)
+// The catalogs each copy of the probe carries (from tests/probe/): each domain names itself,
+// and the resource strings show which domain of the look-up list answered.
+QString Probe(const QString& folder)
 {
-    const QString probe = folder + QStringLiteral("/probe");
-    const QString catalogs = folder + QStringLiteral("/catalogs");
-    if (!QFile::copy(QStringLiteral(KORVEX_PROBE), probe))
-        return {};
-    MakeProbeCatalogs(catalogs);
-    QStringList embed{probe, catalogs};
-    for (const QString& domain : domains)
-        embed.append(CatalogPath(domain));
-    return Run(QStringLiteral(KORVEX_EMBEDCATALOGS), embed) ? probe : QString();
+    return StrippedCopy(QStringLiteral(KORVEX_PROBE), folder, QStringLiteral("probe"));
 }
 
 QProcessEnvironment Environment(const QStringList& variables)
@@ -107,25 +94,36 @@ class TestEmbedded : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void korvexCarriesFourCatalogs_data()
+    {
+        QTest::addColumn<bool>("stripped");
+        QTest::newRow("as built") << false;
+        QTest::newRow("stripped") << true;
+    }
+
     void korvexCarriesFourCatalogs()
     {
-        QFile file(test::KorvexBinary());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray program = file.readAll();
-        const QByteArray marker = CatalogMarkerText();
-        QCOMPARE(marker, QByteArray("6637DB2E-62E1-4A60-AC19-C23867046A89"));
+        QFETCH(bool, stripped);
+        QTemporaryDir dir;
+        const QString korvex =
+            stripped ? StrippedCopy(test::KorvexBinary(), dir.path(), QStringLiteral("korvex"))
+                     : test::KorvexBinary();
+        QVERIFY(!korvex.isEmpty());
+        const QByteArray program = test::ReadFile(korvex);
+        const QByteArray marker = "6637DB2E-62E1-4A60-AC19-C23867046A89";
         const qsizetype at = program.indexOf(marker);
         QVERIFY(at > 0);
         QCOMPARE(program.indexOf(marker, at + 1), -1);
         const auto directory = qFromLittleEndian<quint64>(program.constData() + at + marker.size());
         QCOMPARE(directory % CatalogEntrySize, 0u);
-        // Four entries of 256 bytes and the terminating 8 zero bytes end the file.
-        QCOMPARE(static_cast<quint64>(program.size()), directory + 4 * CatalogEntrySize + 8);
-        QCOMPARE(program.right(8), QByteArray(8, '\0'));
+        // Offsets count from the marker; four entries and 8 zero bytes end the block.
+        const QByteArray block = program.mid(at, static_cast<qsizetype>(directory) +
+                                                     Domains.size() * CatalogEntrySize + 8);
+        QCOMPARE(block.right(8), QByteArray(8, '\0'));
 
-        const QList<EmbeddedCatalog> entries = ReadCatalogDirectory(file, directory);
+        const QList<EmbeddedCatalog> entries = ReadCatalogBlock(block);
         QCOMPARE(entries.size(), Domains.size());
-        quint64 expectedOffset = entries.first().offset;
+        quint64 expectedOffset = CatalogHeaderSize;
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const EmbeddedCatalog& entry = entries[i];
             QCOMPARE(entry.path, CatalogPath(Domains[i]));
@@ -133,15 +131,15 @@ private Q_SLOTS:
             expectedOffset += entry.size;
 
             const auto raw = static_cast<qsizetype>(directory) + i * CatalogEntrySize;
-            QCOMPARE(qFromLittleEndian<quint64>(program.constData() + raw),
+            QCOMPARE(qFromLittleEndian<quint64>(block.constData() + raw),
                      directory + (i + 1) * CatalogEntrySize);
             QByteArray path = CatalogPath(Domains[i]).toLatin1().replace('/', '\\');
-            QCOMPARE(program.mid(raw + CatalogEntryFieldsSize,
-                                 CatalogEntrySize - CatalogEntryFieldsSize),
-                     path.leftJustified(CatalogEntrySize - CatalogEntryFieldsSize, ' '));
+            QCOMPARE(
+                block.mid(raw + CatalogEntryFieldsSize, CatalogEntrySize - CatalogEntryFieldsSize),
+                path.leftJustified(CatalogEntrySize - CatalogEntryFieldsSize, ' '));
 
-            const QByteArray catalog = program.mid(static_cast<qsizetype>(entry.offset),
-                                                   static_cast<qsizetype>(entry.size));
+            const QByteArray catalog =
+                block.mid(static_cast<qsizetype>(entry.offset), static_cast<qsizetype>(entry.size));
             QCOMPARE(catalog, test::ReadFile(QStringLiteral(KORVEX_CATALOG_DIR "/") +
                                              CatalogPath(Domains[i])));
             MoCatalog mo;
@@ -149,9 +147,57 @@ private Q_SLOTS:
         }
         // Zero padding up to the 256-byte boundary between the catalogs and the directory.
         QVERIFY(directory - expectedOffset < CatalogEntrySize);
-        QCOMPARE(program.mid(static_cast<qsizetype>(expectedOffset),
-                             static_cast<qsizetype>(directory - expectedOffset)),
+        QCOMPARE(block.mid(static_cast<qsizetype>(expectedOffset),
+                           static_cast<qsizetype>(directory - expectedOffset)),
                  QByteArray(static_cast<qsizetype>(directory - expectedOffset), '\0'));
+    }
+
+    // The program's own texts in German: a settings file that cannot be written makes the
+    // program say so on its error stream when it is asked to quit.
+    void strippedKorvexSpeaksGerman_data()
+    {
+        QTest::addColumn<bool>("stripped");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stripped, German")
+            << true << QStringLiteral("-lang:de") << QStringLiteral("Schreiben in ");
+        QTest::newRow("stripped, English")
+            << true << QStringLiteral("-lang:en") << QStringLiteral("Unable to write to ");
+        QTest::newRow("as built, German")
+            << false << QStringLiteral("-lang:de") << QStringLiteral("Schreiben in ");
+    }
+
+    void strippedKorvexSpeaksGerman()
+    {
+        QFETCH(bool, stripped);
+        QFETCH(QString, option);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString korvex =
+            stripped ? StrippedCopy(test::KorvexBinary(), dir.path(), QStringLiteral("korvex"))
+                     : test::KorvexBinary();
+        QVERIFY(!korvex.isEmpty());
+        const QString config = dir.filePath(QStringLiteral("config"));
+        const QString settings = config + u'/' + QFileInfo(korvex).completeBaseName() + ".ini";
+        // A folder where the settings file should be: it can be neither read nor replaced.
+        QVERIFY(QDir().mkpath(settings));
+
+        QProcess process;
+        QProcessEnvironment env =
+            Environment({"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true",
+                         "XDG_CONFIG_HOME=" + config});
+        process.setProcessEnvironment(env);
+        process.start(korvex, {option});
+        QByteArray errors;
+        // Asked to quit only once the window is up, when the quit signals are handled.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (errors += process.readAllStandardError(), errors.contains("Flushing top level")),
+            60000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(60000));
+        errors += process.readAllStandardError();
+        const QString text = QString::fromUtf8(errors);
+        QVERIFY2(text.contains(QStringLiteral("korvex: ") + expected + settings), qPrintable(text));
     }
 
     void copyOfAProgramUsesItsCatalogs_data()
@@ -210,7 +256,7 @@ private Q_SLOTS:
         QFETCH(QStringList, queries);
 
         QTemporaryDir dir;
-        const QString probe = EmbeddedProbe(dir.path(), Domains);
+        const QString probe = Probe(dir.path());
         QVERIFY(!probe.isEmpty());
         if (!diskCatalog.isEmpty())
             Compile(Po({{"Probe", "dialogs von der Platte"}}), dir.filePath(diskCatalog));
@@ -220,7 +266,7 @@ private Q_SLOTS:
     void languageFileWithAWordGivesNoCatalog()
     {
         QTemporaryDir dir;
-        const QString probe = EmbeddedProbe(dir.path(), Domains);
+        const QString probe = Probe(dir.path());
         QVERIFY(!probe.isEmpty());
         const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/probe.cfg");
         test::WriteFile(file, "[Language]\nLangID=german\n");
@@ -233,46 +279,41 @@ private Q_SLOTS:
     void damagedCatalogOnDiskTranslatesNothing()
     {
         QTemporaryDir dir;
-        const QString probe = EmbeddedProbe(dir.path(), {"default", "dialogs"});
+        const QString probe = Probe(dir.path());
         QVERIFY(!probe.isEmpty());
-        QByteArray damaged = test::ReadFile(dir.filePath("catalogs/" + CatalogPath("dialogs")));
+        QByteArray damaged =
+            test::ReadFile(QStringLiteral(KORVEX_PROBE_CATALOG_DIR "/") + CatalogPath("dialogs"));
         damaged.truncate(damaged.size() / 2);
         test::WriteFile(dir.filePath(CatalogPath("dialogs")), damaged);
         QCOMPARE(
             Translations(probe, {"/lang:de"}, {"default|Probe", "dialogs|Probe", "units|Probe"}),
-            (QStringList{"de", "default eingebettet", "Probe", "Probe"}));
+            (QStringList{"de", "default eingebettet", "Probe", "units eingebettet"}));
     }
 
-    void embeddingAgainReplacesTheCatalogs()
+    void toolRefusesWhatItCannotCarry_data()
     {
-        QTemporaryDir dir;
-        const QString probe = EmbeddedProbe(dir.path(), {"units"});
-        QVERIFY(!probe.isEmpty());
-        const QByteArray original = test::ReadFile(QStringLiteral(KORVEX_PROBE));
-        const QString folder = dir.filePath(QStringLiteral("catalogs"));
-        QVERIFY(Run(QStringLiteral(KORVEX_EMBEDCATALOGS), {probe, folder, CatalogPath("default")}));
-        QVERIFY(QFileInfo(probe).isExecutable());
-
-        const QByteArray embedded = test::ReadFile(probe);
-        const QByteArray catalog = test::ReadFile(folder + u'/' + CatalogPath("default"));
-        const auto padded = (original.size() + catalog.size() + 255) / 256 * 256;
-        QCOMPARE(embedded.size(), padded + CatalogEntrySize + 8);
-        // The program's own bytes change only in the directory offset behind the marker.
-        const qsizetype offset = original.indexOf(CatalogMarkerText()) + CatalogMarkerText().size();
-        QCOMPARE(embedded.left(offset), original.left(offset));
-        QCOMPARE(embedded.mid(offset + 8, original.size() - offset - 8), original.mid(offset + 8));
-        QCOMPARE(embedded.mid(original.size(), catalog.size()), catalog);
-        QCOMPARE(Translations(probe, {"/lang:de"}, {"default|Probe", "units|Probe"}),
-                 (QStringList{"de", "default eingebettet", "Probe"}));
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing catalog")
+            << QStringLiteral("locale/de/LC_MESSAGES/missing.mo") << false;
+        QTest::newRow("path longer than its field")
+            << QStringLiteral("locale/de/LC_MESSAGES/") + QString(220, u'x') + ".mo" << true;
     }
 
-    void toolRefusesAFileWithoutMarker()
+    void toolRefusesWhatItCannotCarry()
     {
+        QFETCH(QString, path);
+        QFETCH(bool, exists);
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("plain"));
-        test::WriteFile(file, "no marker in here");
-        QVERIFY(!Run(QStringLiteral(KORVEX_EMBEDCATALOGS), {file, dir.path()}));
-        QCOMPARE(test::ReadFile(file), QByteArray("no marker in here"));
+        const QByteArray catalog =
+            test::ReadFile(QStringLiteral(KORVEX_PROBE_CATALOG_DIR "/") + CatalogPath("units"));
+        test::WriteFile(dir.filePath(CatalogPath("units")), catalog);
+        if (exists)
+            test::WriteFile(dir.filePath(path), catalog);
+        const QString source = dir.filePath(QStringLiteral("catalogs.cpp"));
+        QVERIFY(!Run(QStringLiteral(KORVEX_EMBEDCATALOGS),
+                     {source, dir.path(), CatalogPath("units"), path}));
+        QVERIFY(!QFileInfo::exists(source));
     }
 };
 

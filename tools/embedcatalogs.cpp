@@ -1,20 +1,19 @@
-// Appends message catalogs to a built program file and records their directory behind the
-// program's catalog marker, so that the program translates with no files beside it.
+// Writes a C++ source that carries message catalogs as read-only data and hands them to the
+// catalog store before main runs; linked into a program, the catalogs travel inside it and
+// survive strip.
 //
-//   embedcatalogs <program> <folder> <relative path>...
+//   embedcatalogs <source to write> <folder> <relative path>...
 //
 // Each relative path (for example locale/de/LC_MESSAGES/default.mo) names a file below folder
-// and is stored with backslashes. A program that already carries catalogs gets them replaced.
+// and is stored with backslashes.
 
 #include "i18n/CatalogStore.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QtEndian>
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -22,7 +21,11 @@ using namespace korvex;
 
 namespace {
 
+constexpr char Marker[] = "6637DB2E-62E1-4A60-AC19-C23867046A89";
+static_assert(sizeof Marker - 1 == CatalogMarkerSize);
+
 constexpr int DirectoryAlignment = 256;
+constexpr int BytesPerLine = 16;
 
 [[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
@@ -41,69 +44,66 @@ QByteArray ReadWhole(const QString& path)
     return file.readAll();
 }
 
-// The position of the directory offset behind the program's only marker.
-qsizetype OffsetPosition(const QByteArray& program, const QString& path)
+QByteArray Block(const QString& folder, const QStringList& paths)
 {
-    const QByteArray marker = CatalogMarkerText();
-    const qsizetype at = program.indexOf(marker);
-    if (at < 0 || program.indexOf(marker, at + 1) >= 0)
-        Fail(QStringLiteral("%1 must hold the catalog marker exactly once").arg(path));
-    return at + marker.size();
-}
-
-// Drops catalogs embedded before: they start where the original program file ended.
-void RemoveEmbedded(QByteArray& program, qsizetype offsetPos)
-{
-    const quint64 directory = qFromLittleEndian<quint64>(program.constData() + offsetPos);
-    if (directory == 0)
-        return;
-    QBuffer buffer(&program);
-    buffer.open(QIODevice::ReadOnly);
-    quint64 end = directory;
-    for (const EmbeddedCatalog& entry : ReadCatalogDirectory(buffer, directory))
-        end = std::min(end, entry.offset);
-    buffer.close();
-    if (end > static_cast<quint64>(program.size()))
-        Fail(QStringLiteral("the catalogs already embedded are damaged"));
-    program.truncate(static_cast<qsizetype>(end));
-    std::fill_n(program.data() + offsetPos, 8, '\0');
-}
-
-void Embed(const QString& programPath, const QString& folder, const QStringList& paths)
-{
-    QByteArray program = ReadWhole(programPath);
-    const qsizetype offsetPos = OffsetPosition(program, programPath);
-    RemoveEmbedded(program, offsetPos);
-
-    QList<EmbeddedCatalog> entries;
+    QByteArray block(Marker);
+    AppendWord(block, 0);
+    struct Placed {
+        QByteArray name;
+        quint64 offset;
+        quint64 size;
+    };
+    QList<Placed> placed;
     for (const QString& path : paths) {
-        const QByteArray catalog = ReadWhole(folder + u'/' + path);
-        entries.append(
-            {path, static_cast<quint64>(program.size()), static_cast<quint64>(catalog.size())});
-        program.append(catalog);
-    }
-    program.append((DirectoryAlignment - program.size() % DirectoryAlignment) % DirectoryAlignment,
-                   '\0');
-
-    const auto directory = static_cast<quint64>(program.size());
-    for (const EmbeddedCatalog& entry : entries) {
-        const QByteArray name = entry.path.toLatin1().replace('/', '\\');
-        const int room = CatalogEntrySize - CatalogEntryFieldsSize;
-        if (name.size() > room)
+        const QByteArray name = path.toLatin1().replace('/', '\\');
+        if (name.size() > CatalogEntrySize - CatalogEntryFieldsSize)
             Fail(QStringLiteral("catalog path longer than %1 characters: %2")
-                     .arg(room)
-                     .arg(entry.path));
-        AppendWord(program, static_cast<quint64>(program.size()) + CatalogEntrySize);
-        AppendWord(program, entry.offset);
-        AppendWord(program, entry.size);
-        program.append(name.leftJustified(room, ' '));
+                     .arg(CatalogEntrySize - CatalogEntryFieldsSize)
+                     .arg(path));
+        const QByteArray catalog = ReadWhole(folder + u'/' + path);
+        placed.append(
+            {name, static_cast<quint64>(block.size()), static_cast<quint64>(catalog.size())});
+        block.append(catalog);
     }
-    AppendWord(program, 0);
-    qToLittleEndian(directory, program.data() + offsetPos);
+    block.append((DirectoryAlignment - block.size() % DirectoryAlignment) % DirectoryAlignment,
+                 '\0');
+    qToLittleEndian(static_cast<quint64>(block.size()), block.data() + CatalogMarkerSize);
+    for (const Placed& entry : placed) {
+        AppendWord(block, static_cast<quint64>(block.size()) + CatalogEntrySize);
+        AppendWord(block, entry.offset);
+        AppendWord(block, entry.size);
+        block.append(entry.name.leftJustified(CatalogEntrySize - CatalogEntryFieldsSize, ' '));
+    }
+    AppendWord(block, 0);
+    return block;
+}
 
-    QSaveFile out(programPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(program) != program.size() || !out.commit())
-        Fail(QStringLiteral("cannot write %1: %2").arg(programPath, out.errorString()));
+// External linkage keeps the compiler from copying the array into the debug information, so
+// the marker occurs once in the program file.
+QByteArray Source(const QByteArray& block)
+{
+    QByteArray source = "// Generated by embedcatalogs.\n"
+                        "#include \"i18n/CatalogStore.h\"\n\n"
+                        "namespace korvex {\n\n"
+                        "extern const unsigned char EmbeddedCatalogBlock[];\n"
+                        "alignas(8) const unsigned char EmbeddedCatalogBlock[] = {";
+    for (qsizetype i = 0; i < block.size(); ++i) {
+        source += i % BytesPerLine == 0 ? "\n   " : "";
+        source += ' ' + QByteArray::number(static_cast<unsigned char>(block[i])) + ',';
+    }
+    source += "\n};\n\nnamespace {\n\n"
+              "const CatalogBlockRegistration Registration(\n"
+              "    QByteArrayView(EmbeddedCatalogBlock, sizeof EmbeddedCatalogBlock));\n\n"
+              "} // namespace\n\n"
+              "} // namespace korvex\n";
+    return source;
+}
+
+void Write(const QString& path, const QByteArray& data)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        Fail(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
 }
 
 } // namespace
@@ -111,14 +111,16 @@ void Embed(const QString& programPath, const QString& folder, const QStringList&
 int main(int argc, char* argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: embedcatalogs <program> <folder> <relative path>...\n");
+        std::fprintf(stderr,
+                     "usage: embedcatalogs <source to write> <folder> <relative path>...\n");
         return 2;
     }
     QStringList paths;
     for (int i = 3; i < argc; ++i)
         paths.append(QString::fromLocal8Bit(argv[i]));
     try {
-        Embed(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), paths);
+        Write(QString::fromLocal8Bit(argv[1]),
+              Source(Block(QString::fromLocal8Bit(argv[2]), paths)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "embedcatalogs: %s\n", e.what());
         return 1;

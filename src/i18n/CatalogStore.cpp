@@ -9,54 +9,22 @@
 
 namespace korvex {
 
-// The embedding tool finds this array in the program file by its text and writes the directory
-// offset into the last 8 bytes. The text is spelled only here, so it occurs once in the file;
-// external linkage keeps the compiler from copying it into the debug information as well.
-extern const char CatalogMarker[44];
-const char CatalogMarker[44] = "6637DB2E-62E1-4A60-AC19-C23867046A89";
-
 namespace {
 
-constexpr int MarkerTextSize = 36;
+// Constant-initialised, so a registration running before main finds it ready.
+constinit QByteArrayView OwnBlock;
 
-// Read through volatile: the compiler would otherwise fold the constant array to its initial
-// zero offset, while the loaded program holds the patched value.
-unsigned char MarkerByte(int i)
+bool ReadWord(QByteArrayView data, quint64 pos, quint64& value)
 {
-    const volatile char* bytes = CatalogMarker;
-    return static_cast<unsigned char>(bytes[i]);
-}
-
-quint64 EmbeddedDirectoryOffset()
-{
-    quint64 offset = 0;
-    for (int i = 7; i >= 0; --i)
-        offset = (offset << 8) | MarkerByte(MarkerTextSize + i);
-    return offset;
-}
-
-// /proc/self/exe opens the running program's file even after it was moved or replaced.
-const QString OwnFile = QStringLiteral("/proc/self/exe");
-
-bool ReadWord(QIODevice& file, quint64 pos, quint64& value)
-{
-    char bytes[8];
-    if (pos > static_cast<quint64>(file.size()) || !file.seek(static_cast<qint64>(pos)) ||
-        file.read(bytes, 8) != 8)
+    if (pos > static_cast<quint64>(data.size()) || data.size() - static_cast<qsizetype>(pos) < 8)
         return false;
-    value = qFromLittleEndian<quint64>(bytes);
+    value = qFromLittleEndian<quint64>(data.data() + pos);
     return true;
 }
 
 const QList<EmbeddedCatalog>& OwnDirectory()
 {
-    static const QList<EmbeddedCatalog> directory = [] {
-        const quint64 offset = EmbeddedDirectoryOffset();
-        QFile file(OwnFile);
-        if (offset == 0 || !file.open(QIODevice::ReadOnly))
-            return QList<EmbeddedCatalog>();
-        return ReadCatalogDirectory(file, offset);
-    }();
+    static const QList<EmbeddedCatalog> directory = ReadCatalogBlock(OwnBlock);
     return directory;
 }
 
@@ -88,34 +56,38 @@ QString FindFileIgnoringCase(const QString& folder, const QString& relativePath)
 
 } // namespace
 
-QByteArray CatalogMarkerText()
-{
-    QByteArray text(MarkerTextSize, '\0');
-    for (int i = 0; i < MarkerTextSize; ++i)
-        text[i] = static_cast<char>(MarkerByte(i));
-    return text;
-}
-
-QList<EmbeddedCatalog> ReadCatalogDirectory(QIODevice& file, quint64 offset)
+QList<EmbeddedCatalog> ReadCatalogDirectory(QByteArrayView data, quint64 offset)
 {
     QList<EmbeddedCatalog> entries;
-    const auto fileSize = static_cast<quint64>(file.size());
+    const auto dataSize = static_cast<quint64>(data.size());
     quint64 pos = offset;
     quint64 next = 0;
     // Each entry must lie beyond the one before, so a damaged chain cannot loop.
-    while (ReadWord(file, pos, next) && next != 0) {
+    while (ReadWord(data, pos, next) && next != 0) {
         EmbeddedCatalog entry;
-        if (next <= pos + CatalogEntryFieldsSize || next > fileSize ||
-            !ReadWord(file, pos + 8, entry.offset) || !ReadWord(file, pos + 16, entry.size))
+        if (next <= pos + CatalogEntryFieldsSize || next > dataSize ||
+            !ReadWord(data, pos + 8, entry.offset) || !ReadWord(data, pos + 16, entry.size))
             break;
-        const QByteArray path = file.read(static_cast<qint64>(next - pos - CatalogEntryFieldsSize));
+        const QByteArrayView path =
+            data.sliced(static_cast<qsizetype>(pos) + CatalogEntryFieldsSize,
+                        static_cast<qsizetype>(next - pos) - CatalogEntryFieldsSize);
         entry.path = QString::fromLatin1(path).trimmed().replace(u'\\', u'/');
-        if (entry.offset <= fileSize && entry.size <= fileSize - entry.offset)
+        if (entry.offset <= dataSize && entry.size <= dataSize - entry.offset)
             entries.append(entry);
         pos = next;
     }
     return entries;
 }
+
+QList<EmbeddedCatalog> ReadCatalogBlock(QByteArrayView block)
+{
+    quint64 directory = 0;
+    if (!ReadWord(block, CatalogMarkerSize, directory))
+        return {};
+    return ReadCatalogDirectory(block, directory);
+}
+
+CatalogBlockRegistration::CatalogBlockRegistration(QByteArrayView block) { OwnBlock = block; }
 
 std::optional<QByteArray> ReadCatalogData(const QString& folder, const QString& relativePath)
 {
@@ -127,10 +99,9 @@ std::optional<QByteArray> ReadCatalogData(const QString& folder, const QString& 
     for (const EmbeddedCatalog& entry : OwnDirectory()) {
         if (entry.path.compare(relativePath, Qt::CaseInsensitive) != 0)
             continue;
-        QFile file(OwnFile);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(static_cast<qint64>(entry.offset)))
-            return QByteArray();
-        return file.read(static_cast<qint64>(entry.size));
+        return OwnBlock
+            .sliced(static_cast<qsizetype>(entry.offset), static_cast<qsizetype>(entry.size))
+            .toByteArray();
     }
     return std::nullopt;
 }
