@@ -3,11 +3,13 @@
 #include "text/ByteText.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 
 #include <cstdio>
@@ -63,6 +65,37 @@ QString KorvexBinary()
     const QString fromCTest = qEnvironmentVariable("KORVEX_BINARY");
     return fromCTest.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/korvex")
                                : fromCTest;
+}
+
+QString SettingsErrorOnQuit(const QString& program, const QStringList& arguments)
+{
+    QTemporaryDir config;
+    const QString settings =
+        config.filePath(QFileInfo(program).completeBaseName() + QStringLiteral(".ini"));
+    if (!QDir().mkpath(settings))
+        return {};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
+    process.start(program, arguments);
+    QByteArray errors;
+    // Asked to quit only once the window is up, when the quit signals are handled.
+    QDeadlineTimer deadline(60000);
+    while (!errors.contains("Flushing top level") && process.waitForReadyRead(60000) &&
+           !deadline.hasExpired())
+        errors += process.readAllStandardError();
+    const bool painted = errors.contains("Flushing top level");
+    process.terminate();
+    process.waitForFinished(60000);
+    errors += process.readAllStandardError();
+    return painted ? QString::fromUtf8(errors) : QString();
 }
 
 QByteArray ReadFile(const QString& path)

@@ -34,6 +34,12 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 /// The built program: $KORVEX_BINARY (set by CTest), else korvex beside the test.
 QString KorvexBinary();
 
+/// Starts a copy of the program offscreen with arguments and a settings file it can neither
+/// read nor replace (a folder of that name below a fresh settings folder), asks it to quit
+/// once its window is painted, and returns what it wrote on its error stream: the program's
+/// message about the settings file, in the language it chose. Empty when it never painted.
+QString SettingsErrorOnQuit(const QString& program, const QStringList& arguments);
+
 /// Reads the whole file.
 QByteArray ReadFile(const QString& path);
 
@@ -94,12 +100,12 @@ private:
 } // namespace korvex::test
 
 /// Like QTEST_MAIN, with the isolated home set up before the application object exists.
-#define KORVEX_TEST_MAIN(TestObject)                                                           \
-    int main(int argc, char* argv[])                                                           \
-    {                                                                                          \
-        korvex::test::IsolatedHome home;                                                       \
-        QApplication app(argc, argv);                                                          \
-        TestObject tc;                                                                         \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+#define KORVEX_TEST_MAIN(TestObject)                                                               \
+    int main(int argc, char* argv[])                                                               \
+    {                                                                                              \
+        korvex::test::IsolatedHome home;                                                           \
+        QApplication app(argc, argv);                                                              \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

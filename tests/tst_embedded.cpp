@@ -152,8 +152,7 @@ private Q_SLOTS:
                  QByteArray(static_cast<qsizetype>(directory - expectedOffset), '\0'));
     }
 
-    // The program's own texts in German: a settings file that cannot be written makes the
-    // program say so on its error stream when it is asked to quit.
+    // The program's own texts: its message about a settings file it cannot write.
     void strippedKorvexSpeaksGerman_data()
     {
         QTest::addColumn<bool>("stripped");
@@ -177,27 +176,8 @@ private Q_SLOTS:
             stripped ? StrippedCopy(test::KorvexBinary(), dir.path(), QStringLiteral("korvex"))
                      : test::KorvexBinary();
         QVERIFY(!korvex.isEmpty());
-        const QString config = dir.filePath(QStringLiteral("config"));
-        const QString settings = config + u'/' + QFileInfo(korvex).completeBaseName() + ".ini";
-        // A folder where the settings file should be: it can be neither read nor replaced.
-        QVERIFY(QDir().mkpath(settings));
-
-        QProcess process;
-        QProcessEnvironment env =
-            Environment({"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true",
-                         "XDG_CONFIG_HOME=" + config});
-        process.setProcessEnvironment(env);
-        process.start(korvex, {option});
-        QByteArray errors;
-        // Asked to quit only once the window is up, when the quit signals are handled.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (errors += process.readAllStandardError(), errors.contains("Flushing top level")),
-            60000);
-        process.terminate();
-        QVERIFY(process.waitForFinished(60000));
-        errors += process.readAllStandardError();
-        const QString text = QString::fromUtf8(errors);
-        QVERIFY2(text.contains(QStringLiteral("korvex: ") + expected + settings), qPrintable(text));
+        const QString errors = test::SettingsErrorOnQuit(korvex, {option});
+        QVERIFY2(errors.contains(QStringLiteral("korvex: ") + expected), qPrintable(errors));
     }
 
     void copyOfAProgramUsesItsCatalogs_data()

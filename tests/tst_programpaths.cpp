@@ -55,6 +55,8 @@ private Q_SLOTS:
     void appDataPathNotCreated();
     void appDataPathWithSubfolder();
     void settingsFile();
+    void dataFolder_data();
+    void dataFolder();
     void documentsFolder_data();
     void documentsFolder();
     void initProgramPaths();
@@ -148,6 +150,31 @@ void TestProgramPaths::settingsFile()
 {
     QCOMPARE(SettingsFilePath(GetAppDataPath(true)),
              ConfigHome() + QStringLiteral("/tst_programpaths.ini"));
+}
+
+void TestProgramPaths::dataFolder_data()
+{
+    QTest::addColumn<QStringList>("folders"); // created in a temporary folder
+    QTest::addColumn<QString>("program");     // the program's folder there
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("installed") << QStringList{"usr/bin", "usr/share/korvex"}
+                               << QStringLiteral("usr/bin/") << QStringLiteral("usr/share/korvex/");
+    QTest::newRow("build tree") << QStringList{"build"} << QStringLiteral("build/")
+                                << QStringLiteral("build/");
+    QTest::newRow("another program's share")
+        << QStringList{"usr/bin", "usr/share/other"} << QStringLiteral("usr/bin/")
+        << QStringLiteral("usr/bin/");
+}
+
+void TestProgramPaths::dataFolder()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, program);
+    QFETCH(QString, expected);
+    const QString tmp = tempFolder() + u'/';
+    for (const QString& f : folders)
+        QVERIFY(QDir(tmp).mkpath(f));
+    QCOMPARE(DataFolder(tmp + program), tmp + expected);
 }
 
 void TestProgramPaths::documentsFolder_data()

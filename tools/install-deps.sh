@@ -7,7 +7,7 @@ korvex_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
   libqscintilla2-qt6-dev
-  gettext gawk mawk perl python3 poppler-utils breeze-icon-theme
+  gettext gawk mawk perl python3 poppler-utils breeze-icon-theme desktop-file-utils
 )
 
 korvex_install_packages() {
@@ -23,8 +23,18 @@ korvex_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Configures quietly: CMake's warnings and errors show, and when configuring fails, all it
+# reported before does too.
 korvex_build() {
   local dir=$1; shift
-  cmake -S "$(dirname "${BASH_SOURCE[0]}")/.." -B "$dir" -G Ninja "$@" >/dev/null
+  local log
+  log=$(mktemp)
+  if ! cmake -S "$(dirname "${BASH_SOURCE[0]}")/.." -B "$dir" -G Ninja "$@" >"$log"; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "Configuring the build in $dir failed." >&2
+    return 1
+  fi
+  rm -f "$log"
   cmake --build "$dir"
 }

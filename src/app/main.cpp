@@ -1,8 +1,10 @@
 #include "core/Language.h"
 #include "mainwin/MainForm.h"
+#include "platform/ProgramPaths.h"
 #include "platform/QuitSignals.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSessionManager>
 
 int main(int argc, char* argv[])
@@ -13,6 +15,9 @@ int main(int argc, char* argv[])
     korvex::InitLanguage({}, {}, {QStringLiteral("vclrtl"), QStringLiteral("units")}, options);
 
     QApplication app(argc, argv);
+    // The desktop entry korvex.desktop names the icon for launchers; the window carries it too.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvex"));
+    QApplication::setWindowIcon(QIcon(korvex::DataFolder() + QStringLiteral("korvex.svg")));
     korvex::LoadQtTranslations();
     // Before the window reads its settings: a signal that comes while a long list loads then
     // waits for the event loop and closes the window in order, which saves the settings.

@@ -197,6 +197,15 @@ QString AllUsersProfileFolder()
 
 QString PublicFolder() { return XdgUserDir("XDG_PUBLICSHARE_DIR"); }
 
+QString DataFolder() { return DataFolder(ProgramFolder()); }
+
+QString DataFolder(const QString& programFolder)
+{
+    const QString installed =
+        QDir::cleanPath(programFolder + QStringLiteral(KORVEX_DATA_FROM_PROGRAM)) + u'/';
+    return QFileInfo(installed).isDir() ? installed : programFolder;
+}
+
 FileVersionInfo& VersionInfo() { return Values().versionInfo; }
 
 bool ReadFileVersionInfo(const QString& fileName, FileVersionInfo& info)

@@ -10,6 +10,13 @@ const QString& ProgramFolder();
 /// Name of the program file without folder and extension ("korvex").
 const QString& ProgramBaseName();
 
+/// The folder of the files that travel with the program (samples, readme), with a trailing
+/// '/': ../share/korvex from an installed program's folder, else the program's folder itself,
+/// as in the build tree.
+QString DataFolder();
+/// The same for a program in programFolder (with a trailing '/').
+QString DataFolder(const QString& programFolder);
+
 /// The program's subfolder below the application-data folder (empty here).
 const QString& AppDataSubfolder();
 void SetAppDataSubfolder(const QString& subfolder);

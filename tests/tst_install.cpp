@@ -1,0 +1,128 @@
+#include "testutil.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QProcess>
+#include <QSettings>
+
+using namespace korvex;
+
+namespace {
+
+struct Result {
+    bool ok = false;
+    QString output;
+};
+
+Result Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+            QString::fromLocal8Bit(process.readAll())};
+}
+
+} // namespace
+
+// The build installed into a fresh prefix the way a package build does it, stripped.
+class TestInstall : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_prefix.isValid());
+        const Result installed =
+            Run(QStringLiteral(KORVEX_CMAKE),
+                {QStringLiteral("--install"), QStringLiteral(KORVEX_BUILD_DIR),
+                 QStringLiteral("--prefix"), m_prefix.path(), QStringLiteral("--strip")});
+        QVERIFY2(installed.ok, qPrintable(installed.output));
+    }
+
+    void installsItsFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("program") << QStringLiteral("bin/korvex");
+        QTest::newRow("desktop entry") << QStringLiteral("share/applications/korvex.desktop");
+        QTest::newRow("icon") << QStringLiteral("share/icons/hicolor/scalable/apps/korvex.svg");
+        QTest::newRow("window icon in the data folder")
+            << QStringLiteral("share/korvex/korvex.svg");
+    }
+
+    void installsItsFiles()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QFileInfo(m_prefix.filePath(path)).isFile());
+    }
+
+    void programIsStripped()
+    {
+        const Result sections =
+            Run(QStringLiteral("readelf"), {QStringLiteral("-S"), m_prefix.filePath("bin/korvex")});
+        QVERIFY2(sections.ok, qPrintable(sections.output));
+        QVERIFY(sections.output.contains(QStringLiteral(".rodata")));
+        QVERIFY(!sections.output.contains(QStringLiteral(".symtab")));
+    }
+
+    void desktopEntryStartsTheProgramWithAFile()
+    {
+        const QString entry =
+            m_prefix.filePath(QStringLiteral("share/applications/korvex.desktop"));
+        const Result valid = Run(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY2(valid.ok && valid.output.isEmpty(), qPrintable(valid.output));
+        const QSettings desktop(entry, QSettings::IniFormat);
+        QCOMPARE(desktop.value("Desktop Entry/Exec").toString(), QStringLiteral("korvex %f"));
+        QCOMPARE(desktop.value("Desktop Entry/Icon").toString(), QStringLiteral("korvex"));
+        QVERIFY(desktop.value("Desktop Entry/Categories")
+                    .toString()
+                    .split(u';')
+                    .contains(QStringLiteral("Development")));
+    }
+
+    void iconIsScalable_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("16") << 16;
+        QTest::newRow("256") << 256;
+    }
+
+    void iconIsScalable()
+    {
+        QFETCH(int, size);
+        const QIcon icon(
+            m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/korvex.svg")));
+        const QImage image = icon.pixmap(size, size).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        // Transparent corners, an opaque middle.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    }
+
+    void installedProgramSpeaksGerman_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("German") << QStringList{"-lang:de"}
+                                << QStringLiteral("korvex: Schreiben in ");
+        QTest::newRow("English") << QStringList{"-lang:en"}
+                                 << QStringLiteral("korvex: Unable to write to ");
+    }
+
+    void installedProgramSpeaksGerman()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        const QString errors =
+            test::SettingsErrorOnQuit(m_prefix.filePath(QStringLiteral("bin/korvex")), arguments);
+        QVERIFY2(errors.contains(expected), qPrintable(errors));
+    }
+
+private:
+    QTemporaryDir m_prefix;
+};
+
+KORVEX_TEST_MAIN(TestInstall)
+#include "tst_install.moc"
