@@ -687,10 +687,11 @@ private Q_SLOTS:
                         "[Desktop Entry]\nType=Application\nName=T\nExec=texted %F\n");
 
         auto form = start();
-        // The desktop's command is kept whole, so it runs as the desktop runs it.
-        QCOMPARE(form->settings().Editor, QStringLiteral("texted %F"));
-        // The built-in application has no script folder yet: the settings come first.
+        // The built-in application has no script folder yet: the settings come first, and
+        // the editor follows from the search. The desktop's command is kept whole, so it runs
+        // as the desktop runs it.
         QCOMPARE(Page(*form).pages->currentIndex(), 2);
+        QTRY_COMPARE(form->settings().Editor, QStringLiteral("texted %F"));
     }
 
     void commandLineScript_data()

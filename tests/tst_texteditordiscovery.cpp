@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -222,6 +223,28 @@ private Q_SLOTS:
         program.replace(QStringLiteral("%dir%"), dir);
         QCOMPARE(EditorCommand(editor, QStringLiteral("/data/a b.txt")), arguments);
         QCOMPARE(EditorProgram(editor), program);
+    }
+
+    // The window keeps working while xdg-mime runs: the answer comes through the event loop.
+    void searchRunsBesideTheEventLoop()
+    {
+        program(QStringLiteral("bin/other"));
+        test::WriteFile(path(QStringLiteral("data/applications/other.desktop")),
+                        "[Desktop Entry]\nType=Application\nName=Other\nExec=other\n");
+        const QByteArray go = QFile::encodeName(path(QStringLiteral("go")));
+        program(QStringLiteral("bin/xdg-mime"), "#!/bin/sh\nwhile [ ! -e '" + go +
+                                                    "' ]; do /bin/sleep 0.02; done\n"
+                                                    "echo other.desktop\n");
+        TextEditorSearch search;
+        QSignalSpy done(&search, &TextEditorSearch::done);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(done.count(), 0);
+        test::WriteFile(path(QStringLiteral("go")), "");
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.first().first().toString(), path(QStringLiteral("bin/other")));
+        QCOMPARE(search.result(), path(QStringLiteral("bin/other")));
+        QCOMPARE(done.count(), 1);
     }
 };
 

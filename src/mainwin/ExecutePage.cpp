@@ -149,10 +149,16 @@ void ExecutePage::storeSettings(Settings& settings) const
 
 MainPage ExecutePage::FormShow()
 {
+    // The search for the desktop's editor runs beside the first paint; the first page waits
+    // for it only when the editor is all that decides it.
+    TextEditorSearch* editorSearch = nullptr;
     if (!hasTextEditor()) {
-        const QString editor = FindTextEditor();
-        if (!editor.isEmpty())
-            m_settings.Editor = editor;
+        editorSearch = new TextEditorSearch(this);
+        connect(editorSearch, &TextEditorSearch::done, this,
+                [this, editorSearch](const QString& program) {
+                    editorSearch->deleteLater();
+                    takeTextEditor(program);
+                });
     }
     m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
     ShowAppScriptDir(m_settings, std::max(m_settings.SelApp, 0));
@@ -168,12 +174,23 @@ MainPage ExecutePage::FormShow()
             takeScript(QFileInfo(m_settings.CmdScript).absoluteFilePath());
     }
 
-    if (hasTextEditor() && IsDirectory(m_settings.ShownScriptDir) &&
-        IsDirectory(m_settings.DocRoot)) {
-        ui->bbApply->setFocus();
-        return MainPage::Execute;
-    }
-    return MainPage::Settings;
+    if (!IsDirectory(m_settings.ShownScriptDir) || !IsDirectory(m_settings.DocRoot))
+        return MainPage::Settings;
+    if (editorSearch)
+        editorSearch->result();
+    if (!hasTextEditor())
+        return MainPage::Settings;
+    ui->bbApply->setFocus();
+    return MainPage::Execute;
+}
+
+void ExecutePage::takeTextEditor(const QString& program)
+{
+    // An editor chosen meanwhile stays.
+    if (hasTextEditor() || program.isEmpty())
+        return;
+    m_settings.Editor = program;
+    Q_EMIT textEditorFound();
 }
 
 bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -61,6 +61,8 @@ Q_SIGNALS:
     /// The selected script is to be edited; path is empty when no script is selected.
     void editScriptRequested(const QString& path);
     void newScriptRequested();
+    /// The desktop's text editor, found after the first paint, is now Settings::Editor.
+    void textEditorFound();
 
 private Q_SLOTS:
     void onApply();
@@ -91,6 +93,7 @@ private:
     void startRun();
     QString selectedFilePath() const;
     bool hasTextEditor() const;
+    void takeTextEditor(const QString& program);
 
     std::unique_ptr<Ui::ExecutePage> ui;
     Settings& m_settings;

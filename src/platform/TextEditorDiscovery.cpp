@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <optional>
@@ -45,18 +46,14 @@ QString LocateDesktopFile(const QString& id)
                         : QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
 }
 
-QString DesktopFileFromXdgMime()
+constexpr int XdgMimeTimeoutMs = 5000;
+
+// The desktop file xdg-mime named, once it has ended; empty when it failed.
+QString DesktopFileFromXdgMime(QProcess& xdgMime)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (program.isEmpty())
+    if (xdgMime.state() != QProcess::NotRunning || xdgMime.exitStatus() != QProcess::NormalExit ||
+        xdgMime.exitCode() != 0)
         return {};
-    QProcess xdgMime;
-    xdgMime.start(program, {QStringLiteral("query"), QStringLiteral("default"), TextMimeType});
-    if (!xdgMime.waitForFinished(5000) || xdgMime.exitStatus() != QProcess::NormalExit ||
-        xdgMime.exitCode() != 0) {
-        xdgMime.kill();
-        return {};
-    }
     return LocateDesktopFile(QString::fromUtf8(xdgMime.readAllStandardOutput()).trimmed());
 }
 
@@ -241,15 +238,54 @@ QString EditorProgram(const QString& editor)
     return command.isEmpty() ? QString() : ResolvedProgram(command.first());
 }
 
-QString FindTextEditor()
+QString FindTextEditor() { return TextEditorSearch().result(); }
+
+TextEditorSearch::TextEditorSearch(QObject* parent) : QObject(parent)
 {
-    QString desktopFile = DesktopFileFromXdgMime();
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (program.isEmpty()) {
+        QMetaObject::invokeMethod(this, &TextEditorSearch::finish, Qt::QueuedConnection);
+        return;
+    }
+    m_xdgMime = new QProcess(this);
+    m_xdgMime->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_xdgMime, &QProcess::finished, this, &TextEditorSearch::finish);
+    connect(m_xdgMime, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish();
+    });
+    QTimer::singleShot(XdgMimeTimeoutMs, m_xdgMime, [this] {
+        m_xdgMime->kill();
+        finish();
+    });
+    m_xdgMime->start(program, {QStringLiteral("query"), QStringLiteral("default"), TextMimeType});
+}
+
+QString TextEditorSearch::result()
+{
+    if (!m_result) {
+        if (m_xdgMime && !m_xdgMime->waitForFinished(XdgMimeTimeoutMs))
+            m_xdgMime->kill();
+        finish();
+    }
+    return *m_result;
+}
+
+void TextEditorSearch::finish()
+{
+    if (m_result)
+        return;
+    QString desktopFile = m_xdgMime ? DesktopFileFromXdgMime(*m_xdgMime) : QString();
     if (desktopFile.isEmpty())
         desktopFile = DesktopFileFromMimeApps();
-    if (desktopFile.isEmpty())
-        return {};
-    const QString exec = ExecLine(desktopFile);
-    return EditorProgram(exec).isEmpty() ? QString() : exec;
+    QString editor;
+    if (!desktopFile.isEmpty()) {
+        const QString exec = ExecLine(desktopFile);
+        if (!EditorProgram(exec).isEmpty())
+            editor = exec;
+    }
+    m_result = editor;
+    Q_EMIT done(editor);
 }
 
 } // namespace korvex

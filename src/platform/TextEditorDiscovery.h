@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+
+class QProcess;
 
 namespace korvex {
 
@@ -25,5 +30,27 @@ QStringList EditorCommand(const QString& editor, const QString& file);
 /// The executable that the editor setting starts, found on PATH when the command names it
 /// without a folder; empty when there is none.
 QString EditorProgram(const QString& editor);
+
+/// The same search, running beside the event loop: xdg-mime is a shell script that takes a
+/// good part of a second on some desktops, too long to hold up the window's first paint.
+/// Starts on construction; done() comes once, from the event loop or from result().
+class TextEditorSearch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TextEditorSearch(QObject* parent = nullptr);
+
+    /// The program found, waiting for the search when it is still running.
+    QString result();
+
+Q_SIGNALS:
+    void done(const QString& program);
+
+private:
+    void finish();
+
+    QProcess* m_xdgMime = nullptr;
+    std::optional<QString> m_result;
+};
 
 } // namespace korvex
