@@ -28,85 +28,11 @@ class TestCommandLine : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void expand_data();
-    void expand();
-    void commandLineText_data();
-    void commandLineText();
     void buildCommand_data();
     void buildCommand();
     void pathArrivesWhole_data();
     void pathArrivesWhole();
 };
-
-void TestCommandLine::expand_data()
-{
-    QTest::addColumn<QString>("cmdTemplate");
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-    const QString s = QStringLiteral("/s/sum.awk");
-    const QString in = QStringLiteral("/d/in.csv");
-    QTest::newRow("default") << DefaultTemplate << s << in
-                             << QStringLiteral("-f /s/sum.awk /d/in.csv");
-    QTest::newRow("no script") << QStringLiteral("%inputfile%") << s << in << in;
-    QTest::newRow("no input") << QStringLiteral("-f %scriptfile%") << s << in
-                              << QStringLiteral("-f /s/sum.awk");
-    QTest::newRow("none selected")
-        << DefaultTemplate << s << QString() << QStringLiteral("-f /s/sum.awk ");
-    QTest::newRow("capitals") << QStringLiteral("-f %SCRIPTFILE% %InputFile%") << s << in
-                              << QStringLiteral("-f /s/sum.awk /d/in.csv");
-    QTest::newRow("twice") << QStringLiteral("%scriptfile% %scriptfile%") << s << in
-                           << QStringLiteral("/s/sum.awk /s/sum.awk");
-    QTest::newRow("empty template") << QString() << s << in << QString();
-    QTest::newRow("inserted text not searched again")
-        << QStringLiteral("%scriptfile%") << QStringLiteral("%scriptfile%") << in
-        << QStringLiteral("%scriptfile%");
-    QTest::newRow("second pass sees script text")
-        << QStringLiteral("%scriptfile%") << QStringLiteral("/s/%inputfile%.awk") << in
-        << QStringLiteral("/s//d/in.csv.awk");
-}
-
-void TestCommandLine::expand()
-{
-    QFETCH(QString, cmdTemplate);
-    QFETCH(QString, script);
-    QFETCH(QString, input);
-    QFETCH(QString, expected);
-    QCOMPARE(ExpandCommandLine(cmdTemplate, script, input), expected);
-}
-
-void TestCommandLine::commandLineText_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("cmdTemplate");
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-    const QString gawk = QStringLiteral("/usr/bin/gawk");
-    QTest::newRow("script with blanks quoted")
-        << gawk << DefaultTemplate << QStringLiteral("/my scripts/sum.awk")
-        << QStringLiteral("/data/in.csv")
-        << QStringLiteral("/usr/bin/gawk -f \"/my scripts/sum.awk\" /data/in.csv");
-    QTest::newRow("input with blanks quoted")
-        << gawk << DefaultTemplate << QStringLiteral("/s/sum.awk")
-        << QStringLiteral("/my data/in.csv")
-        << QStringLiteral("/usr/bin/gawk -f /s/sum.awk \"/my data/in.csv\"");
-    QTest::newRow("interpreter with blanks unquoted")
-        << QStringLiteral("/opt/my tools/gawk") << DefaultTemplate << QStringLiteral("/s/a.awk")
-        << QString() << QStringLiteral("/opt/my tools/gawk -f /s/a.awk ");
-    QTest::newRow("empty template") << gawk << QString() << QStringLiteral("/s/a.awk") << QString()
-                                    << QStringLiteral("/usr/bin/gawk ");
-}
-
-void TestCommandLine::commandLineText()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, cmdTemplate);
-    QFETCH(QString, script);
-    QFETCH(QString, input);
-    QFETCH(QString, expected);
-    QCOMPARE(CommandLineText(App(cmdTemplate, path), script, input), expected);
-}
 
 void TestCommandLine::buildCommand_data()
 {

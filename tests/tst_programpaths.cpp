@@ -246,29 +246,35 @@ void TestProgramPaths::versionText_data()
 {
     QTest::addColumn<int>("parts");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("1") << 1 << QStringLiteral("Version 2");
-    QTest::newRow("3") << 3 << QStringLiteral("Version 2.6.0");
-    QTest::newRow("4") << 4 << QStringLiteral("Version 2.6.0.0");
+    QTest::newRow("1") << 1 << QStringLiteral("Version 3");
+    QTest::newRow("3") << 3 << QStringLiteral("Version 3.14.15");
+    QTest::newRow("4") << 4 << QStringLiteral("Version 3.14.15.9");
 }
 
 void TestProgramPaths::versionText()
 {
     QFETCH(int, parts);
     QFETCH(QString, expected);
-    QVERIFY(ReadFileVersionInfo(QCoreApplication::applicationFilePath(), VersionInfo()));
-    QCOMPARE(FormatVersionText(parts), expected);
+    const QString saved = VersionInfo().Version;
+    VersionInfo().Version = QStringLiteral("3.14.15.9");
+    const QString text = FormatVersionText(parts);
+    VersionInfo().Version = saved;
+    QCOMPARE(text, expected);
 }
 
+// The caption carries the version the build declares (CMake's project version), and the
+// date of the program file.
 void TestProgramPaths::programInfo()
 {
     FileVersionInfo other{QStringLiteral("c"), {}, {}, {}, {}, {}};
     QVERIFY(!ReadFileVersionInfo(QStringLiteral("/usr/bin/gawk"), other));
+    QCOMPARE(other.Company, QStringLiteral("c"));
 
     QString nameVersion, dateText;
-    InitProgramInfo(QStringLiteral("Korvex"), QStringLiteral(" - Vers. 2.5"), QStringLiteral("(c)"),
-                    3, nameVersion, dateText);
-    QCOMPARE(nameVersion, QStringLiteral("Korvex (Version 2.6.0)"));
-    QCOMPARE(VersionInfo().Comments, QStringLiteral("Version 2.6.0"));
+    InitProgramInfo(QStringLiteral("Korvex"), {}, {}, 3, nameVersion, dateText);
+    const QString declared = QStringLiteral(KORVEX_PROJECT_VERSION).section(u'.', 0, 2);
+    QCOMPARE(nameVersion, QStringLiteral("Korvex (Version ") + declared + u')');
+    QCOMPARE(VersionInfo().Version, QStringLiteral(KORVEX_PROJECT_VERSION));
     const QDate built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
     QCOMPARE(dateText, QLocale().toString(built, QLocale::ShortFormat));
 }

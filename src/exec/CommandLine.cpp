@@ -70,23 +70,6 @@ bool OnlyPlaceholders(const QString& arg)
 
 } // namespace
 
-QString ExpandCommandLine(const QString& cmdTemplate, const QString& scriptArg,
-                          const QString& inputArg)
-{
-    QString t = cmdTemplate;
-    t.replace(ScriptPlaceholder, scriptArg, Qt::CaseInsensitive);
-    t.replace(InputPlaceholder, inputArg, Qt::CaseInsensitive);
-    return t;
-}
-
-QString CommandLineText(const ScriptApp& app, const QString& script, const QString& input)
-{
-    const QString blank = QStringLiteral(" ");
-    return app.Path + blank +
-           ExpandCommandLine(app.CmdLine, QuoteIfNeeded(script, blank),
-                             QuoteIfNeeded(input, blank));
-}
-
 Command BuildCommand(const ScriptApp& app, const QString& script, const QString& input)
 {
     Command cmd{app.Path, {}};

@@ -6,13 +6,6 @@
 
 namespace korvex {
 
-/// The template with every %scriptfile% and then every %inputfile% replaced (case ignored).
-QString ExpandCommandLine(const QString& cmdTemplate, const QString& scriptArg,
-                          const QString& inputArg);
-
-/// The command line as a user reads it: Path, a blank, the template with quoted paths.
-QString CommandLineText(const ScriptApp& app, const QString& script, const QString& input);
-
 /// What the child is started with: the interpreter and its arguments, never through a shell.
 struct Command {
     QString program;

@@ -124,13 +124,6 @@ QString CutQuotedToken(QString& s, QChar sep, QChar quote)
     return token;
 }
 
-QString QuotedStr(const QString& s, QChar quote)
-{
-    QString inner = s;
-    inner.replace(quote, QString(2, quote));
-    return quote + inner + quote;
-}
-
 QString QuoteIfNeeded(const QString& s, const QString& chars)
 {
     if (s.isEmpty())
@@ -138,7 +131,11 @@ QString QuoteIfNeeded(const QString& s, const QString& chars)
     bool needed = chars.isEmpty();
     for (QChar c : chars)
         needed = needed || s.contains(c);
-    return needed ? QuotedStr(s, u'"') : s;
+    if (!needed)
+        return s;
+    QString inner = s;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
 }
 
 bool IsAbbreviation(const QString& text, const QString& keyword)

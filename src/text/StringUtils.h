@@ -30,9 +30,6 @@ QString CutQuotedToken(QString& s, QChar sep, QChar quote);
 /// chars is empty; an empty s stays empty.
 QString QuoteIfNeeded(const QString& s, const QString& chars);
 
-/// s enclosed in quote, each quote inside doubled.
-QString QuotedStr(const QString& s, QChar quote);
-
 /// True when the lower-cased text is a prefix of keyword (which is given in lower case).
 bool IsAbbreviation(const QString& text, const QString& keyword);
 
