@@ -242,8 +242,8 @@ private Q_SLOTS:
         QCOMPARE(done.count(), 0);
         test::WriteFile(path(QStringLiteral("go")), "");
         QTRY_COMPARE(done.count(), 1);
-        QCOMPARE(done.first().first().toString(), path(QStringLiteral("bin/other")));
-        QCOMPARE(search.result(), path(QStringLiteral("bin/other")));
+        QCOMPARE(done.first().first().toString(), QStringLiteral("other"));
+        QCOMPARE(search.result(), QStringLiteral("other"));
         QCOMPARE(done.count(), 1);
     }
 };

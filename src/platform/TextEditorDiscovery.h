@@ -40,7 +40,8 @@ class TextEditorSearch : public QObject {
 public:
     explicit TextEditorSearch(QObject* parent = nullptr);
 
-    /// The program found, waiting for the search when it is still running.
+    /// The editor found, as FindTextEditor gives it, waiting for the search when it is still
+    /// running.
     QString result();
 
 Q_SIGNALS:
