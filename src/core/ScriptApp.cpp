@@ -1,5 +1,6 @@
 #include "core/ScriptApp.h"
 
+#include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
 #include "text/StringUtils.h"
@@ -50,5 +51,25 @@ ScriptApp DefaultApp()
 }
 
 void CreateDefaultApp(ScriptAppList& apps) { apps = {DefaultApp()}; }
+
+void BuildAppFilter(ScriptApp& app)
+{
+    QStringList patterns;
+    QString rest = app.Extensions;
+    do {
+        patterns.append(QStringLiteral("*.") + CutToken(rest, u','));
+    } while (!rest.isEmpty());
+    app.Filter = app.Name + gettext(" scripts") + u'|' + patterns.join(u';');
+}
+
+void UpdateAppList(ScriptAppList& apps, QString& scriptFilter)
+{
+    scriptFilter.clear();
+    for (ScriptApp& app : apps) {
+        BuildAppFilter(app);
+        scriptFilter += app.Filter + u'|';
+    }
+    scriptFilter += gettext("all") + QStringLiteral("|*.*");
+}
 
 } // namespace korvex

@@ -30,4 +30,12 @@ ScriptApp DefaultApp();
 /// Replaces the contents of apps by the built-in AWK application.
 void CreateDefaultApp(ScriptAppList& apps);
 
+/// Rebuilds app.Filter, its file-dialog entry: "<Name> scripts|*.<ext>;*.<ext>…" with the
+/// extensions as written, an empty one giving "*.".
+void BuildAppFilter(ScriptApp& app);
+
+/// Rebuilds every application's Filter and the filter over all of them, one entry per
+/// application in list order followed by "all|*.*".
+void UpdateAppList(ScriptAppList& apps, QString& scriptFilter);
+
 } // namespace korvex
