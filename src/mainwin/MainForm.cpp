@@ -3,12 +3,12 @@
 #include "mainwin/EditorPage.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/SettingsPage.h"
-#include "mainwin/WindowKeyFilter.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "ui_MainForm.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/TranslateComponent.h"
+#include "widgets/WindowKeyFilter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
