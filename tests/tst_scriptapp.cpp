@@ -1,4 +1,5 @@
 #include "core/ScriptApp.h"
+#include "core/Settings.h"
 
 #include "testutil.h"
 
@@ -93,11 +94,13 @@ void TestScriptApp::listFilter()
     QFETCH(ScriptAppList, apps);
     QFETCH(QStringList, filters);
     QFETCH(QString, scriptFilter);
-    QString built = QStringLiteral("stale|*.x");
-    UpdateAppList(apps, built);
-    QCOMPARE(built, scriptFilter);
+    Settings settings;
+    settings.ScriptApps = apps;
+    settings.ScriptFilter = QStringLiteral("stale|*.x");
+    UpdateAppList(settings);
+    QCOMPARE(settings.ScriptFilter, scriptFilter);
     QStringList appFilters;
-    for (const ScriptApp& app : apps)
+    for (const ScriptApp& app : settings.ScriptApps)
         appFilters.append(app.Filter);
     QCOMPARE(appFilters, filters);
 }

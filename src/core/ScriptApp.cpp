@@ -1,5 +1,6 @@
 #include "core/ScriptApp.h"
 
+#include "core/Settings.h"
 #include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
@@ -62,14 +63,14 @@ void BuildAppFilter(ScriptApp& app)
     app.Filter = app.Name + gettext(" scripts") + u'|' + patterns.join(u';');
 }
 
-void UpdateAppList(ScriptAppList& apps, QString& scriptFilter)
+void UpdateAppList(Settings& settings)
 {
-    scriptFilter.clear();
-    for (ScriptApp& app : apps) {
+    settings.ScriptFilter.clear();
+    for (ScriptApp& app : settings.ScriptApps) {
         BuildAppFilter(app);
-        scriptFilter += app.Filter + u'|';
+        settings.ScriptFilter += app.Filter + u'|';
     }
-    scriptFilter += gettext("all") + QStringLiteral("|*.*");
+    settings.ScriptFilter += gettext("all") + QStringLiteral("|*.*");
 }
 
 } // namespace korvex

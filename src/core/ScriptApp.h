@@ -34,8 +34,10 @@ void CreateDefaultApp(ScriptAppList& apps);
 /// extensions as written, an empty one giving "*.".
 void BuildAppFilter(ScriptApp& app);
 
-/// Rebuilds every application's Filter and the filter over all of them, one entry per
-/// application in list order followed by "all|*.*".
-void UpdateAppList(ScriptAppList& apps, QString& scriptFilter);
+struct Settings;
+
+/// Rebuilds every application's Filter and ScriptFilter, the filter over all of them: one entry
+/// per application in list order followed by "all|*.*".
+void UpdateAppList(Settings& settings);
 
 } // namespace korvex
