@@ -1,8 +1,8 @@
 #include "dialogs/SelectDlg.h"
 
-#include "support/Translate.h"
-#include "support/widgets/TranslateComponent.h"
+#include "i18n/Translate.h"
 #include "ui_SelectDlg.h"
+#include "widgets/TranslateComponent.h"
 
 #include <QApplication>
 #include <QFontInfo>

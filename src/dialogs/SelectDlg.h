@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/widgets/MessageDialogs.h"
+#include "widgets/MessageDialogs.h"
 
 #include <QDialog>
 #include <QFlags>
