@@ -3,6 +3,9 @@
 
 #include "testutil.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace korvex;
 
 namespace {
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void appFilterLeavesOtherFields();
     void listFilter_data();
     void listFilter();
+    void interpreterProblem_data();
+    void interpreterProblem();
 };
 
 void TestScriptApp::appFilter_data()
@@ -103,6 +108,40 @@ void TestScriptApp::listFilter()
     for (const ScriptApp& app : settings.ScriptApps)
         appFilters.append(app.Filter);
     QCOMPARE(appFilters, filters);
+}
+
+void TestScriptApp::interpreterProblem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("problem");
+    // %1 stands for a temporary folder holding the executable "run" and the plain file "plain".
+    QTest::newRow("executable") << "%1/run"
+                                << "";
+    QTest::newRow("on PATH") << "sh"
+                             << "";
+    QTest::newRow("not on PATH") << "no-such-interpreter-xyz"
+                                 << "The program no-such-interpreter-xyz is not installed.";
+    QTest::newRow("missing") << "%1/gone"
+                             << "The program %1/gone does not exist.";
+    QTest::newRow("not executable") << "%1/plain"
+                                    << "The program %1/plain is not executable.";
+    QTest::newRow("folder") << "%1"
+                            << "The program %1 is not executable.";
+    QTest::newRow("none") << ""
+                          << "No program is set for Tool.";
+}
+
+void TestScriptApp::interpreterProblem()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    test::WriteFile(dir.filePath("run"), "#!/bin/sh\n");
+    QFile::setPermissions(dir.filePath("run"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    test::WriteFile(dir.filePath("plain"), "text");
+    ScriptApp app = NamedApp("Tool", "t");
+    app.Path = path.contains(u"%1") ? path.arg(dir.path()) : path;
+    QCOMPARE(InterpreterProblem(app), problem.contains(u"%1") ? problem.arg(dir.path()) : problem);
 }
 
 KORVEX_TEST_MAIN(TestScriptApp)

@@ -34,6 +34,10 @@ void CreateDefaultApp(ScriptAppList& apps);
 /// extensions as written, an empty one giving "*.".
 void BuildAppFilter(ScriptApp& app);
 
+/// Why the application's interpreter cannot be started (translated), or empty when it can: a
+/// bare program name is looked up on PATH.
+QString InterpreterProblem(const ScriptApp& app);
+
 struct Settings;
 
 /// Rebuilds every application's Filter and ScriptFilter, the filter over all of them: one entry
