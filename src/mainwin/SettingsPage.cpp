@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStyle>
 
 namespace korvex {
 
@@ -100,7 +101,7 @@ void SettingsPage::UpdateAppList()
         // A missing interpreter is shown, not refused: it may be installed later.
         const QString problem = InterpreterProblem(app);
         if (!problem.isEmpty()) {
-            row->setIcon(0, ThemeIcon(QStringLiteral("dialog-warning")));
+            row->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
             for (int column = 0; column < 3; ++column)
                 row->setToolTip(column, problem);
         }
