@@ -1,5 +1,6 @@
 #include "platform/ShellOps.h"
 
+#include "platform/DesktopEntry.h"
 #include "platform/FileUtils.h"
 
 #include <QDir>
@@ -11,51 +12,13 @@ namespace korvex {
 
 namespace {
 
-QChar Unescaped(QChar c)
-{
-    switch (c.unicode()) {
-    case u's':
-        return u' ';
-    case u'n':
-        return u'\n';
-    case u't':
-        return u'\t';
-    case u'r':
-        return u'\r';
-    default:
-        return c;
-    }
-}
-
-// The URL of a desktop file of Type=Link, unescaped; empty for any other file.
+// The URL of a desktop file of Type=Link; empty for any other file.
 QString LinkUrl(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QString group = QStringLiteral("Desktop Entry");
+    if (ReadDesktopEntry(fileName, group, QStringLiteral("Type")) != u"Link")
         return {};
-    bool inGroup = false;
-    QString type;
-    QString url;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'[')) {
-            inGroup = line == QStringLiteral("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (!inGroup || eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString raw = line.mid(eq + 1).trimmed();
-        QString value;
-        for (qsizetype i = 0; i < raw.size(); ++i)
-            value += raw[i] == u'\\' && i + 1 < raw.size() ? Unescaped(raw[++i]) : raw[i];
-        if (key == u"Type")
-            type = value;
-        else if (key == u"URL")
-            url = value;
-    }
-    return type == u"Link" ? url : QString();
+    return UnescapeDesktopValue(ReadDesktopEntry(fileName, group, QStringLiteral("URL")));
 }
 
 } // namespace
