@@ -167,6 +167,9 @@ void TestShellDirDlg::startFolder()
         QCOMPARE(RootPath(d), full(root));
         QCOMPARE(PathText(d), QDir::cleanPath(full(selected)));
         QCOMPARE(QApplication::focusWidget(), Tree(d));
+        // The selected folder comes into view once the folders around it are read.
+        QTreeView* tree = Tree(d);
+        QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
         QTest::keyClick(Tree(d), Qt::Key_Escape);
     });
     QVERIFY(!m_dialog->Execute("Pick one", true, true, full(home), chosen));

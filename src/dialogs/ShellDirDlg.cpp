@@ -136,6 +136,12 @@ void ShellDirDialog::createFolderModel()
     m_folders->setReadOnly(true);
     m_folders->setFilter(folderFilter(QDir::AllDirs));
     m_folders->setRootPath(QStringLiteral("/"));
+    // Folders are read in the background: the selection is shown once its folder is read.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+        const QString selected = selectedPath();
+        if (folder == selected || folder == QFileInfo(selected).path())
+            ui->ShellTreeView->scrollTo(ui->ShellTreeView->currentIndex());
+    });
     m_tree->setSourceModel(m_folders);
     m_tree->sort(0);
     delete old;
