@@ -134,7 +134,7 @@ void ShellDirDialog::createFolderModel()
     QFileSystemModel* old = m_folders;
     m_folders = new QFileSystemModel(this);
     m_folders->setReadOnly(true);
-    m_folders->setFilter(folderFilter(QDir::AllDirs));
+    m_folders->setFilter(entryFilter(QDir::AllDirs));
     m_folders->setRootPath(QStringLiteral("/"));
     // Folders are read in the background: the selection is shown once its folder is read.
     connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
@@ -147,7 +147,7 @@ void ShellDirDialog::createFolderModel()
     delete old;
 }
 
-QDir::Filters ShellDirDialog::folderFilter(QDir::Filters kind) const
+QDir::Filters ShellDirDialog::entryFilter(QDir::Filters kind) const
 {
     return kind | QDir::NoDotAndDotDot | (m_hidden ? QDir::Hidden : QDir::Filters());
 }
@@ -193,7 +193,7 @@ bool ShellDirDialog::Execute(const QString& ATitle, bool Hidden, bool FileView,
         m_hidden = Hidden;
         createFolderModel();
     }
-    m_files->setFilter(folderFilter(QDir::Files));
+    m_files->setFilter(entryFilter(QDir::Files));
 
     QString start = ExpandHome(Dir.isEmpty() ? HomeDir : Dir);
     QString root;
@@ -368,7 +368,7 @@ void ShellDirDialog::itDeleteClick()
         dgettext("dialogs", "Delete directory"),
         FormatText(dgettext("dialogs", "Delete \"%s\""), {path}), MsgDlgType::mtConfirmation,
         FontStyle::Bold, {dgettext("dialogs", "Definitely"), dgettext("dialogs", "To recycle bin")},
-        QString(), 0, -1, dgettext("dialogs", "Cancel"));
+        QString(), 0, -1, QString());
     if (answer < 0)
         return;
     spbUpClick();

@@ -45,7 +45,7 @@ private:
     void createModels();
     // Replaces the folder model by a fresh one, which reads the file system anew.
     void createFolderModel();
-    QDir::Filters folderFilter(QDir::Filters kind) const;
+    QDir::Filters entryFilter(QDir::Filters kind) const;
     void createMenu();
     void connectHandlers();
     QString pathText() const;

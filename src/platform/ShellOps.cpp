@@ -3,7 +3,6 @@
 #include "platform/DesktopEntry.h"
 #include "platform/FileUtils.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
