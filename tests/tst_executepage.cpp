@@ -905,8 +905,10 @@ private Q_SLOTS:
 
     void startFailureIsReported()
     {
-        writeSettings({file(QStringLiteral("scripts/hello.awk"))}, 0, {},
-                      path(QStringLiteral("no/such/gawk")));
+        // An interpreter that is there but cannot start: the runner's own report.
+        const QString broken = file(QStringLiteral("bin/broken-gawk"), "#!/no/such/shell\n");
+        QFile::setPermissions(broken, QFile::permissions(broken) | QFileDevice::ExeOwner);
+        writeSettings({file(QStringLiteral("scripts/hello.awk"))}, 0, {}, broken);
         auto form = start();
         Page page(*form);
         test::ModalAnswer error(QMessageBox::Ok);
@@ -914,6 +916,22 @@ private Q_SLOTS:
         QTRY_VERIFY(error.acted());
         QVERIFY2(error.text().startsWith(QStringLiteral("Error: ")), qPrintable(error.text()));
         QVERIFY(error.text().size() > 7);
+        QCOMPARE(page.pane->text(), QString());
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+    }
+
+    void missingInterpreterIsNamed()
+    {
+        const QString missing = path(QStringLiteral("no/such/gawk"));
+        writeSettings({file(QStringLiteral("scripts/hello.awk"))}, 0, {}, missing);
+        auto form = start();
+        Page page(*form);
+        test::ModalAnswer error(QMessageBox::Ok);
+        QTest::mouseClick(page.apply, Qt::LeftButton);
+        QTRY_VERIFY(error.acted());
+        QCOMPARE(error.text(), "The program " + missing +
+                                   " does not exist.\nPlease install it or choose another "
+                                   "program on the settings page.");
         QCOMPARE(page.pane->text(), QString());
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
     }

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void init();
     void pathText_data();
     void pathText();
+    void expandHome_data();
+    void expandHome();
     void containsFullPath_data();
     void containsFullPath();
     void isSubPath_data();
@@ -162,6 +164,27 @@ void TestFileUtils::pathText()
     QFETCH(QString, got);
     QFETCH(QString, expected);
     QCOMPARE(got, expected);
+}
+
+void TestFileUtils::expandHome_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expanded");
+    const QString home = test::HomePath();
+    QTest::newRow("home alone") << "~" << home;
+    QTest::newRow("below home") << "~/scripts/awk" << home + "/scripts/awk";
+    QTest::newRow("pasted with blanks") << "  ~/x \n" << home + "/x";
+    QTest::newRow("other user kept") << "~other/x" << "~other/x";
+    QTest::newRow("tilde inside kept") << "/data/~/x" << "/data/~/x";
+    QTest::newRow("full path") << "/usr/bin/gawk" << "/usr/bin/gawk";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestFileUtils::expandHome()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expanded);
+    QCOMPARE(ExpandHome(path), expanded);
 }
 
 void TestFileUtils::containsFullPath_data()

@@ -50,7 +50,10 @@ private Q_SLOTS:
         {
             MainForm form;
             QCOMPARE(form.windowTitle(), QStringLiteral("Korvex (Version 2.6.0)"));
-            QCOMPARE(form.settings().ScriptApps, ScriptAppList{DefaultApp()});
+            ScriptApp withFilter = DefaultApp();
+            withFilter.Filter = QStringLiteral("AWK scripts|*.awk");
+            QCOMPARE(form.settings().ScriptApps, ScriptAppList{withFilter});
+            QCOMPARE(form.settings().ScriptFilter, QStringLiteral("AWK scripts|*.awk|all|*.*"));
             QCOMPARE(form.settings().Ininame, IniPath());
             QVERIFY(!QFile::exists(IniPath()));
             form.show();
@@ -81,7 +84,11 @@ private Q_SLOTS:
             QVERIFY(form.close());
         }
         MainForm again;
-        QCOMPARE(again.settings().ScriptApps, (ScriptAppList{DefaultApp(), perl}));
+        // The filters are built when the settings are read, and never stored.
+        ScriptAppList expected{DefaultApp(), perl};
+        for (ScriptApp& app : expected)
+            BuildAppFilter(app);
+        QCOMPARE(again.settings().ScriptApps, expected);
         QCOMPARE(again.settings().PipeSize, 65536);
         QCOMPARE(again.size(), QSize(700, 520));
         QCOMPARE(again.pos(), QPoint(40, 30));
@@ -90,7 +97,6 @@ private Q_SLOTS:
     void pagesNotBuiltYetLeadBack_data()
     {
         QTest::addColumn<int>("key");
-        QTest::newRow("settings") << int(Qt::Key_S);
         QTest::newRow("editor") << int(Qt::Key_N);
     }
 

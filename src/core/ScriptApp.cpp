@@ -1,5 +1,7 @@
 #include "core/ScriptApp.h"
 
+#include "core/Settings.h"
+#include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
 #include "text/StringUtils.h"
@@ -50,5 +52,42 @@ ScriptApp DefaultApp()
 }
 
 void CreateDefaultApp(ScriptAppList& apps) { apps = {DefaultApp()}; }
+
+void BuildAppFilter(ScriptApp& app)
+{
+    QStringList patterns;
+    QString rest = app.Extensions;
+    do {
+        patterns.append(QStringLiteral("*.") + CutToken(rest, u','));
+    } while (!rest.isEmpty());
+    app.Filter = app.Name + gettext(" scripts") + u'|' + patterns.join(u';');
+}
+
+QString InterpreterProblem(const ScriptApp& app)
+{
+    if (app.Path.isEmpty())
+        return FormatText(gettext("No program is set for %s."), {app.Name});
+    if (!app.Path.contains(u'/')) {
+        return QStandardPaths::findExecutable(app.Path).isEmpty()
+                   ? FormatText(gettext("The program %s is not installed."), {app.Path})
+                   : QString();
+    }
+    const QFileInfo program(app.Path);
+    if (!program.exists())
+        return FormatText(gettext("The program %s does not exist."), {app.Path});
+    if (program.isDir() || !program.isExecutable())
+        return FormatText(gettext("The program %s is not executable."), {app.Path});
+    return {};
+}
+
+void UpdateAppList(Settings& settings)
+{
+    settings.ScriptFilter.clear();
+    for (ScriptApp& app : settings.ScriptApps) {
+        BuildAppFilter(app);
+        settings.ScriptFilter += app.Filter + u'|';
+    }
+    settings.ScriptFilter += gettext("all") + QStringLiteral("|*.*");
+}
 
 } // namespace korvex

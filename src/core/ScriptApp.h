@@ -30,4 +30,18 @@ ScriptApp DefaultApp();
 /// Replaces the contents of apps by the built-in AWK application.
 void CreateDefaultApp(ScriptAppList& apps);
 
+/// Rebuilds app.Filter, its file-dialog entry: "<Name> scripts|*.<ext>;*.<ext>…" with the
+/// extensions as written, an empty one giving "*.".
+void BuildAppFilter(ScriptApp& app);
+
+/// Why the application's interpreter cannot be started (translated), or empty when it can: a
+/// bare program name is looked up on PATH.
+QString InterpreterProblem(const ScriptApp& app);
+
+struct Settings;
+
+/// Rebuilds every application's Filter and ScriptFilter, the filter over all of them: one entry
+/// per application in list order followed by "all|*.*".
+void UpdateAppList(Settings& settings);
+
 } // namespace korvex

@@ -230,6 +230,12 @@ bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void ExecutePage::FormClose() { m_run->end(); }
 
+void ExecutePage::settingsAccepted()
+{
+    m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
+    ui->bbApply->setFocus();
+}
+
 void ExecutePage::takeScript(const QString& path)
 {
     ui->coScript->setCurrentIndex(AddScriptEntry(path));
@@ -265,6 +271,14 @@ void ExecutePage::startRun()
         return;
     }
     const ScriptApp& app = m_settings.ScriptApps[m_settings.SelApp];
+    // Said plainly here, rather than as a failed start.
+    if (const QString problem = InterpreterProblem(app); !problem.isEmpty()) {
+        ErrorDialog(BottomRightPos(ui->bbApply),
+                    problem + u'\n' +
+                        gettext("Please install it or choose another program on the settings "
+                                "page."));
+        return;
+    }
     const RunRequest request{BuildCommand(app, script, ui->lvFiles->filePath(position)),
                              app.ScriptDir, m_settings.PipeSize, m_settings.WaitSeconds};
     m_run->start(request);

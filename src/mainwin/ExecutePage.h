@@ -43,6 +43,10 @@ public:
     /// in the output pane while text is selected there, which copies its selection itself.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
+    /// Back from the settings page: the selected script's application is looked up again in
+    /// the changed list, and Apply has the focus.
+    void settingsAccepted();
+
     /// Ends a running script at once, for closing the window.
     void FormClose();
 

@@ -3,12 +3,12 @@
 #include "mainwin/EditorPage.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/SettingsPage.h"
-#include "mainwin/WindowKeyFilter.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "ui_MainForm.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/TranslateComponent.h"
+#include "widgets/WindowKeyFilter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,8 +61,10 @@ void MainForm::createPages()
             [this] { showPage(MainPage::Editor); });
     connect(m_editorPage, &EditorPage::backRequested, this,
             [this] { showPage(MainPage::Execute); });
-    connect(m_settingsPage, &SettingsPage::backRequested, this,
-            [this] { showPage(MainPage::Execute); });
+    connect(m_settingsPage, &SettingsPage::accepted, this, [this] {
+        showPage(MainPage::Execute);
+        m_executePage->settingsAccepted();
+    });
     new WindowKeyFilter(this, [this](int key, Qt::KeyboardModifiers modifiers) {
         return FormKeyDown(key, modifiers);
     });
@@ -79,6 +81,7 @@ void MainForm::FormCreate()
     m_settings.CmdScript = args.size() > 1 ? args[1] : QString();
     if (m_settings.ScriptApps.isEmpty())
         CreateDefaultApp(m_settings.ScriptApps);
+    m_settingsPage->UpdateAppList();
     m_settings.SelApp = 0;
 }
 
@@ -156,12 +159,23 @@ void MainForm::showEvent(QShowEvent* event)
     showPage(m_executePage->FormShow());
 }
 
-void MainForm::showPage(MainPage page) { ui->pcMain->setCurrentIndex(static_cast<int>(page)); }
+void MainForm::showPage(MainPage page)
+{
+    ui->pcMain->setCurrentIndex(static_cast<int>(page));
+    if (page == MainPage::Settings)
+        m_settingsPage->enter();
+}
 
 bool MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (ui->pcMain->currentIndex() == static_cast<int>(MainPage::Execute))
+    switch (static_cast<MainPage>(ui->pcMain->currentIndex())) {
+    case MainPage::Execute:
         return m_executePage->FormKeyDown(key, modifiers);
+    case MainPage::Settings:
+        return m_settingsPage->FormKeyDown(key, modifiers);
+    case MainPage::Editor:
+        break;
+    }
     return false;
 }
 

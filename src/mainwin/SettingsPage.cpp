@@ -1,19 +1,272 @@
 #include "mainwin/SettingsPage.h"
 
+#include "core/ScriptApp.h"
 #include "core/Settings.h"
+#include "dialogs/AppDlg.h"
+#include "dialogs/ShellDirDlg.h"
+#include "i18n/Translate.h"
+#include "platform/FileUtils.h"
+#include "platform/ProgramPaths.h"
+#include "text/StringUtils.h"
 #include "ui_SettingsPage.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/ThemeIcon.h"
 
-#include <QPushButton>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStyle>
 
 namespace korvex {
+
+namespace {
+
+constexpr int NameColumnWidth = 100;
+constexpr int KiB = 1024;
+
+bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+QString ProgramFilesFolder()
+{
+    return AddPathDelimiter(GetSpecialFolder(SpecialFolder::ProgramFiles));
+}
+
+} // namespace
 
 SettingsPage::SettingsPage(Settings& settings, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::SettingsPage>()), m_settings(settings)
 {
     ui->setupUi(this);
-    connect(ui->bbBack, &QPushButton::clicked, this, &SettingsPage::backRequested);
+    QHeaderView* header = ui->lvApps->header();
+    header->setSectionsClickable(false);
+    header->setStretchLastSection(true);
+    header->resizeSection(0, NameColumnWidth);
+    header->resizeSection(1, NameColumnWidth);
+    setIcons();
+    connectHandlers();
+    ui->sbScriptDir->setEnabled(false);
 }
 
 SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::setIcons()
+{
+    ui->bbAddApp->setIcon(ThemeIcon(QStringLiteral("list-add")));
+    ui->bbEditApp->setIcon(ThemeIcon(QStringLiteral("document-edit")));
+    ui->bbRemApp->setIcon(ThemeIcon(QStringLiteral("list-remove")));
+    ui->sbScriptDir->setIcon(ThemeIcon(QStringLiteral("folder-open")));
+    ui->sbFilesDir->setIcon(ThemeIcon(QStringLiteral("folder-open")));
+    ui->sbEditor->setIcon(ThemeIcon(QStringLiteral("document-open")));
+    ui->bbSetOK->setIcon(ThemeIcon(QStringLiteral("dialog-ok")));
+}
+
+void SettingsPage::connectHandlers()
+{
+    connect(ui->lvApps, &QTreeWidget::itemSelectionChanged, this, &SettingsPage::lvAppsClick);
+    connect(ui->lvApps, &QTreeWidget::itemDoubleClicked, this, &SettingsPage::bbEditAppClick);
+    connect(ui->bbAddApp, &QPushButton::clicked, this, &SettingsPage::bbAddAppClick);
+    connect(ui->bbEditApp, &QPushButton::clicked, this, &SettingsPage::bbEditAppClick);
+    connect(ui->bbRemApp, &QPushButton::clicked, this, &SettingsPage::bbRemAppClick);
+    connect(ui->sbScriptDir, &QToolButton::clicked, this, &SettingsPage::sbScriptDirClick);
+    connect(ui->sbFilesDir, &QToolButton::clicked, this, &SettingsPage::sbFilesDirClick);
+    connect(ui->sbEditor, &QToolButton::clicked, this, &SettingsPage::sbEditorClick);
+    connect(ui->bbSetOK, &QPushButton::clicked, this, &SettingsPage::bbSetOKClick);
+    // The runner takes the waiting time shown here, from the next start on.
+    connect(ui->udWait, &QSpinBox::valueChanged, this,
+            [this](int seconds) { m_settings.WaitSeconds = seconds; });
+}
+
+// The dialogs are made on first use, after the main window has translated its own texts.
+ShellDirDialog& SettingsPage::dirDialog()
+{
+    if (!m_dirDialog)
+        m_dirDialog = new ShellDirDialog(this);
+    return *m_dirDialog;
+}
+
+AppDialog& SettingsPage::appDialog()
+{
+    if (!m_appDialog)
+        m_appDialog = new AppDialog(dirDialog(), m_settings.UserPath, ProgramFilesFolder(), this);
+    return *m_appDialog;
+}
+
+void SettingsPage::UpdateAppList()
+{
+    korvex::UpdateAppList(m_settings);
+    QTreeWidget* list = ui->lvApps;
+    list->clear();
+    for (const ScriptApp& app : std::as_const(m_settings.ScriptApps)) {
+        auto* row = new QTreeWidgetItem(list, {app.Name, app.Extensions, app.Path});
+        // A missing interpreter is shown, not refused: it may be installed later.
+        const QString problem = InterpreterProblem(app);
+        if (!problem.isEmpty()) {
+            row->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            for (int column = 0; column < 3; ++column)
+                row->setToolTip(column, problem);
+        }
+    }
+    selectRow(list->topLevelItemCount() > 0 ? 0 : -1);
+    ShowAppScriptDir(selectedRow());
+}
+
+void SettingsPage::enter()
+{
+    ui->edFilesDir->setText(m_settings.DocRoot);
+    ui->edTextEditor->setText(m_settings.Editor);
+    ui->udBufSize->setValue(m_settings.PipeSize / KiB);
+    ui->udWait->setValue(m_settings.WaitSeconds);
+    if (m_settings.SelApp < 0 || m_settings.SelApp >= m_settings.ScriptApps.size())
+        return;
+    ShowAppScriptDir(m_settings.SelApp);
+    selectRow(m_settings.SelApp);
+    ui->bbSetOK->setFocus();
+}
+
+bool SettingsPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        bbSetOKClick();
+        return true;
+    }
+    if (!modifiers.testFlag(Qt::ControlModifier))
+        return false;
+    switch (key) {
+    case Qt::Key_A:
+        bbAddAppClick();
+        return true;
+    case Qt::Key_E:
+        sbEditorClick();
+        return true;
+    case Qt::Key_F:
+        sbFilesDirClick();
+        return true;
+    case Qt::Key_S:
+        bbEditAppClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+int SettingsPage::selectedRow() const
+{
+    const auto selected = ui->lvApps->selectedItems();
+    return selected.isEmpty() ? -1 : ui->lvApps->indexOfTopLevelItem(selected.first());
+}
+
+void SettingsPage::selectRow(int row)
+{
+    QTreeWidgetItem* item = ui->lvApps->topLevelItem(row);
+    ui->lvApps->setCurrentItem(item);
+    if (!item)
+        ui->lvApps->clearSelection();
+    ui->sbScriptDir->setEnabled(item != nullptr);
+}
+
+void SettingsPage::ShowAppScriptDir(int index)
+{
+    if (index < 0 || index >= m_settings.ScriptApps.size())
+        return;
+    korvex::ShowAppScriptDir(m_settings, index);
+    ui->edScriptDir->setText(m_settings.ShownScriptDir);
+    ui->laScriptDir->setText(
+        FormatText(gettext("Directory for %s scripts:"), {m_settings.ScriptName}));
+}
+
+void SettingsPage::lvAppsClick()
+{
+    const int row = selectedRow();
+    // The chosen folder belongs to the selected application; without one there is no target.
+    ui->sbScriptDir->setEnabled(row >= 0);
+    ShowAppScriptDir(row);
+}
+
+void SettingsPage::bbAddAppClick()
+{
+    ScriptApp app;
+    if (!appDialog().Execute(BottomRightPos(ui->bbAddApp), app))
+        return;
+    m_settings.ScriptApps.append(app);
+    UpdateAppList();
+}
+
+void SettingsPage::bbEditAppClick()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    ScriptApp app = m_settings.ScriptApps[row];
+    if (!appDialog().Execute(BottomRightPos(ui->bbEditApp), app))
+        return;
+    m_settings.ScriptApps[row] = app;
+    UpdateAppList();
+}
+
+void SettingsPage::bbRemAppClick()
+{
+    const int row = selectedRow();
+    if (row < 0 ||
+        !ConfirmDialog(BottomRightPos(ui->bbRemApp), gettext("Remove selected application?")))
+        return;
+    m_settings.ScriptApps.removeAt(row);
+    UpdateAppList();
+}
+
+void SettingsPage::sbScriptDirClick()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    QString dir = ui->edScriptDir->text();
+    if (dir.isEmpty())
+        dir = m_settings.UserPath;
+    const QString title =
+        FormatText(gettext("Select directory for %s scripts"), {m_settings.ScriptName});
+    if (!dirDialog().Execute(title, true, true, m_settings.UserPath, dir))
+        return;
+    ui->edScriptDir->setText(AddPathDelimiter(dir));
+    m_settings.ScriptApps[row].ScriptDir = dir;
+    m_settings.ShownScriptDir = dir;
+}
+
+void SettingsPage::sbFilesDirClick()
+{
+    QString dir = ExpandHome(ui->edFilesDir->text());
+    if (dir.isEmpty())
+        dir = m_settings.UserPath;
+    if (dirDialog().Execute(gettext("Select default directory for files"), true, true,
+                            m_settings.UserPath, dir))
+        ui->edFilesDir->setText(AddPathDelimiter(dir));
+}
+
+void SettingsPage::sbEditorClick()
+{
+    const QString editor = OpenFileName(this, gettext("Select text editor"), ProgramFilesFolder(),
+                                        gettext("all") + QStringLiteral("|*.*"));
+    if (!editor.isEmpty())
+        ui->edTextEditor->setText(editor);
+}
+
+void SettingsPage::bbSetOKClick()
+{
+    const QString scriptDir = ui->edScriptDir->text();
+    const QString filesDir = ExpandHome(ui->edFilesDir->text());
+    if (!IsDirectory(scriptDir) || !IsDirectory(filesDir)) {
+        ErrorDialog(BottomRightPos(ui->bbSetOK),
+                    gettext("Directory not found!\nPlease select valid directories for scripts "
+                            "and user files!"));
+        return;
+    }
+    ui->edFilesDir->setText(filesDir);
+    ui->edTextEditor->setText(ExpandHome(ui->edTextEditor->text()));
+    m_settings.PipeSize = ui->udBufSize->value() * KiB;
+    m_settings.DocRoot = filesDir;
+    m_settings.Editor = ui->edTextEditor->text();
+    if (m_settings.ScriptApps.isEmpty())
+        CreateDefaultApp(m_settings.ScriptApps);
+    UpdateAppList();
+    Q_EMIT accepted();
+}
 
 } // namespace korvex

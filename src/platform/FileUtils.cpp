@@ -44,6 +44,14 @@ QString AddPathDelimiter(const QString& path)
     return path + Delimiter;
 }
 
+QString ExpandHome(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed == u'~' || trimmed.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + trimmed.mid(1);
+    return trimmed;
+}
+
 QString GetExt(const QString& name)
 {
     const qsizetype dot = ExtensionDot(name);

@@ -8,6 +8,10 @@ namespace korvex {
 /// Empty stays empty; otherwise exactly one trailing '/' is ensured.
 QString AddPathDelimiter(const QString& path);
 
+/// path with a leading "~" (alone or before '/') replaced by the home folder; blanks around a
+/// pasted path are dropped.
+QString ExpandHome(const QString& path);
+
 /// Extension of the last path component without its dot; empty when there is none.
 QString GetExt(const QString& name);
 

@@ -1,6 +1,7 @@
 #include "platform/TextEditorDiscovery.h"
 
-#include <QFile>
+#include "platform/DesktopEntry.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,29 +17,6 @@ namespace korvex {
 namespace {
 
 const QString TextMimeType = QStringLiteral("text/plain");
-
-// Value of key in group of a desktop-entry style file (mimeapps.list, .desktop); empty if absent.
-QString ReadEntry(const QString& fileName, const QString& group, const QString& key)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QString header = u'[' + group + u']';
-    bool inGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'[')) {
-            inGroup = line == header;
-            continue;
-        }
-        if (!inGroup)
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && line.left(eq).trimmed() == key)
-            return line.mid(eq + 1).trimmed();
-    }
-    return {};
-}
 
 QString LocateDesktopFile(const QString& id)
 {
@@ -79,7 +57,8 @@ QStringList MimeAppsFiles()
 QString DesktopFileFromMimeApps()
 {
     for (const QString& list : MimeAppsFiles()) {
-        const QString ids = ReadEntry(list, QStringLiteral("Default Applications"), TextMimeType);
+        const QString ids =
+            ReadDesktopEntry(list, QStringLiteral("Default Applications"), TextMimeType);
         for (const QString& id : ids.split(u';', Qt::SkipEmptyParts)) {
             const QString desktopFile = LocateDesktopFile(id.trimmed());
             if (!desktopFile.isEmpty())
@@ -89,39 +68,10 @@ QString DesktopFileFromMimeApps()
     return {};
 }
 
-QChar Unescaped(QChar c)
-{
-    switch (c.unicode()) {
-    case u's':
-        return u' ';
-    case u'n':
-        return u'\n';
-    case u't':
-        return u'\t';
-    case u'r':
-        return u'\r';
-    default:
-        return c;
-    }
-}
-
-// Undoes the escapes of desktop-entry string values (\s, \n, \t, \r, \\).
-QString UnescapeValue(const QString& value)
-{
-    QString result;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == u'\\' && i + 1 < value.size())
-            result += Unescaped(value[++i]);
-        else
-            result += value[i];
-    }
-    return result;
-}
-
 QString ExecLine(const QString& desktopFile)
 {
-    return UnescapeValue(
-        ReadEntry(desktopFile, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
+    return UnescapeDesktopValue(
+        ReadDesktopEntry(desktopFile, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
 }
 
 // The arguments of an Exec line: blanks separate, double quotes group, and inside them a

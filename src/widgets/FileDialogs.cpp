@@ -27,4 +27,12 @@ QString OpenFileName(QWidget* parent, const QString& title, const QString& folde
                                         nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent, title, folder,
+                                         DialogNameFilters(filter).join(QStringLiteral(";;")),
+                                         nullptr, QFileDialog::DontUseNativeDialog);
+}
+
 } // namespace korvex

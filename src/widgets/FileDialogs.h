@@ -15,4 +15,8 @@ QStringList DialogNameFilters(const QString& filter);
 QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter);
 
+/// Asks, in Qt's own dialog, for one or more existing files; empty when cancelled.
+QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter);
+
 } // namespace korvex

@@ -1,4 +1,4 @@
-#include "mainwin/WindowKeyFilter.h"
+#include "widgets/WindowKeyFilter.h"
 
 #include <QApplication>
 #include <QKeyEvent>

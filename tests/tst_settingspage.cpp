@@ -1,0 +1,527 @@
+#include "core/Settings.h"
+#include "mainwin/ExecutePage.h"
+#include "mainwin/FileListView.h"
+#include "mainwin/MainForm.h"
+#include "output/OutputPane.h"
+#include "testutil.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace korvex;
+
+namespace {
+
+QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
+
+// The settings page's controls, found by their names as a user finds them by sight.
+struct Page {
+    explicit Page(MainForm& f)
+        : form(f), pages(f.findChild<QStackedWidget*>("pcMain")),
+          apps(f.findChild<QTreeWidget*>("lvApps")),
+          scriptDir(f.findChild<QLineEdit*>("edScriptDir")),
+          scriptDirLabel(f.findChild<QLabel*>("laScriptDir")),
+          filesDir(f.findChild<QLineEdit*>("edFilesDir")),
+          editor(f.findChild<QLineEdit*>("edTextEditor")),
+          bufSize(f.findChild<QSpinBox*>("udBufSize")), wait(f.findChild<QSpinBox*>("udWait")),
+          ok(f.findChild<QPushButton*>("bbSetOK"))
+    {
+    }
+
+    bool onSettings() const { return pages->currentIndex() == 2; }
+    bool onExecute() const { return pages->currentIndex() == 0; }
+
+    QAbstractButton* button(const char* name) const
+    {
+        return form.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+
+    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+
+    // A key press as the keyboard delivers it: to the focused control.
+    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (int i = 0; i < apps->topLevelItemCount(); ++i)
+            list.append(apps->topLevelItem(i)->text(0));
+        return list;
+    }
+
+    int selectedRow() const
+    {
+        const auto selected = apps->selectedItems();
+        return selected.isEmpty() ? -1 : apps->indexOfTopLevelItem(selected.first());
+    }
+
+    void clickRow(int row) const
+    {
+        QTest::mouseClick(apps->viewport(), Qt::LeftButton, {},
+                          apps->visualItemRect(apps->topLevelItem(row)).center());
+    }
+
+    // Replaces the text of a field by typing into it.
+    static void type(QWidget* field, const QString& text)
+    {
+        field->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            edit->selectAll();
+        else if (auto* spin = qobject_cast<QSpinBox*>(field))
+            spin->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+
+    MainForm& form;
+    QStackedWidget* pages;
+    QTreeWidget* apps;
+    QLineEdit* scriptDir;
+    QLabel* scriptDirLabel;
+    QLineEdit* filesDir;
+    QLineEdit* editor;
+    QSpinBox* bufSize;
+    QSpinBox* wait;
+    QPushButton* ok;
+};
+
+// Answers the directory dialog with a typed path and Enter.
+test::ModalAnswer::Action ChooseFolder(const QString& folder, QString* title = nullptr)
+{
+    return [folder, title](QWidget* d) {
+        if (title)
+            *title = d->windowTitle();
+        // The plain edit while there is no history, else the drop-down's edit.
+        QWidget* box = d->findChild<QStackedWidget*>("pathBox")->currentWidget();
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            box = combo->lineEdit();
+        Page::type(box, folder);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+}
+
+// Fills the application dialog's name, extensions and program, then presses OK.
+test::ModalAnswer::Action FillApp(const QString& name, const QString& extensions,
+                                  const QString& program)
+{
+    return [=](QWidget* d) {
+        Page::type(d->findChild<QLineEdit*>("edName"), name);
+        Page::type(d->findChild<QLineEdit*>("edExt"), extensions);
+        Page::type(d->findChild<QLineEdit*>("edPath"), program);
+        test::ClickButton(d, "OKBtn");
+    };
+}
+
+} // namespace
+
+class TestSettingsPage : public QObject {
+    Q_OBJECT
+
+private:
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+
+    QString file(const QString& relative, const QByteArray& bytes = "x\n") const
+    {
+        test::WriteFile(path(relative), bytes);
+        return path(relative);
+    }
+
+    // Settings with which the window starts on the execute page.
+    void writeSettings(const ScriptAppList& apps, const QStringList& scripts = {}) const
+    {
+        Settings s;
+        s.ScriptApps = apps;
+        s.Editor = m_editor;
+        s.DocRoot = path("files");
+        s.Scripts = scripts;
+        s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
+        SaveSettings(IniPath(), s);
+    }
+
+    ScriptApp awk() const
+    {
+        ScriptApp app = DefaultApp();
+        app.ScriptDir = path("scripts/");
+        return app;
+    }
+
+    std::unique_ptr<MainForm> start() const
+    {
+        auto form = std::make_unique<MainForm>();
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window did not become active");
+        return form;
+    }
+
+    // Starts on the execute page and enters the settings page with Ctrl+S.
+    std::unique_ptr<MainForm> startOnSettings() const
+    {
+        auto form = start();
+        Page page(*form);
+        if (!page.onExecute())
+            qFatal("the window did not start on the execute page");
+        page.press(Qt::Key_S, Qt::ControlModifier);
+        return form;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_editor;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // No default application of the machine may stand in for a missing editor.
+        const QString system = test::HomePath() + "/system";
+        QDir().mkpath(system);
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+        qputenv("PATH", "/usr/bin:/bin");
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(path("scripts"));
+        QDir().mkpath(path("files"));
+        m_editor = file("bin/editor", "#!/bin/sh\n");
+        QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFileDevice::ExeOwner);
+        QFile::remove(IniPath());
+    }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void firstStartWorksEndToEnd()
+    {
+        auto form = start();
+        Page page(*form);
+        Settings& settings = form->settings();
+        QVERIFY(page.onSettings());
+        QCOMPARE(page.names(), QStringList{"AWK"});
+        QCOMPARE(page.selectedRow(), 0);
+        QCOMPARE(page.scriptDirLabel->text(), QStringLiteral("Directory for AWK scripts:"));
+        QCOMPARE(page.scriptDir->text(), QString());
+        QCOMPARE(page.wait->value(), 10);
+        QCOMPARE(page.bufSize->value(), 16);
+
+        // Without a script folder OK refuses, and takes nothing over.
+        Page::type(page.bufSize, "64");
+        Page::type(page.editor, m_editor);
+        {
+            test::ModalAnswer error(QMessageBox::Ok);
+            page.click("bbSetOK");
+            QVERIFY(error.acted());
+            QCOMPARE(error.text(), QStringLiteral("Directory not found!\nPlease select valid "
+                                                  "directories for scripts and user files!"));
+        }
+        QVERIFY(page.onSettings());
+        QCOMPARE(settings.PipeSize, 16384);
+        QCOMPARE(settings.Editor, QString());
+
+        QString title;
+        {
+            test::ModalAnswer dir(ChooseFolder(path("scripts"), &title));
+            page.click("sbScriptDir");
+            QVERIFY(dir.acted());
+        }
+        QCOMPARE(title, QStringLiteral("Select directory for AWK scripts"));
+        QCOMPARE(page.scriptDir->text(), path("scripts/"));
+        QCOMPARE(settings.ScriptApps[0].ScriptDir, path("scripts/"));
+        {
+            test::ModalAnswer dir(ChooseFolder(path("files"), &title));
+            page.filesDir->setFocus();
+            page.press(Qt::Key_F, Qt::ControlModifier);
+            QVERIFY(dir.acted());
+        }
+        QCOMPARE(title, QStringLiteral("Select default directory for files"));
+        QCOMPARE(page.filesDir->text(), path("files/"));
+
+        page.press(Qt::Key_Return);
+        QVERIFY(page.onExecute());
+        QCOMPARE(form->focusWidget(), page.button("bbApply"));
+        QCOMPARE(settings.PipeSize, 65536);
+        QCOMPARE(settings.DocRoot, path("files/"));
+        QCOMPARE(settings.Editor, m_editor);
+
+        // The chosen script runs on the chosen file.
+        const QString script = file("scripts/count.awk", "END { print NR \" lines\" }\n");
+        form->executePage()->takeScript(script);
+        form->findChild<FileListView*>("lvFiles")->selectPosition(
+            form->executePage()->AddFileEntry(file("files/data.txt", "a\nb\nc\n")));
+        QCOMPARE(settings.SelApp, 0);
+        auto* pane = form->findChild<OutputPane*>("DosWindow");
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(pane->text().contains(QStringLiteral("Script was successfully processed!")));
+        QVERIFY2(pane->text().startsWith(QStringLiteral("3 lines")), qPrintable(pane->text()));
+    }
+
+    void addEditRemove()
+    {
+        writeSettings({awk()});
+        auto form = startOnSettings();
+        Page page(*form);
+        Settings& settings = form->settings();
+        QVERIFY(page.onSettings());
+
+        {
+            test::ModalAnswer dialog(FillApp("Python", "py", "/usr/bin/python3"));
+            page.click("bbAddApp");
+            QVERIFY(dialog.acted());
+        }
+        QCOMPARE(page.names(), (QStringList{"AWK", "Python"}));
+        QCOMPARE(page.selectedRow(), 0);
+        QCOMPARE(page.scriptDir->text(), path("scripts/"));
+        QCOMPARE(settings.ScriptApps[1].DefExt, QStringLiteral("py"));
+        QCOMPARE(settings.ScriptFilter,
+                 QStringLiteral("AWK scripts|*.awk|Python scripts|*.py|all|*.*"));
+
+        // Selecting a row shows its script folder under its name.
+        page.clickRow(1);
+        QCOMPARE(page.scriptDirLabel->text(), QStringLiteral("Directory for Python scripts:"));
+        QCOMPARE(page.scriptDir->text(), QString());
+
+        // Cancel changes nothing; OK takes the edit and rebuilds the filters.
+        const ScriptApp before = settings.ScriptApps[1];
+        {
+            test::ModalAnswer dialog([](QWidget* d) {
+                Page::type(d->findChild<QLineEdit*>("edName"), "Snake");
+                test::ClickButton(d, "CancelBtn");
+            });
+            page.click("bbEditApp");
+            QVERIFY(dialog.acted());
+        }
+        QCOMPARE(settings.ScriptApps[1], before);
+        page.clickRow(1);
+        {
+            test::ModalAnswer dialog(FillApp("Python 3", "py,pyw", "/usr/bin/python3"));
+            page.press(Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(dialog.acted());
+        }
+        QCOMPARE(page.names(), (QStringList{"AWK", "Python 3"}));
+        QCOMPARE(settings.ScriptApps[1].Filter, QStringLiteral("Python 3 scripts|*.py;*.pyw"));
+
+        // Removal asks; No keeps the application.
+        page.clickRow(1);
+        {
+            test::ModalAnswer question(QMessageBox::No);
+            page.click("bbRemApp");
+            QCOMPARE(question.text(), QStringLiteral("Remove selected application?"));
+        }
+        QCOMPARE(page.names().size(), 2);
+        page.clickRow(1);
+        {
+            test::ModalAnswer question(QMessageBox::Yes);
+            page.click("bbRemApp");
+            QVERIFY(question.acted());
+        }
+        QCOMPARE(page.names(), QStringList{"AWK"});
+
+        // With every application gone, OK brings back the default one.
+        {
+            test::ModalAnswer question(QMessageBox::Yes);
+            page.click("bbRemApp");
+            QVERIFY(question.acted());
+        }
+        QCOMPARE(page.names(), QStringList());
+        QCOMPARE(page.selectedRow(), -1);
+        QVERIFY(!page.button("sbScriptDir")->isEnabled());
+        QCOMPARE(page.scriptDir->text(), path("scripts/"));
+        page.click("bbSetOK");
+        QVERIFY(page.onExecute());
+        QCOMPARE(settings.ScriptApps.size(), 1);
+        QCOMPARE(settings.ScriptApps[0].Name, QStringLiteral("AWK"));
+        QCOMPARE(settings.ScriptFilter, QStringLiteral("AWK scripts|*.awk|all|*.*"));
+    }
+
+    void selAppAfterOk()
+    {
+        ScriptApp python = awk();
+        python.Name = "Python";
+        python.Extensions = "py";
+        writeSettings({awk(), python}, {file("scripts/tool.py")});
+        auto form = startOnSettings();
+        Page page(*form);
+        QCOMPARE(form->settings().SelApp, 1);
+        // Entering selects the application of the picked script and gives OK the focus.
+        QCOMPARE(page.selectedRow(), 1);
+        QCOMPARE(form->focusWidget(), page.ok);
+        {
+            test::ModalAnswer question(QMessageBox::Yes);
+            page.click("bbRemApp");
+        }
+        page.click("bbSetOK");
+        QCOMPARE(form->settings().SelApp, -1);
+        page.press(Qt::Key_S, Qt::ControlModifier);
+        {
+            test::ModalAnswer dialog(FillApp("Snake", "PY", "/usr/bin/python3"));
+            page.press(Qt::Key_A, Qt::ControlModifier);
+            QVERIFY(dialog.acted());
+        }
+        page.click("bbSetOK");
+        QCOMPARE(form->settings().SelApp, 1);
+    }
+
+    void pipeSize_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("pipeSize");
+        QTest::newRow("16 kB") << 65536 << 64 << "16" << 16384;
+        QTest::newRow("1024 kB") << 16384 << 16 << "1024" << 1048576;
+        QTest::newRow("rounded down on entry") << 16000 << 16 << "32" << 32768;
+    }
+
+    void pipeSize()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        QFETCH(QString, typed);
+        QFETCH(int, pipeSize);
+        writeSettings({awk()});
+        auto form = start();
+        form->settings().PipeSize = stored;
+        Page page(*form);
+        page.press(Qt::Key_S, Qt::ControlModifier);
+        // 16000 bytes are 15 kB, below the control's smallest value.
+        QCOMPARE(page.bufSize->value(), std::max(shown, stored / 1024));
+        Page::type(page.bufSize, typed);
+        page.press(Qt::Key_Return);
+        QVERIFY(page.onExecute());
+        QCOMPARE(form->settings().PipeSize, pipeSize);
+        // The arrows step by 16 kB.
+        page.press(Qt::Key_S, Qt::ControlModifier);
+        page.bufSize->setFocus();
+        page.press(Qt::Key_Up);
+        page.click("bbSetOK");
+        QCOMPARE(form->settings().PipeSize, std::min(pipeSize + 16384, 1048576));
+    }
+
+    void waitingTimeEndsScript_timed()
+    {
+        const QString sleeper = file("scripts/sleep.awk", "BEGIN { system(\"sleep 5\") }\n");
+        writeSettings({awk()}, {sleeper});
+        auto form = startOnSettings();
+        Page page(*form);
+        Page::type(page.wait, "2");
+        page.click("bbSetOK");
+        QCOMPARE(form->settings().WaitSeconds, 2);
+        form->findChild<FileListView*>("lvFiles")->selectPosition(
+            form->executePage()->AddFileEntry(file("files/in.txt")));
+        auto* pane = form->findChild<OutputPane*>("DosWindow");
+        QElapsedTimer clock;
+        clock.start();
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->text().contains(QStringLiteral("time limit of 2 s")), 10000);
+        // Wide margins: a loaded machine may be slow to start and to end the child.
+        QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 4800,
+                 qPrintable(QString::number(clock.elapsed())));
+
+        // The waiting time is not stored: the next start shows 10 seconds again.
+        QVERIFY(form->close());
+        form.reset();
+        auto again = startOnSettings();
+        QCOMPARE(Page(*again).wait->value(), 10);
+        QCOMPARE(again->settings().WaitSeconds, 10);
+    }
+
+    void filtersForOddExtensions()
+    {
+        ScriptApp plain = awk();
+        plain.Name = "Plain";
+        plain.Extensions.clear();
+        ScriptApp batch = awk();
+        batch.Name = "Batch";
+        batch.Extensions = "bat, cmd";
+        writeSettings({plain, batch});
+        auto form = startOnSettings();
+        Page(*form).click("bbSetOK");
+        QCOMPARE(form->settings().ScriptFilter,
+                 QStringLiteral("Plain scripts|*.|Batch scripts|*.bat;*. cmd|all|*.*"));
+    }
+
+    void keysOfThePage()
+    {
+        writeSettings({awk()});
+        auto form = startOnSettings();
+        Page page(*form);
+        QString title;
+        {
+            test::ModalAnswer dialog([&](QWidget* d) {
+                title = d->windowTitle();
+                QCOMPARE(d->findChild<QLineEdit*>("edName")->text(), QString());
+                test::ClickButton(d, "CancelBtn");
+            });
+            page.filesDir->setFocus();
+            page.press(Qt::Key_A, Qt::ControlModifier);
+            QVERIFY(dialog.acted());
+        }
+        QCOMPARE(title, QStringLiteral("Edit settings for script-processing application"));
+        // Ctrl+A went to the dialog, not to the field.
+        QCOMPARE(page.filesDir->selectedText(), QString());
+        {
+            test::ModalAnswer dialog([&](QWidget* d) {
+                title = d->windowTitle();
+                static_cast<QDialog*>(d)->reject();
+            });
+            page.press(Qt::Key_E, Qt::ControlModifier);
+            QVERIFY(dialog.acted());
+        }
+        QCOMPARE(title, QStringLiteral("Select text editor"));
+        QVERIFY(page.onSettings());
+        // Enter in the list acts as OK too.
+        page.apps->setFocus();
+        page.press(Qt::Key_Enter);
+        QVERIFY(page.onExecute());
+    }
+
+    void missingInterpreterMarked()
+    {
+        ScriptApp broken = awk();
+        broken.Name = "Broken";
+        broken.Path = path("bin/none");
+        writeSettings({awk(), broken});
+        auto form = startOnSettings();
+        Page page(*form);
+        QTreeWidgetItem* good = page.apps->topLevelItem(0);
+        QTreeWidgetItem* bad = page.apps->topLevelItem(1);
+        QVERIFY(good->icon(0).isNull());
+        QVERIFY(!bad->icon(0).isNull());
+        QCOMPARE(bad->toolTip(2), "The program " + path("bin/none") + " does not exist.");
+        // It may be installed later: OK accepts it.
+        page.click("bbSetOK");
+        QVERIFY(page.onExecute());
+        QCOMPARE(form->settings().ScriptApps.size(), 2);
+    }
+
+    void typedPathsWithHome()
+    {
+        QDir().mkpath(test::HomePath() + "/my files");
+        writeSettings({awk()});
+        auto form = startOnSettings();
+        Page page(*form);
+        Page::type(page.filesDir, "  ~/my files");
+        Page::type(page.editor, "~/bin/editor");
+        page.click("bbSetOK");
+        QVERIFY(page.onExecute());
+        QCOMPARE(form->settings().DocRoot, test::HomePath() + "/my files");
+        QCOMPARE(form->settings().Editor, test::HomePath() + "/bin/editor");
+    }
+};
+
+KORVEX_TEST_MAIN(TestSettingsPage)
+#include "tst_settingspage.moc"
