@@ -692,6 +692,9 @@ private Q_SLOTS:
         // as the desktop runs it.
         QCOMPARE(Page(*form).pages->currentIndex(), 2);
         QTRY_COMPARE(form->settings().Editor, QStringLiteral("texted %F"));
+        // The page shown meanwhile takes it too, or its OK would store the empty field.
+        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("edTextEditor"))->text(),
+                 QStringLiteral("texted %F"));
     }
 
     void commandLineScript_data()

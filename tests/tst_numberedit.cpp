@@ -437,8 +437,8 @@ void NumberEditTest::upDownMouse()
     m_upDown->SetIncrement(3);
     m_edit->SetValue(10);
     showWindow();
-    QSignalSpy ups(m_upDown, &NumUpDown::upClick);
-    QSignalSpy downs(m_upDown, &NumUpDown::downClick);
+    QSignalSpy ups(m_upDown, &NumUpDown::upClicked);
+    QSignalSpy downs(m_upDown, &NumUpDown::downClicked);
     QTest::mousePress(m_upDown, Qt::LeftButton, {}, press);
     QTest::mouseRelease(m_upDown, Qt::LeftButton, {}, release);
     QCOMPARE(m_edit->Value(), value);

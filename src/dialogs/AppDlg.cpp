@@ -60,11 +60,11 @@ void AppDialog::setIcons()
 
 void AppDialog::connectHandlers()
 {
-    connect(ui->sbPath, &QToolButton::clicked, this, &AppDialog::sbPathClick);
-    connect(ui->sbManuals, &QToolButton::clicked, this, &AppDialog::sbManualsClick);
-    connect(ui->sbPhScript, &QToolButton::clicked, this, &AppDialog::sbPhScriptClick);
-    connect(ui->sbPhFile, &QToolButton::clicked, this, &AppDialog::sbPhFileClick);
-    connect(ui->sbScriptDir, &QToolButton::clicked, this, &AppDialog::sbScriptDirClick);
+    connect(ui->sbPath, &QToolButton::clicked, this, &AppDialog::onChooseInterpreter);
+    connect(ui->sbManuals, &QToolButton::clicked, this, &AppDialog::onChooseManuals);
+    connect(ui->sbPhScript, &QToolButton::clicked, this, &AppDialog::onInsertScriptPlaceholder);
+    connect(ui->sbPhFile, &QToolButton::clicked, this, &AppDialog::onInsertFilePlaceholder);
+    connect(ui->sbScriptDir, &QToolButton::clicked, this, &AppDialog::onChooseScriptDir);
     connect(ui->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     new WindowKeyFilter(this, [this](int key, Qt::KeyboardModifiers modifiers) {
@@ -104,26 +104,26 @@ void AppDialog::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
     switch (key) {
     case Qt::Key_A:
-        sbPathClick();
+        onChooseInterpreter();
         break;
     case Qt::Key_I:
-        sbPhFileClick();
+        onInsertFilePlaceholder();
         break;
     case Qt::Key_D:
-        sbScriptDirClick();
+        onChooseScriptDir();
         break;
     case Qt::Key_M:
-        sbManualsClick();
+        onChooseManuals();
         break;
     case Qt::Key_S:
-        sbPhScriptClick();
+        onInsertScriptPlaceholder();
         break;
     default:
         break;
     }
 }
 
-void AppDialog::sbPathClick()
+void AppDialog::onChooseInterpreter()
 {
     const QString path = OpenFileName(this, gettext("Select application"), m_progPath,
                                       gettext("all") + QStringLiteral("|*.*"));
@@ -131,7 +131,7 @@ void AppDialog::sbPathClick()
         ui->edPath->setText(path);
 }
 
-void AppDialog::sbManualsClick()
+void AppDialog::onChooseManuals()
 {
     const QStringList files = OpenFileNames(this, gettext("Select manuals"), m_progPath,
                                             gettext("PDF documents|*.pdf|all|*.*"));
@@ -153,11 +153,11 @@ void AppDialog::insertPlaceholder(const QString& placeholder)
     ui->edCmdLine->setFocus();
 }
 
-void AppDialog::sbPhScriptClick() { insertPlaceholder(QStringLiteral("%scriptfile% ")); }
+void AppDialog::onInsertScriptPlaceholder() { insertPlaceholder(QStringLiteral("%scriptfile% ")); }
 
-void AppDialog::sbPhFileClick() { insertPlaceholder(QStringLiteral("%inputfile% ")); }
+void AppDialog::onInsertFilePlaceholder() { insertPlaceholder(QStringLiteral("%inputfile% ")); }
 
-void AppDialog::sbScriptDirClick()
+void AppDialog::onChooseScriptDir()
 {
     QString dir = ExpandHome(ui->edScriptDir->text());
     if (dir.isEmpty())

@@ -40,11 +40,11 @@ private:
     void setIcons();
     void connectHandlers();
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void sbPathClick();
-    void sbManualsClick();
-    void sbPhScriptClick();
-    void sbPhFileClick();
-    void sbScriptDirClick();
+    void onChooseInterpreter();
+    void onChooseManuals();
+    void onInsertScriptPlaceholder();
+    void onInsertFilePlaceholder();
+    void onChooseScriptDir();
     void insertPlaceholder(const QString& placeholder);
     void place();
 

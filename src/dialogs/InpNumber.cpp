@@ -51,40 +51,41 @@ void InputNumberDialog::setIcons()
     ui->CancelBtn->setIcon(ThemeIcon(QStringLiteral("dialog-cancel")));
 }
 
-bool InputNumberDialog::ShowDialog(QPoint Pos, bool BottomPos, bool Dual, const QString& Titel,
-                                   const QString& Desc1, const QString& Desc2,
-                                   const QString& AUnits1, const QString& AUnits2,
-                                   const QString& ACancel, qint32 AIncr, int ADigits, qint32 AMin,
-                                   qint32 AMax, bool AHex, qint32& Val1, qint32& Val2)
+bool InputNumberDialog::ShowDialog(QPoint at, bool atBottom, bool dual, const QString& title,
+                                   const QString& description1, const QString& description2,
+                                   const QString& units1, const QString& units2,
+                                   const QString& cancelText, qint32 increment, int digits,
+                                   qint32 minimum, qint32 maximum, bool hex, qint32& value1,
+                                   qint32& value2)
 {
-    m_pos = Pos;
-    m_bottomPos = BottomPos;
-    setWindowTitle(Titel);
-    if (!ACancel.isEmpty())
-        ui->CancelBtn->setText(ACancel);
+    m_pos = at;
+    m_bottomPos = atBottom;
+    setWindowTitle(title);
+    if (!cancelText.isEmpty())
+        ui->CancelBtn->setText(cancelText);
 
     // The text area of a line edit is narrower than the edit by its frame and margins.
     const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 6;
-    const int width = fontMetrics().horizontalAdvance(QString(ADigits + 2, u'0')) + frame;
-    ui->Descriptor->setText(Desc1);
-    setField(ui->NumEdit, width, AHex, ADigits, AMin, AMax, Val1);
-    ui->Units->setText(AUnits1);
-    ui->NumUpDown->SetIncrement(AIncr);
+    const int width = fontMetrics().horizontalAdvance(QString(digits + 2, u'0')) + frame;
+    ui->Descriptor->setText(description1);
+    setField(ui->NumEdit, width, hex, digits, minimum, maximum, value1);
+    ui->Units->setText(units1);
+    ui->NumUpDown->SetIncrement(increment);
 
-    ui->Descriptor2->setText(Desc2);
-    setField(ui->NumEdit2, width, AHex, ADigits, AMin, AMax, Val2);
-    ui->Units2->setText(AUnits2);
-    ui->NumUpDown2->SetIncrement(AIncr);
+    ui->Descriptor2->setText(description2);
+    setField(ui->NumEdit2, width, hex, digits, minimum, maximum, value2);
+    ui->Units2->setText(units2);
+    ui->NumUpDown2->SetIncrement(increment);
     for (QWidget* w : {static_cast<QWidget*>(ui->Descriptor2), static_cast<QWidget*>(ui->NumEdit2),
                        static_cast<QWidget*>(ui->Units2), static_cast<QWidget*>(ui->NumUpDown2)})
-        w->setVisible(Dual);
+        w->setVisible(dual);
 
     ui->NumEdit->setFocus();
     ui->NumEdit->selectAll();
     if (exec() != QDialog::Accepted)
         return false;
-    Val1 = static_cast<qint32>(ui->NumEdit->Value());
-    Val2 = static_cast<qint32>(ui->NumEdit2->Value());
+    value1 = static_cast<qint32>(ui->NumEdit->Value());
+    value2 = static_cast<qint32>(ui->NumEdit2->Value());
     return true;
 }
 
@@ -141,16 +142,16 @@ void InputNumberDialog::place()
     move(FitToWorkArea(topLeft, frame));
 }
 
-bool AskNumber(QPoint Pos, bool BottomPos, const QString& Titel, const QString& Desc,
-               const QString& Units, const QString& ACancel, qint32 AIncr, int ADigits, qint32 AMin,
-               qint32 AMax, bool AHex, qint32& Value)
+bool AskNumber(QPoint at, bool atBottom, const QString& title, const QString& description,
+               const QString& units, const QString& cancelText, qint32 increment, int digits,
+               qint32 minimum, qint32 maximum, bool hex, qint32& value)
 {
     // Owned by the active window, which may be destroyed while the dialog runs.
     const QPointer<InputNumberDialog> dialog(new InputNumberDialog(QApplication::activeWindow()));
     qint32 scratch = 0;
     const bool accepted =
-        dialog->ShowDialog(Pos, BottomPos, false, Titel, Desc, {}, Units, {}, ACancel, AIncr,
-                           ADigits, AMin, AMax, AHex, Value, scratch);
+        dialog->ShowDialog(at, atBottom, false, title, description, {}, units, {}, cancelText,
+                           increment, digits, minimum, maximum, hex, value, scratch);
     if (dialog)
         dialog->deleteLater();
     return accepted;

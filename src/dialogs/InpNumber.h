@@ -21,17 +21,17 @@ public:
     explicit InputNumberDialog(QWidget* parent = nullptr);
     ~InputNumberDialog() override;
 
-    /// Shows the dialog modally. Pos.x() < 0 centres it; otherwise its left edge is at Pos.x()
-    /// and its top at Pos.y() (its bottom with BottomPos), or at the designed top when
-    /// Pos.y() < 0; it is kept inside the work area. Dual shows the second field. ACancel
-    /// replaces the Cancel caption when not empty; AIncr is the up/down step; ADigits the minimal
-    /// digit count, which also sizes the fields; AMin .. AMax the range of both fields (equal
-    /// bounds: none). After OK, Val1 and Val2 hold the fields' values and the result is true;
-    /// otherwise both stay unchanged.
-    bool ShowDialog(QPoint Pos, bool BottomPos, bool Dual, const QString& Titel,
-                    const QString& Desc1, const QString& Desc2, const QString& AUnits1,
-                    const QString& AUnits2, const QString& ACancel, qint32 AIncr, int ADigits,
-                    qint32 AMin, qint32 AMax, bool AHex, qint32& Val1, qint32& Val2);
+    /// Shows the dialog modally. at.x() < 0 centres it; otherwise its left edge is at at.x()
+    /// and its top at at.y() (its bottom with atBottom), or at the designed top when
+    /// at.y() < 0; it is kept inside the work area. dual shows the second field. cancelText
+    /// replaces the Cancel caption when not empty; increment is the up/down step; digits the
+    /// minimal digit count, which also sizes the fields; minimum .. maximum the range of both
+    /// fields (equal bounds: none). After OK, value1 and value2 hold the fields' values and the
+    /// result is true; otherwise both stay unchanged.
+    bool ShowDialog(QPoint at, bool atBottom, bool dual, const QString& title,
+                    const QString& description1, const QString& description2, const QString& units1,
+                    const QString& units2, const QString& cancelText, qint32 increment, int digits,
+                    qint32 minimum, qint32 maximum, bool hex, qint32& value1, qint32& value2);
 
 public Q_SLOTS:
     /// Closes with OK only when every visible field lies in its range.
@@ -55,9 +55,9 @@ private:
 };
 
 /// Asks for one integer in a fresh InputNumberDialog; the arguments are those of
-/// InputNumberDialog::ShowDialog for the first field. True, with Value set, after OK.
-bool AskNumber(QPoint Pos, bool BottomPos, const QString& Titel, const QString& Desc,
-               const QString& Units, const QString& ACancel, qint32 AIncr, int ADigits, qint32 AMin,
-               qint32 AMax, bool AHex, qint32& Value);
+/// InputNumberDialog::ShowDialog for the first field. True, with value set, after OK.
+bool AskNumber(QPoint at, bool atBottom, const QString& title, const QString& description,
+               const QString& units, const QString& cancelText, qint32 increment, int digits,
+               qint32 minimum, qint32 maximum, bool hex, qint32& value);
 
 } // namespace korvex

@@ -154,13 +154,14 @@ QDir::Filters ShellDirDialog::entryFilter(QDir::Filters kind) const
 
 void ShellDirDialog::createMenu()
 {
-    PopupMenu = new QMenu(this);
-    PopupMenu->addAction(dgettext("dialogs", "Create folder"), this, &ShellDirDialog::spbNewClick);
-    PopupMenu->addAction(dgettext("dialogs", "Delete folder"), this,
-                         &ShellDirDialog::itDeleteClick);
-    PopupMenu->addSeparator();
-    PopupMenu->addAction(dgettext("dialogs", "Update"), this, &ShellDirDialog::refreshSelected);
-    PopupMenu->addAction(dgettext("dialogs", "Cancel"));
+    m_popupMenu = new QMenu(this);
+    m_popupMenu->addAction(dgettext("dialogs", "Create folder"), this,
+                           &ShellDirDialog::onNewFolder);
+    m_popupMenu->addAction(dgettext("dialogs", "Delete folder"), this,
+                           &ShellDirDialog::onDeleteFolder);
+    m_popupMenu->addSeparator();
+    m_popupMenu->addAction(dgettext("dialogs", "Update"), this, &ShellDirDialog::refreshSelected);
+    m_popupMenu->addAction(dgettext("dialogs", "Cancel"));
 }
 
 void ShellDirDialog::connectHandlers()
@@ -170,11 +171,11 @@ void ShellDirDialog::connectHandlers()
     connect(ui->spbMyFiles, &QToolButton::clicked, this, [this] { setRoot(DocumentsFolder()); });
     connect(ui->spbComputer, &QToolButton::clicked, this, [this] { setRoot(QStringLiteral("/")); });
     connect(ui->spbNetwork, &QToolButton::clicked, this, [this] { setRoot(NetworkFolder()); });
-    connect(ui->spbUp, &QToolButton::clicked, this, &ShellDirDialog::spbUpClick);
-    connect(ui->spbHome, &QToolButton::clicked, this, &ShellDirDialog::spbHomeClick);
-    connect(ui->spbNew, &QToolButton::clicked, this, &ShellDirDialog::spbNewClick);
-    connect(ui->cbxFiles, &QCheckBox::toggled, this, &ShellDirDialog::cbxFilesClick);
-    connect(ui->btbOK, &QPushButton::clicked, this, &ShellDirDialog::btbOKClick);
+    connect(ui->spbUp, &QToolButton::clicked, this, &ShellDirDialog::onUp);
+    connect(ui->spbHome, &QToolButton::clicked, this, &ShellDirDialog::onHome);
+    connect(ui->spbNew, &QToolButton::clicked, this, &ShellDirDialog::onNewFolder);
+    connect(ui->cbxFiles, &QCheckBox::toggled, this, &ShellDirDialog::onShowFiles);
+    connect(ui->btbOK, &QPushButton::clicked, this, &ShellDirDialog::onOk);
     connect(ui->btbCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->ShellTreeView, &QTreeView::customContextMenuRequested, this,
             &ShellDirDialog::showPopupMenu);
@@ -188,7 +189,7 @@ bool ShellDirDialog::Execute(const QString& ATitle, bool Hidden, bool FileView,
                              const QString& HomeDir, QString& Dir)
 {
     setWindowTitle(ATitle);
-    FDefaultDir = HomeDir;
+    m_defaultDir = HomeDir;
     if (Hidden != m_hidden) {
         m_hidden = Hidden;
         createFolderModel();
@@ -239,8 +240,8 @@ void ShellDirDialog::showEvent(QShowEvent* event)
                      .topLeft());
     }
     FitFormToWorkArea(this);
-    ui->spbHome->setVisible(!FDefaultDir.isEmpty());
-    ui->spbHome->setToolTip(dgettext("dialogs", "Default: ") + FDefaultDir);
+    ui->spbHome->setVisible(!m_defaultDir.isEmpty());
+    ui->spbHome->setToolTip(dgettext("dialogs", "Default: ") + m_defaultDir);
     const bool withHistory = ui->cbxSelectedDir->count() > 0;
     const QString text = pathText();
     ui->pathBox->setCurrentWidget(withHistory ? static_cast<QWidget*>(ui->cbxSelectedDir)
@@ -311,7 +312,7 @@ void ShellDirDialog::onSelectionChanged()
     setPathText(target);
 }
 
-void ShellDirDialog::spbUpClick()
+void ShellDirDialog::onUp()
 {
     const QString path = selectedPath();
     const QString parent = QFileInfo(path).path();
@@ -323,12 +324,12 @@ void ShellDirDialog::spbUpClick()
     showSelected();
 }
 
-void ShellDirDialog::spbHomeClick()
+void ShellDirDialog::onHome()
 {
-    const QString home = WithoutDelimiter(QFileInfo(ExpandHome(FDefaultDir)).absoluteFilePath());
-    if (FDefaultDir.isEmpty() || !QFileInfo(home).isDir()) {
-        ErrorDialog(FormatText(dgettext("dialogs", "Directory not found:\n%s!"), {FDefaultDir}));
-        const int known = ui->cbxSelectedDir->findText(FDefaultDir, Qt::MatchFixedString);
+    const QString home = WithoutDelimiter(QFileInfo(ExpandHome(m_defaultDir)).absoluteFilePath());
+    if (m_defaultDir.isEmpty() || !QFileInfo(home).isDir()) {
+        ErrorDialog(FormatText(dgettext("dialogs", "Directory not found:\n%s!"), {m_defaultDir}));
+        const int known = ui->cbxSelectedDir->findText(m_defaultDir, Qt::MatchFixedString);
         if (known >= 0)
             ui->cbxSelectedDir->removeItem(known);
         if (ui->cbxSelectedDir->count() > 0)
@@ -342,7 +343,7 @@ void ShellDirDialog::spbHomeClick()
     showSelected();
 }
 
-void ShellDirDialog::spbNewClick()
+void ShellDirDialog::onNewFolder()
 {
     const QString parent = selectedPath();
     bool ok = false;
@@ -359,7 +360,7 @@ void ShellDirDialog::spbNewClick()
     showSelected();
 }
 
-void ShellDirDialog::itDeleteClick()
+void ShellDirDialog::onDeleteFolder()
 {
     const QString path = selectedPath();
     if (path.isEmpty())
@@ -371,7 +372,7 @@ void ShellDirDialog::itDeleteClick()
         QString(), 0, -1, QString());
     if (answer < 0)
         return;
-    spbUpClick();
+    onUp();
     bool failed = false;
     if (answer == 1) {
         failed = ShellDelete(AddPathDelimiter(path), true) != 0;
@@ -407,10 +408,10 @@ void ShellDirDialog::showPopupMenu(QPoint pos)
     const QModelIndex clicked = ui->ShellTreeView->indexAt(pos);
     if (clicked.isValid())
         ui->ShellTreeView->setCurrentIndex(clicked);
-    PopupMenu->exec(ui->ShellTreeView->viewport()->mapToGlobal(pos));
+    m_popupMenu->exec(ui->ShellTreeView->viewport()->mapToGlobal(pos));
 }
 
-void ShellDirDialog::cbxFilesClick(bool checked)
+void ShellDirDialog::onShowFiles(bool checked)
 {
     if (isVisible())
         setShowFiles(checked);
@@ -442,7 +443,7 @@ void ShellDirDialog::setShowFiles(bool show)
     }
 }
 
-void ShellDirDialog::btbOKClick()
+void ShellDirDialog::onOk()
 {
     const QString text = pathText();
     if (!text.isEmpty() && ui->cbxSelectedDir->findText(text, Qt::MatchFixedString) < 0)

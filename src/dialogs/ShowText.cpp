@@ -273,10 +273,10 @@ void ShowTextDialog::Execute(QPoint aPos, const QString& aTitle, const QString& 
     else
         move(FitToWorkArea(aPos, frameGeometry().size()));
     setWindowTitle(aTitle);
-    FName = aName;
+    m_fileName = aName;
     LPos = line;
     ui->PrintBtn->setVisible(buttons.testFlag(ShowDlgBtn::sbPrint));
-    ui->UpdateBtn->setVisible(!FName.isEmpty());
+    ui->UpdateBtn->setVisible(!m_fileName.isEmpty());
     ui->Memo->setPlainText(textList.join(u'\n'));
     if (dlgType == ShowDlgType::stShowModal)
         exec();
@@ -336,9 +336,10 @@ bool ShowTextDialog::eventFilter(QObject* watched, QEvent* event)
 
 void ShowTextDialog::onUpdate()
 {
-    const std::optional<QStringList> lines = FileExists(FName) ? ReadLines(FName) : std::nullopt;
+    const std::optional<QStringList> lines =
+        FileExists(m_fileName) ? ReadLines(m_fileName) : std::nullopt;
     if (!lines) {
-        ErrorDialog(NotFoundText(FName));
+        ErrorDialog(NotFoundText(m_fileName));
         return;
     }
     const QTextCursor before = ui->Memo->textCursor();

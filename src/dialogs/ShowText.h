@@ -65,7 +65,7 @@ private:
     std::unique_ptr<Ui::ShowTextDialog> ui;
     std::unique_ptr<QPrinter> m_printer;
     int LPos = 0;
-    QString FName;
+    QString m_fileName;
 };
 
 /// Shows textFile in the program's one text viewer, creating it on first use; the arguments

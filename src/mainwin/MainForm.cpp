@@ -61,6 +61,9 @@ void MainForm::createPages()
             [this] { showPage(MainPage::Editor); });
     connect(m_editorPage, &EditorPage::backRequested, this,
             [this] { showPage(MainPage::Execute); });
+    // The desktop's editor may be found after the first page is shown; OK must not drop it.
+    connect(m_executePage, &ExecutePage::textEditorFound, m_settingsPage,
+            &SettingsPage::takeFoundEditor);
     connect(m_settingsPage, &SettingsPage::accepted, this, [this] {
         showPage(MainPage::Execute);
         m_executePage->settingsAccepted();

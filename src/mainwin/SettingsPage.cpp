@@ -62,15 +62,15 @@ void SettingsPage::setIcons()
 
 void SettingsPage::connectHandlers()
 {
-    connect(ui->lvApps, &QTreeWidget::itemSelectionChanged, this, &SettingsPage::lvAppsClick);
-    connect(ui->lvApps, &QTreeWidget::itemDoubleClicked, this, &SettingsPage::bbEditAppClick);
-    connect(ui->bbAddApp, &QPushButton::clicked, this, &SettingsPage::bbAddAppClick);
-    connect(ui->bbEditApp, &QPushButton::clicked, this, &SettingsPage::bbEditAppClick);
-    connect(ui->bbRemApp, &QPushButton::clicked, this, &SettingsPage::bbRemAppClick);
-    connect(ui->sbScriptDir, &QToolButton::clicked, this, &SettingsPage::sbScriptDirClick);
-    connect(ui->sbFilesDir, &QToolButton::clicked, this, &SettingsPage::sbFilesDirClick);
-    connect(ui->sbEditor, &QToolButton::clicked, this, &SettingsPage::sbEditorClick);
-    connect(ui->bbSetOK, &QPushButton::clicked, this, &SettingsPage::bbSetOKClick);
+    connect(ui->lvApps, &QTreeWidget::itemSelectionChanged, this, &SettingsPage::onAppSelected);
+    connect(ui->lvApps, &QTreeWidget::itemDoubleClicked, this, &SettingsPage::onEditApp);
+    connect(ui->bbAddApp, &QPushButton::clicked, this, &SettingsPage::onAddApp);
+    connect(ui->bbEditApp, &QPushButton::clicked, this, &SettingsPage::onEditApp);
+    connect(ui->bbRemApp, &QPushButton::clicked, this, &SettingsPage::onRemoveApp);
+    connect(ui->sbScriptDir, &QToolButton::clicked, this, &SettingsPage::onChooseScriptDir);
+    connect(ui->sbFilesDir, &QToolButton::clicked, this, &SettingsPage::onChooseFilesDir);
+    connect(ui->sbEditor, &QToolButton::clicked, this, &SettingsPage::onChooseEditor);
+    connect(ui->bbSetOK, &QPushButton::clicked, this, &SettingsPage::onOk);
     // The runner takes the waiting time shown here, from the next start on.
     connect(ui->udWait, &QSpinBox::valueChanged, this,
             [this](int seconds) { m_settings.WaitSeconds = seconds; });
@@ -123,26 +123,32 @@ void SettingsPage::enter()
     ui->bbSetOK->setFocus();
 }
 
+void SettingsPage::takeFoundEditor()
+{
+    if (ui->edTextEditor->text().trimmed().isEmpty())
+        ui->edTextEditor->setText(m_settings.Editor);
+}
+
 bool SettingsPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        bbSetOKClick();
+        onOk();
         return true;
     }
     if (!modifiers.testFlag(Qt::ControlModifier))
         return false;
     switch (key) {
     case Qt::Key_A:
-        bbAddAppClick();
+        onAddApp();
         return true;
     case Qt::Key_E:
-        sbEditorClick();
+        onChooseEditor();
         return true;
     case Qt::Key_F:
-        sbFilesDirClick();
+        onChooseFilesDir();
         return true;
     case Qt::Key_S:
-        bbEditAppClick();
+        onEditApp();
         return true;
     default:
         return false;
@@ -174,7 +180,7 @@ void SettingsPage::ShowAppScriptDir(int index)
         FormatText(gettext("Directory for %s scripts:"), {m_settings.ScriptName}));
 }
 
-void SettingsPage::lvAppsClick()
+void SettingsPage::onAppSelected()
 {
     const int row = selectedRow();
     // The chosen folder belongs to the selected application; without one there is no target.
@@ -182,7 +188,7 @@ void SettingsPage::lvAppsClick()
     ShowAppScriptDir(row);
 }
 
-void SettingsPage::bbAddAppClick()
+void SettingsPage::onAddApp()
 {
     ScriptApp app;
     if (!appDialog().Execute(BottomRightPos(ui->bbAddApp), app))
@@ -191,7 +197,7 @@ void SettingsPage::bbAddAppClick()
     UpdateAppList();
 }
 
-void SettingsPage::bbEditAppClick()
+void SettingsPage::onEditApp()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -203,7 +209,7 @@ void SettingsPage::bbEditAppClick()
     UpdateAppList();
 }
 
-void SettingsPage::bbRemAppClick()
+void SettingsPage::onRemoveApp()
 {
     const int row = selectedRow();
     if (row < 0 ||
@@ -213,7 +219,7 @@ void SettingsPage::bbRemAppClick()
     UpdateAppList();
 }
 
-void SettingsPage::sbScriptDirClick()
+void SettingsPage::onChooseScriptDir()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -230,7 +236,7 @@ void SettingsPage::sbScriptDirClick()
     m_settings.ShownScriptDir = dir;
 }
 
-void SettingsPage::sbFilesDirClick()
+void SettingsPage::onChooseFilesDir()
 {
     QString dir = ExpandHome(ui->edFilesDir->text());
     if (dir.isEmpty())
@@ -240,7 +246,7 @@ void SettingsPage::sbFilesDirClick()
         ui->edFilesDir->setText(AddPathDelimiter(dir));
 }
 
-void SettingsPage::sbEditorClick()
+void SettingsPage::onChooseEditor()
 {
     const QString editor = OpenFileName(this, gettext("Select text editor"), ProgramFilesFolder(),
                                         gettext("all") + QStringLiteral("|*.*"));
@@ -248,7 +254,7 @@ void SettingsPage::sbEditorClick()
         ui->edTextEditor->setText(editor);
 }
 
-void SettingsPage::bbSetOKClick()
+void SettingsPage::onOk()
 {
     const QString scriptDir = ui->edScriptDir->text();
     const QString filesDir = ExpandHome(ui->edFilesDir->text());

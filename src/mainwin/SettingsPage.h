@@ -29,6 +29,9 @@ public:
     /// of the selected script is selected.
     void enter();
 
+    /// Shows an editor found after the page was filled, unless the user typed one already.
+    void takeFoundEditor();
+
     /// The window's action for a key press on this page; true when the key was used.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
@@ -45,14 +48,14 @@ private:
     void selectRow(int row);
     void ShowAppScriptDir(int index);
 
-    void lvAppsClick();
-    void bbAddAppClick();
-    void bbEditAppClick();
-    void bbRemAppClick();
-    void sbScriptDirClick();
-    void sbFilesDirClick();
-    void sbEditorClick();
-    void bbSetOKClick();
+    void onAppSelected();
+    void onAddApp();
+    void onEditApp();
+    void onRemoveApp();
+    void onChooseScriptDir();
+    void onChooseFilesDir();
+    void onChooseEditor();
+    void onOk();
 
     std::unique_ptr<Ui::SettingsPage> ui;
     Settings& m_settings;

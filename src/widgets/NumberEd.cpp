@@ -552,9 +552,9 @@ void NumUpDown::step(bool up)
     if (m_associate)
         m_associate->IncrementValue(up ? m_increment : -m_increment);
     if (up)
-        Q_EMIT upClick();
+        Q_EMIT upClicked();
     else
-        Q_EMIT downClick();
+        Q_EMIT downClicked();
 }
 
 } // namespace korvex

@@ -164,8 +164,8 @@ public:
     bool DownPressed() const { return m_downPressed; }
 
 Q_SIGNALS:
-    void upClick();
-    void downClick();
+    void upClicked();
+    void downClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
