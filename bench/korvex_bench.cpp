@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "exec/ScriptRunner.h"
 #include "mainwin/ExecutePage.h"
-#include "output/OutputPane.h"
+#include "output/OutputView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -113,20 +113,22 @@ void TenthRates(const QList<std::pair<double, qint64>>& samples, RunFigures& fig
     figures.lastTenthMsPerMb = (timeAt(total) - timeAt(total - total / 10)) / tenthMb;
 }
 
-// (c) The runner with the output decoded and collected in one string; with keep false the
-// text is only counted, which leaves the cost of capturing and decoding alone.
+// (c) The runner with the output decoded and stored in the output view's blocks; with keep
+// false the text is only counted, which leaves the cost of capturing and decoding alone.
 RunFigures ThroughRunner(const RunRequest& request, double outputMb, bool keep)
 {
     RunFigures figures;
-    QString collected;
+    OutputStore store;
     qsizetype received = 0;
     ScriptRunner runner;
     QEventLoop loop;
-    QObject::connect(&runner, &ScriptRunner::output, &loop, [&](const QString& text, OutputStream) {
-        received += text.size();
-        if (keep)
-            collected += text;
-    });
+    QObject::connect(
+        &runner, &ScriptRunner::output, &loop, [&](const QByteArray& text, OutputStream stream) {
+            received += text.size();
+            if (keep)
+                store.append(text, stream == OutputStream::Error ? OutputKind::Error
+                                                                 : OutputKind::Standard);
+        });
     QObject::connect(&runner, &ScriptRunner::finished, &loop, [&](const RunResult& result) {
         figures.complete = result.outcome == RunResult::Outcome::Exited && result.exitCode == 0;
         loop.quit();
@@ -168,7 +170,7 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     page->loadSettings(settings);
     page->takeScript(script);
     QCoreApplication::processEvents();
-    auto* pane = page->findChild<OutputPane*>(QStringLiteral("DosWindow"));
+    auto* pane = page->findChild<OutputView*>(QStringLiteral("DosWindow"));
     auto* apply = page->findChild<QPushButton*>(QStringLiteral("bbApply"));
     if (!pane || !apply)
         return figures;
@@ -180,10 +182,11 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     QTimer poll;
     poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        const auto length = pane->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-        samples.append({clock->elapsedMs(), length});
-        const int lines = pane->lines();
-        if (lines >= 2 && pane->text(lines - 2).startsWith(report)) {
+        const OutputStore& store = pane->store();
+        samples.append({clock->elapsedMs(), store.size()});
+        const qint64 lines = store.lineCount();
+        if (lines >= 2 &&
+            store.bytes(store.lineStart(lines - 2), store.lineEnd(lines - 2)) == report.toUtf8()) {
             figures.complete = true;
             loop.quit();
         }
@@ -206,15 +209,15 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     return figures;
 }
 
-// (e) The pane alone: 64 KB appends with the window updated after each; per-append cost of
+// (e) The view alone: 64 KB appends with the window updated after each; per-append cost of
 // the first and the last tenth, in microseconds.
 std::pair<double, double> PaneAppendCost(int megabytes)
 {
-    OutputPane pane;
+    OutputView pane;
     pane.resize(1000, 500);
     pane.show();
-    const QString line = QStringLiteral("0000000000 ") + QString(LineBytes - 12, u'x') + u'\n';
-    const QString chunk = line.repeated(PaneChunk / LineBytes);
+    const QByteArray line = QByteArray("0000000000 ") + QByteArray(LineBytes - 12, 'x') + '\n';
+    const QByteArray chunk = line.repeated(PaneChunk / LineBytes);
     const int chunks = int(megabytes * MB / double(chunk.size()));
     QList<double> costs;
     QElapsedTimer clock;
@@ -418,7 +421,7 @@ int main(int argc, char* argv[])
                   .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
     }
     const auto [first, last] = PaneAppendCost(options.pageMb);
-    Print(QStringLiteral("(e) output pane alone, %1 KB appends, %2 MB: µs per append first "
+    Print(QStringLiteral("(e) output view alone, %1 KB appends, %2 MB: µs per append first "
                          "tenth %3, last tenth %4")
               .arg(PaneChunk / 1024)
               .arg(options.pageMb)

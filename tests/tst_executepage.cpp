@@ -4,7 +4,7 @@
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
 #include "mainwin/ScriptPicker.h"
-#include "output/OutputPane.h"
+#include "output/OutputView.h"
 #include "platform/ProgramPaths.h"
 #include "testutil.h"
 #include "text/ByteText.h"
@@ -43,7 +43,7 @@ struct Page {
         : form(f), files(f.findChild<FileListView*>(QStringLiteral("lvFiles"))),
           picker(f.findChild<ScriptPicker*>(QStringLiteral("coScript"))),
           apply(f.findChild<QPushButton*>(QStringLiteral("bbApply"))),
-          pane(f.findChild<OutputPane*>(QStringLiteral("DosWindow"))),
+          pane(f.findChild<OutputView*>(QStringLiteral("DosWindow"))),
           pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain")))
     {
     }
@@ -115,7 +115,7 @@ struct Page {
     FileListView* files;
     ScriptPicker* picker;
     QPushButton* apply;
-    OutputPane* pane;
+    OutputView* pane;
     QStackedWidget* pages;
 };
 
@@ -525,7 +525,8 @@ private Q_SLOTS:
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
         if (paneSelection)
-            page.pane->setSelection(1, 0, 1, 6);
+            page.pane->select(page.pane->store().lineStart(1),
+                              page.pane->store().lineStart(1) + 6);
         page.press(Qt::Key_C, Qt::ControlModifier);
 
         QCOMPARE(QGuiApplication::clipboard()->text(),

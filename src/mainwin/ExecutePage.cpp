@@ -8,7 +8,7 @@
 #include "mainwin/FileListView.h"
 #include "mainwin/RunControl.h"
 #include "mainwin/ScriptPicker.h"
-#include "output/OutputPane.h"
+#include "output/OutputView.h"
 #include "platform/FileUtils.h"
 #include "platform/TextEditorDiscovery.h"
 #include "ui_ExecutePage.h"
@@ -331,12 +331,7 @@ void ExecutePage::onClearFileList()
         ui->lvFiles->clearFiles();
 }
 
-void ExecutePage::onCopyOutput()
-{
-    ui->DosWindow->selectAll(true);
-    ui->DosWindow->copy();
-    ui->DosWindow->selectAll(false);
-}
+void ExecutePage::onCopyOutput() { ui->DosWindow->copyAll(); }
 
 void ExecutePage::onEditScript() { Q_EMIT editScriptRequested(ui->coScript->selectedPath()); }
 
