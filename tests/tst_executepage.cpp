@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTimeZone>
 #include <QUrl>
 #include <QWheelEvent>
@@ -476,6 +478,39 @@ private Q_SLOTS:
         QCOMPARE(page.pane->text().split(u'\n', Qt::SkipEmptyParts).first(),
                  QStringLiteral("tick"));
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+    }
+
+    // Output beyond the memory limit of the settings goes to a file in the cache folder; the
+    // next run and the closing of the window remove it.
+    void largeOutputGoesToTheCacheFolder()
+    {
+        writeSettings({file(QStringLiteral("scripts/big.awk"),
+                            "BEGIN { for (i = 0; i < 40000; i++) printf \"%079d\\n\", i }\n")},
+                      0, {});
+        auto form = start();
+        form->settings().OutputMemory = 1;
+        Page page(*form);
+        const auto runToEnd = [&page] {
+            page.press(Qt::Key_F9);
+            QTRY_VERIFY_WITH_TIMEOUT(page.apply->text() == QStringLiteral("Apply") &&
+                                         page.pane->store().size() > 3200000,
+                                     20000);
+        };
+        runToEnd();
+        const OutputStore& store = page.pane->store();
+        const QString first = store.spillPath();
+        QCOMPARE(QFileInfo(first).absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QVERIFY(QFile::exists(first));
+        QCOMPARE(store.bytes(0, 160), QByteArray(79, '0') + '\n' + QByteArray(78, '0') + "1\n");
+        QVERIFY(page.pane->text().endsWith(Success + u'\n'));
+
+        runToEnd();
+        QVERIFY(!QFile::exists(first));
+        const QString second = store.spillPath();
+        QVERIFY(QFile::exists(second));
+        form.reset();
+        QVERIFY(!QFile::exists(second));
     }
 
     void copyTakesTheWholeOutput()

@@ -265,6 +265,7 @@ void ExecutePage::startRun()
     if (script.isEmpty() || position < 0)
         return;
     ui->DosWindow->clearOutput();
+    ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     if (m_settings.SelApp < 0 || m_settings.SelApp >= m_settings.ScriptApps.size()) {
         ErrorDialog(BottomRightPos(ui->bbApply),
                     gettext("Application for selected script not found!"));

@@ -70,6 +70,13 @@ OutputView::OutputView(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_store(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
 {
+    // Files of an earlier run that ended without removing them go at the first view.
+    static const bool staleFilesRemoved = [] {
+        OutputStore::removeStaleSpillFiles(
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        return true;
+    }();
+    Q_UNUSED(staleFilesRemoved);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFont(fixed);
     viewport()->setFont(fixed);
