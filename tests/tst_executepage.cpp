@@ -143,7 +143,7 @@ public Q_SLOTS:
     void openUrl(const QUrl& url) { urls.append(url); }
 };
 
-enum Effect { Dialog, Page_, Run, Copy, PickerList, Quit, Nothing };
+enum Effect { Dialog, Page_, Run, Copy, PickerList, Find, Quit, Nothing };
 
 } // namespace
 
@@ -592,6 +592,7 @@ private Q_SLOTS:
         row("Ctrl+A", Qt::Key_A, ctrl, PickerList);
         row("Ctrl+C", Qt::Key_C, ctrl, Copy);
         row("Ctrl+E", Qt::Key_E, ctrl, Page_, QStringLiteral("1"));
+        row("Ctrl+F", Qt::Key_F, ctrl, Find);
         row("Ctrl+I", Qt::Key_I, ctrl, Dialog, QStringLiteral("Copyright (c) Korvex developers"));
         row("Ctrl+N", Qt::Key_N, ctrl, Page_, QStringLiteral("1"));
         row("Ctrl+Q", Qt::Key_Q, ctrl, Quit);
@@ -639,6 +640,12 @@ private Q_SLOTS:
         case Copy:
             QCOMPARE(QGuiApplication::clipboard()->text(), page.pane->text());
             break;
+        case Find: {
+            auto* edit = page.pane->findChild<QLineEdit*>(QStringLiteral("edFindText"));
+            QVERIFY(edit && edit->isVisible());
+            QCOMPARE(form->focusWidget(), edit);
+            break;
+        }
         case PickerList:
             QVERIFY(page.picker->view()->isVisible());
             QCOMPARE(form->focusWidget(), page.picker);

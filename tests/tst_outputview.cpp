@@ -1,10 +1,12 @@
 #include "output/OutputView.h"
 #include "testutil.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -419,6 +421,54 @@ private Q_SLOTS:
         view.appendOutput(QByteArray(400, 'w') + '\n', OutputStream::Standard);
         QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
         QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+    }
+
+    // The find bar finds from the view on, steps with Enter and Shift+Enter, wraps, marks
+    // the matches in view, and Escape closes it.
+    void findBarFindsAndSteps()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        QByteArray text;
+        for (int line = 0; line < 300; ++line)
+            text += (line == 5 || line == 290 || line == 292 ? "a needle here\n" : "hay\n");
+        view.appendOutput(text, OutputStream::Standard);
+        QTRY_VERIFY(view.firstVisibleLine() > 280);
+        const qint64 match5 = text.indexOf("needle");
+        const qint64 match290 = text.indexOf("needle", match5 + 1);
+        const qint64 match292 = text.lastIndexOf("needle");
+
+        view.showFindBar();
+        auto* edit = view.findChild<QLineEdit*>(QStringLiteral("edFindText"));
+        auto* count = view.findChild<QLabel*>(QStringLiteral("laFindCount"));
+        QVERIFY(edit && count && edit->isVisible());
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NEEDLE"));
+        QTRY_COMPARE(count->text(), QStringLiteral("3 matches"));
+        QTRY_COMPARE(view.selectionStart(), match290);
+        QCOMPARE(view.selectedText(), QStringLiteral("needle"));
+        QTRY_VERIFY(HasColour(CellColours(view, match292), Qt::yellow));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view.selectionStart(), match292);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view.selectionStart(), match5);
+        QCOMPARE(view.firstVisibleLine(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(view.selectionStart(), match292);
+
+        view.findChild<QCheckBox*>(QStringLiteral("cbFindCase"))->click();
+        QTRY_COMPARE(count->text(), QStringLiteral("No matches"));
+        view.findChild<QCheckBox*>(QStringLiteral("cbFindRegex"))->click();
+        edit->setText(QStringLiteral("ne+dle|h[ae]y"));
+        QTRY_COMPARE(count->text(), QStringLiteral("300 matches"));
+        edit->setText(QStringLiteral("(unclosed"));
+        QTRY_COMPARE(count->text(), QStringLiteral("Invalid regular expression"));
+
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!edit->isVisible());
+        QTRY_VERIFY(view.hasFocus());
     }
 
     // A line of many megabytes is shown where it is scrolled to, without decoding it whole.

@@ -211,6 +211,7 @@ bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         {Qt::Key_F9, false, &ExecutePage::onApply},
         {Qt::Key_A, true, &ExecutePage::openPickerList},
         {Qt::Key_E, true, &ExecutePage::onEditScript},
+        {Qt::Key_F, true, &ExecutePage::findInOutput},
         {Qt::Key_I, true, &ExecutePage::onProgramInfo},
         {Qt::Key_N, true, &ExecutePage::onNewScript},
         {Qt::Key_Q, true, &ExecutePage::onQuit},
@@ -395,6 +396,8 @@ void ExecutePage::onProgramInfo()
 }
 
 void ExecutePage::onQuit() { window()->close(); }
+
+void ExecutePage::findInOutput() { ui->DosWindow->showFindBar(); }
 
 void ExecutePage::openPickerList()
 {

@@ -27,19 +27,41 @@ const QString SpillSuffix = QStringLiteral(".spill");
 
 enum GroupKind : unsigned char { Scan, Near, Far };
 
+void FreeBlock(const char* block)
+{
+    ::munmap(const_cast<char*>(block), std::size_t(OutputStore::BlockSize));
+}
+
 // Blocks come straight from the system, so that a freed block goes back to it at once.
-char* NewBlock()
+std::shared_ptr<char> NewBlock()
 {
     void* p = ::mmap(nullptr, std::size_t(OutputStore::BlockSize), PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    return static_cast<char*>(p);
+    return {static_cast<char*>(p), FreeBlock};
 }
 
-void FreeBlock(const char* block)
+// A spilled block mapped back, or read into memory of its own where it cannot be mapped.
+std::shared_ptr<const char> ReadSpilled(int fd, qint64 block)
 {
-    ::munmap(const_cast<char*>(block), std::size_t(OutputStore::BlockSize));
+    const qint64 offset = block * OutputStore::BlockSize;
+    void* mapped =
+        ::mmap(nullptr, std::size_t(OutputStore::BlockSize), PROT_READ, MAP_SHARED, fd, offset);
+    if (mapped != MAP_FAILED)
+        return {static_cast<const char*>(mapped), FreeBlock};
+    std::shared_ptr<char[]> copy(new char[std::size_t(OutputStore::BlockSize)]());
+    qint64 done = 0;
+    while (done < OutputStore::BlockSize) {
+        const ssize_t n = ::pread(fd, copy.get() + done, std::size_t(OutputStore::BlockSize - done),
+                                  offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return std::shared_ptr<const char>(copy, copy.get());
 }
 
 bool WriteAll(int fd, const char* data, qint64 length, qint64 offset)
@@ -85,10 +107,6 @@ void OutputStore::clear()
         QMutexLocker lock(&m_mapLock);
         m_mapped.clear();
     }
-    for (char* block : m_blocks) {
-        if (block)
-            FreeBlock(block);
-    }
     m_blocks.clear();
     removeSpillFile();
     m_size = 0;
@@ -124,14 +142,15 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
             ++m_inMemory;
         }
         const qint64 length = std::min(left, BlockSize - inBlock);
-        std::memcpy(m_blocks.back() + inBlock, p, std::size_t(length));
+        char* block = m_blocks.back().get();
+        std::memcpy(block + inBlock, p, std::size_t(length));
         // Line starts are found in the copy just made, which is still in the cache.
-        const char* from = m_blocks.back() + inBlock;
+        const char* from = block + inBlock;
         const char* end = from + length;
         const qint64 offset = m_size - inBlock;
         while (const void* found = std::memchr(from, '\n', std::size_t(end - from))) {
             const auto* lineBreak = static_cast<const char*>(found);
-            const qint64 at = offset + (lineBreak - m_blocks.back());
+            const qint64 at = offset + (lineBreak - block);
             m_longest = std::max(m_longest, at - m_open[m_openCount - 1]);
             startLine(at + 1);
             from = lineBreak + 1;
@@ -300,8 +319,8 @@ OutputKind OutputStore::kindAt(qint64 offset) const
 
 OutputStore::BlockRef OutputStore::blockData(qint64 block) const
 {
-    if (const char* data = m_blocks[std::size_t(block)])
-        return {nullptr, data};
+    if (const auto& data = m_blocks[std::size_t(block)])
+        return {data, data.get()};
     QMutexLocker lock(&m_mapLock);
     const auto found = std::find_if(m_mapped.begin(), m_mapped.end(),
                                     [block](const Mapping& m) { return m.block == block; });
@@ -309,26 +328,7 @@ OutputStore::BlockRef OutputStore::blockData(qint64 block) const
         std::rotate(found, found + 1, m_mapped.end());
         return {m_mapped.back().data, m_mapped.back().data.get()};
     }
-    std::shared_ptr<const char> data;
-    void* mapped = ::mmap(nullptr, std::size_t(BlockSize), PROT_READ, MAP_SHARED, m_spillFd,
-                          block * BlockSize);
-    if (mapped != MAP_FAILED) {
-        data.reset(static_cast<const char*>(mapped), FreeBlock);
-    } else {
-        // Without a mapping the block is read into memory of its own.
-        std::shared_ptr<char[]> copy(new char[std::size_t(BlockSize)]());
-        qint64 done = 0;
-        while (done < BlockSize) {
-            const ssize_t n = ::pread(m_spillFd, copy.get() + done, std::size_t(BlockSize - done),
-                                      block * BlockSize + done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        data = std::shared_ptr<const char>(copy, copy.get());
-    }
+    const std::shared_ptr<const char> data = ReadSpilled(m_spillFd, block);
     m_mapped.push_back({block, data});
     if (m_mapped.size() > MappedBlocks)
         m_mapped.erase(m_mapped.begin());
@@ -345,11 +345,10 @@ void OutputStore::spillBlocks()
     while (m_inMemory * BlockSize > m_memoryLimit && m_firstInMemory < full) {
         if (m_spillFd < 0 && !openSpillFile())
             return;
-        char*& block = m_blocks[std::size_t(m_firstInMemory)];
-        if (!WriteAll(m_spillFd, block, BlockSize, m_firstInMemory * BlockSize))
+        std::shared_ptr<char>& block = m_blocks[std::size_t(m_firstInMemory)];
+        if (!WriteAll(m_spillFd, block.get(), BlockSize, m_firstInMemory * BlockSize))
             return;
-        FreeBlock(block);
-        block = nullptr;
+        block.reset();
         --m_inMemory;
         ++m_firstInMemory;
     }
@@ -377,6 +376,50 @@ void OutputStore::removeSpillFile()
         ::close(std::exchange(m_spillFd, -1));
     if (!m_spillPath.isEmpty())
         QFile::remove(std::exchange(m_spillPath, QString()));
+}
+
+OutputSnapshot OutputStore::snapshot() const
+{
+    std::vector<std::shared_ptr<const char>> blocks(m_blocks.begin(), m_blocks.end());
+    return {m_size, std::move(blocks),
+            m_spillFd >= 0 ? ::fcntl(m_spillFd, F_DUPFD_CLOEXEC, 0) : -1};
+}
+
+OutputSnapshot::OutputSnapshot(qint64 size, std::vector<std::shared_ptr<const char>> blocks,
+                               int spillFd)
+    : m_size(size), m_blocks(std::move(blocks)), m_spillFd(spillFd)
+{
+}
+
+OutputSnapshot::~OutputSnapshot()
+{
+    if (m_spillFd >= 0)
+        ::close(m_spillFd);
+}
+
+OutputSnapshot::OutputSnapshot(OutputSnapshot&& other) noexcept
+    : m_size(other.m_size), m_blocks(std::move(other.m_blocks)),
+      m_spillFd(std::exchange(other.m_spillFd, -1))
+{
+}
+
+OutputSnapshot& OutputSnapshot::operator=(OutputSnapshot&& other) noexcept
+{
+    if (this != &other) {
+        if (m_spillFd >= 0)
+            ::close(m_spillFd);
+        m_size = other.m_size;
+        m_blocks = std::move(other.m_blocks);
+        m_spillFd = std::exchange(other.m_spillFd, -1);
+    }
+    return *this;
+}
+
+std::shared_ptr<const char> OutputSnapshot::block(qint64 index) const
+{
+    if (const auto& data = m_blocks[std::size_t(index)])
+        return data;
+    return ReadSpilled(m_spillFd, index);
 }
 
 void OutputStore::removeStaleSpillFiles(const QString& folder)

@@ -48,6 +48,29 @@ private:
     qint64 m_size = 0;
 };
 
+/// The output stored up to a moment, readable from any thread while more is appended, spilled or
+/// cleared: it keeps the blocks it needs alive and the spill file open.
+class OutputSnapshot {
+public:
+    OutputSnapshot() = default;
+    OutputSnapshot(qint64 size, std::vector<std::shared_ptr<const char>> blocks, int spillFd);
+    ~OutputSnapshot();
+    OutputSnapshot(OutputSnapshot&& other) noexcept;
+    OutputSnapshot& operator=(OutputSnapshot&& other) noexcept;
+    OutputSnapshot(const OutputSnapshot&) = delete;
+    OutputSnapshot& operator=(const OutputSnapshot&) = delete;
+
+    qint64 size() const { return m_size; }
+    /// The bytes of a block, of which only those before size() count.
+    std::shared_ptr<const char> block(qint64 index) const;
+    qint64 blockCount() const { return qint64(m_blocks.size()); }
+
+private:
+    qint64 m_size = 0;
+    std::vector<std::shared_ptr<const char>> m_blocks; // null: in the spill file
+    int m_spillFd = -1;
+};
+
 /// A script's output as it came: UTF-8 text in append-only blocks of 1 MiB that never move, an
 /// index of where each line starts, and the stretches that are not standard output as runs.
 /// Blocks beyond the memory limit go to a file in the spill folder and are mapped back when
@@ -108,6 +131,9 @@ public:
         }
     }
 
+    /// What is stored now, for reading on another thread.
+    OutputSnapshot snapshot() const;
+
     /// The runs of error output and report lines that meet from..to, clipped to it.
     QList<Run> runs(qint64 from, qint64 to) const;
     OutputKind kindAt(qint64 offset) const;
@@ -136,7 +162,7 @@ private:
 
     QString m_spillFolder;
     qint64 m_memoryLimit;
-    std::vector<char*> m_blocks; // null once spilled
+    std::vector<std::shared_ptr<char>> m_blocks; // null once spilled
     qint64 m_size = 0;
     qint64 m_inMemory = 0;
     qint64 m_firstInMemory = 0; // blocks before it went to the spill file

@@ -1,6 +1,7 @@
 #include "output/OutputView.h"
 
 #include "i18n/Translate.h"
+#include "output/OutputFindBar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,11 @@ constexpr int TabWidth = 8;
 // Copies beyond this size run piece by piece under a progress dialog.
 constexpr qint64 LargeCopy = qint64(64) << 20;
 constexpr qint64 CopyPiece = qint64(4) << 20;
+// Typing in the find bar searches once it pauses this long.
+constexpr int SearchDelayMilliseconds = 150;
+// The longest selection that the find bar takes as its text.
+constexpr qint64 FindTextLimit = 200;
+const QColor MatchColour(255, 220, 0);
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -93,6 +99,10 @@ OutputView::OutputView(QWidget* parent)
     m_frame.setInterval(FrameMilliseconds);
     m_frame.setTimerType(Qt::PreciseTimer);
     connect(&m_frame, &QTimer::timeout, this, &OutputView::showFrame);
+    m_searchDelay.setSingleShot(true);
+    m_searchDelay.setInterval(SearchDelayMilliseconds);
+    connect(&m_searchDelay, &QTimer::timeout, this, &OutputView::startSearch);
+    connect(&m_search, &OutputSearch::progressed, this, &OutputView::searchProgressed);
     updateScrollBars();
 }
 
@@ -107,6 +117,7 @@ void OutputView::setMemoryLimit(qint64 bytes) { m_store.setMemoryLimit(bytes); }
 
 void OutputView::clearOutput()
 {
+    m_search.clear();
     m_store.clear();
     m_top = 0;
     m_follow = true;
@@ -212,6 +223,7 @@ void OutputView::scrollContentsBy(int, int)
 void OutputView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    placeFindBar();
     const bool follow = m_follow;
     updateScrollBars();
     if (follow)
@@ -374,6 +386,22 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
         painter.fillRect(
             QRect(QPoint(xOf(fromColumn), y), QPoint(xOf(toColumn) - 1, y + m_lineHeight - 1)),
             selection);
+    }
+
+    for (const SearchMatch& match : m_search.within(
+             layout.chars.first().byte, std::max(layout.chars.last().byte, lineEnd + 1))) {
+        const qint64 from =
+            layout.chars[layout.charAtByte(std::max(match.start, layout.chars.first().byte))]
+                .column;
+        const qint64 to = layout
+                              .chars[layout.charAtByte(
+                                  std::min(match.start + match.length, layout.chars.last().byte))]
+                              .column;
+        if (match.start >= selFrom && match.start + match.length <= selTo)
+            continue;
+        painter.fillRect(QRect(QPoint(xOf(from), y),
+                               QPoint(xOf(std::max(to, from + 1)) - 1, y + m_lineHeight - 1)),
+                         MatchColour);
     }
 
     // Characters of one kind are drawn together; tabs and control characters only move on.
@@ -618,6 +646,103 @@ QMenu* OutputView::contextMenu()
 void OutputView::contextMenuEvent(QContextMenuEvent* event)
 {
     contextMenu()->popup(event->globalPos());
+}
+
+void OutputView::showFindBar()
+{
+    if (!m_findBar) {
+        m_findBar = new OutputFindBar(this);
+        connect(m_findBar, &OutputFindBar::queryChanged, this, [this] {
+            m_jumpToMatch = true;
+            m_searchDelay.start();
+        });
+        connect(m_findBar, &OutputFindBar::stepRequested, this, &OutputView::stepToMatch);
+        connect(m_findBar, &OutputFindBar::closed, this, &OutputView::closeFindBar);
+    }
+    QString text;
+    if (hasSelectedText() && selectionEnd() - selectionStart() <= FindTextLimit &&
+        m_store.lineOf(selectionStart()) == m_store.lineOf(selectionEnd()))
+        text = selectedText();
+    m_findBar->open(text);
+    placeFindBar();
+    if (m_search.query() != m_findBar->query()) {
+        m_jumpToMatch = true;
+        startSearch();
+    }
+}
+
+void OutputView::placeFindBar()
+{
+    if (!m_findBar)
+        return;
+    const QRect port = viewport()->geometry();
+    const int width = std::min(m_findBar->sizeHint().width(), port.width());
+    m_findBar->setGeometry(port.right() + 1 - width, port.top(), width,
+                           m_findBar->sizeHint().height());
+}
+
+void OutputView::closeFindBar()
+{
+    m_searchDelay.stop();
+    m_search.clear();
+    m_findBar->hide();
+    setFocus();
+    viewport()->update();
+}
+
+// The search begins where the view is, so that the matches in view come first.
+void OutputView::startSearch()
+{
+    m_searchDelay.stop();
+    if (!m_findBar)
+        return;
+    m_search.start(m_store.snapshot(), m_findBar->query(), m_store.lineStart(m_top));
+    m_findBar->showCount(m_search);
+    viewport()->update();
+}
+
+void OutputView::searchProgressed()
+{
+    if (m_findBar)
+        m_findBar->showCount(m_search);
+    if (m_jumpToMatch && m_search.kept() > 0) {
+        m_jumpToMatch = false;
+        const SearchMatch& match = m_search.at(m_search.nextFrom(m_store.lineStart(m_top)));
+        select(match.start, match.start + match.length);
+        revealSelection();
+    }
+    viewport()->update();
+}
+
+void OutputView::stepToMatch(bool forward)
+{
+    // Output that came after the search, or a changed query, is searched anew.
+    if (m_search.query() != m_findBar->query() || m_search.searchedSize() != m_store.size()) {
+        m_jumpToMatch = true;
+        startSearch();
+        return;
+    }
+    if (m_search.kept() == 0)
+        return;
+    const qint64 index =
+        forward ? m_search.nextFrom(selectionStart() + 1) : m_search.previousFrom(selectionStart());
+    const SearchMatch& match = m_search.at(index);
+    select(match.start, match.start + match.length);
+    revealSelection();
+}
+
+// A selection out of view is brought to the middle of it.
+void OutputView::revealSelection()
+{
+    const qint64 line = m_store.lineOf(selectionStart());
+    if (line < m_top || line >= m_top + visibleLines())
+        setFirstVisibleLine(line - visibleLines() / 2);
+    updateScrollBars();
+    const qint64 x = columnOf(selectionStart()) * m_charWidth;
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (x < horizontal->value() || x + m_charWidth > horizontal->value() + viewport()->width())
+        horizontal->setValue(
+            int(std::min<qint64>(std::max<qint64>(x - viewport()->width() / 3, 0), INT_MAX)));
 }
 
 void OutputView::focusInEvent(QFocusEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exec/OutputStream.h"
+#include "output/OutputSearch.h"
 #include "output/OutputStore.h"
 
 #include <QAbstractScrollArea>
@@ -10,6 +11,8 @@
 class QMenu;
 
 namespace korvex {
+
+class OutputFindBar;
 
 /// The read-only view of a script's output: fixed-pitch blue text, error output in red, any
 /// amount of it. Only the lines in view are decoded and painted; while the end is in view,
@@ -65,6 +68,11 @@ public:
 
     static QColor textColour(OutputKind kind);
 
+    /// Opens the find bar over the view, with the selected text when it is a short piece of
+    /// one line.
+    void showFindBar();
+    const OutputSearch& search() const { return m_search; }
+
 Q_SIGNALS:
     void selectionChanged();
 
@@ -99,6 +107,12 @@ private:
     void selectLine(qint64 position);
     void copyRange(qint64 from, qint64 to);
     QMenu* contextMenu();
+    void placeFindBar();
+    void startSearch();
+    void searchProgressed();
+    void stepToMatch(bool forward);
+    void revealSelection();
+    void closeFindBar();
 
     OutputStore m_store;
     qint64 m_top = 0;
@@ -116,6 +130,10 @@ private:
     QElapsedTimer m_sinceDoubleClick;
     QPoint m_doubleClickPoint;
     QMenu* m_menu = nullptr;
+    OutputFindBar* m_findBar = nullptr;
+    OutputSearch m_search;
+    QTimer m_searchDelay;
+    bool m_jumpToMatch = false; // the first match found near the view is selected
 };
 
 } // namespace korvex
