@@ -1,8 +1,10 @@
 #include "output/OutputView.h"
 
 #include "i18n/Translate.h"
+#include "output/OutputAccessible.h"
 #include "output/OutputFindBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -34,6 +36,7 @@ constexpr int SearchDelayMilliseconds = 150;
 // The longest selection that the find bar takes as its text.
 constexpr qint64 FindTextLimit = 200;
 const QColor MatchColour(255, 220, 0);
+constexpr int AnnounceMilliseconds = 250;
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -83,6 +86,11 @@ OutputView::OutputView(QWidget* parent)
         return true;
     }();
     Q_UNUSED(staleFilesRemoved);
+    static const bool accessible = [] {
+        QAccessible::installFactory(OutputAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFont(fixed);
     viewport()->setFont(fixed);
@@ -103,6 +111,9 @@ OutputView::OutputView(QWidget* parent)
     m_searchDelay.setInterval(SearchDelayMilliseconds);
     connect(&m_searchDelay, &QTimer::timeout, this, &OutputView::startSearch);
     connect(&m_search, &OutputSearch::progressed, this, &OutputView::searchProgressed);
+    m_announceDelay.setSingleShot(true);
+    m_announceDelay.setInterval(AnnounceMilliseconds);
+    connect(&m_announceDelay, &QTimer::timeout, this, &OutputView::announceOutput);
     updateScrollBars();
 }
 
@@ -119,6 +130,8 @@ void OutputView::clearOutput()
 {
     m_search.clear();
     m_store.clear();
+    m_announced = 0;
+    m_announceDelay.stop();
     m_top = 0;
     m_follow = true;
     m_widest = 0;
@@ -128,6 +141,7 @@ void OutputView::clearOutput()
     updateScrollBars();
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+    announceSelection();
     Q_EMIT selectionChanged();
 }
 
@@ -165,6 +179,41 @@ void OutputView::showFrame()
     if (m_follow)
         scrollToEnd();
     viewport()->update();
+    if (QAccessible::isActive() && !m_announceDelay.isActive())
+        m_announceDelay.start();
+}
+
+// New output in the text that screen readers see is announced as one insertion.
+void OutputView::announceOutput()
+{
+    auto* access = dynamic_cast<OutputAccessible*>(QAccessible::queryAccessibleInterface(this));
+    if (!access)
+        return;
+    const int offset = access->offsetOf(std::max(m_announced, access->positionOf(0)));
+    const QString text = access->text(offset, access->characterCount());
+    m_announced = m_store.size();
+    if (text.isEmpty())
+        return;
+    QAccessibleTextInsertEvent event(this, offset, text);
+    QAccessible::updateAccessibility(&event);
+}
+
+void OutputView::announceSelection()
+{
+    if (!QAccessible::isActive())
+        return;
+    auto* access = dynamic_cast<OutputAccessible*>(QAccessible::queryAccessibleInterface(this));
+    if (!access)
+        return;
+    if (hasSelectedText()) {
+        QAccessibleTextSelectionEvent event(this, access->offsetOf(selectionStart()),
+                                            access->offsetOf(selectionEnd()));
+        event.setCursorPosition(access->offsetOf(m_caret));
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextCursorEvent event(this, access->offsetOf(m_caret));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 int OutputView::visibleLines() const { return std::max(viewport()->height() / m_lineHeight, 1); }
@@ -442,6 +491,7 @@ void OutputView::select(qint64 anchor, qint64 caret)
     m_anchor = std::clamp<qint64>(anchor, 0, m_store.size());
     m_caret = std::clamp<qint64>(caret, 0, m_store.size());
     viewport()->update();
+    announceSelection();
     Q_EMIT selectionChanged();
 }
 
@@ -488,6 +538,7 @@ void OutputView::moveCaret(qint64 position, bool extend)
         m_anchor = m_caret;
     ensureCaretVisible();
     viewport()->update();
+    announceSelection();
     Q_EMIT selectionChanged();
 }
 

@@ -113,6 +113,8 @@ private:
     void stepToMatch(bool forward);
     void revealSelection();
     void closeFindBar();
+    void announceSelection();
+    void announceOutput();
 
     OutputStore m_store;
     qint64 m_top = 0;
@@ -134,6 +136,9 @@ private:
     OutputSearch m_search;
     QTimer m_searchDelay;
     bool m_jumpToMatch = false; // the first match found near the view is selected
+    // Screen readers hear of new output at most this often, as floods of events stall them.
+    QTimer m_announceDelay;
+    qint64 m_announced = 0; // output up to here was announced
 };
 
 } // namespace korvex
