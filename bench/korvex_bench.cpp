@@ -4,6 +4,7 @@
 
 #include "BenchUtil.h"
 #include "FirstPaint.h"
+#include "OutputBench.h"
 
 #include "core/ScriptApp.h"
 #include "core/Settings.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <map>
@@ -40,7 +42,24 @@ struct Options {
     int rounds = 3;
     QList<int> pipeSizes{16384, 1024 * 1024};
     int paintRuns = 7;
+    int storeMb = 1024;
+    int streamMb = 1024;
 };
+
+// A gawk script that prints a piece made of repeats of unit, count times, then ends the line
+// when asked.
+QString WriteRepeatScript(const QTemporaryDir& dir, const QString& name, const QByteArray& unit,
+                          int repeats, qint64 count, bool endLine)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("BEGIN { s = \"\"; for (i = 0; i < " + QByteArray::number(repeats) +
+                   "; i++) s = s \"" + unit + "\"; for (i = 0; i < " + QByteArray::number(count) +
+                   "; i++) printf \"%s\", s" + (endLine ? "; print \"\"" : "") + " }\n");
+    }
+    return path;
+}
 
 // What one run through the runner or the page gave.
 struct RunFigures {
@@ -52,6 +71,7 @@ struct RunFigures {
     double ownCpuMs = 0;   // this process: reading, decoding, showing
     double childCpuMs = 0; // gawk
     bool complete = false;
+    bool lastLineShown = false;
 };
 
 // Starts the clock and the CPU count of one run; finish() fills in the figures.
@@ -203,6 +223,9 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     clock->finish(figures);
     gaps.stop();
     poll.stop();
+    QTest::qWait(50);
+    figures.lastLineShown =
+        pane->firstVisibleLine() + pane->visibleLines() >= pane->store().lineCount();
     figures.worstGapMs = gaps.worstMs();
     figures.peakPerMb = double(PeakResidentBytes() - idle) / MB / outputMb;
     TenthRates(samples, figures);
@@ -258,13 +281,23 @@ Options ParseOptions(const QCoreApplication& app)
                                    QStringLiteral("Launches per platform for the first paint "
                                                   "(0 skips it)."),
                                    QStringLiteral("n"), QStringLiteral("7"));
-    parser.addOptions({size, page, rounds, pipes, paint});
+    const QCommandLineOption store(QStringLiteral("store-mb"),
+                                   QStringLiteral("Output of the store and view runs (f to i); "
+                                                  "0 skips them."),
+                                   QStringLiteral("MB"), QStringLiteral("1024"));
+    const QCommandLineOption stream(QStringLiteral("stream-mb"),
+                                    QStringLiteral("Output of the streaming runs (j); 0 skips "
+                                                   "them."),
+                                    QStringLiteral("MB"), QStringLiteral("1024"));
+    parser.addOptions({size, page, rounds, pipes, paint, store, stream});
     parser.process(app);
     Options options;
     options.outputMb = parser.value(size).toInt();
     options.pageMb = parser.value(page).toInt();
     options.rounds = std::max(parser.value(rounds).toInt(), 1);
     options.paintRuns = parser.value(paint).toInt();
+    options.storeMb = parser.value(store).toInt();
+    options.streamMb = parser.value(stream).toInt();
     options.pipeSizes.clear();
     for (const QString& p : parser.value(pipes).split(u',', Qt::SkipEmptyParts))
         options.pipeSizes.append(p.toInt());
@@ -319,6 +352,8 @@ int main(int argc, char* argv[])
         Print(QStringLiteral("gawk and a temporary folder are needed"));
         return 1;
     }
+    // Spilled output goes to a cache folder of the run's own.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
     const QString bigScript = WriteScript(dir, options.outputMb);
     const QString pageScript = WriteScript(dir, options.pageMb);
     const QString devNull = QStringLiteral("gawk -f '%1' | cat > /dev/null");
@@ -427,6 +462,41 @@ int main(int argc, char* argv[])
               .arg(options.pageMb)
               .arg(first, 0, 'f', 0)
               .arg(last, 0, 'f', 0));
+
+    if (options.storeMb > 0) {
+        for (const QString& line : StoreFigures(options.storeMb))
+            Print(line);
+    }
+    if (options.streamMb > 0) {
+        const qint64 blocks = qint64(options.streamMb) * 16; // of 64 kB
+        const struct {
+            const char* name;
+            QString script;
+            double mb;
+        } streams[] = {
+            {"80-byte lines", WriteScript(dir, options.streamMb), double(options.streamMb)},
+            {"2-byte lines",
+             WriteRepeatScript(dir, QStringLiteral("short.awk"), "x\\n", 32768, blocks, false),
+             double(options.streamMb)},
+            {"one 50 MB line",
+             WriteRepeatScript(dir, QStringLiteral("long.awk"), "y", 65536, 800, true), 50.0},
+        };
+        for (const auto& s : streams) {
+            for (int pipe : options.pipeSizes) {
+                const RunFigures f = ThroughPage(gawk, s.script, pipe, s.mb);
+                Print(QStringLiteral("(j) execute page, %1, %2, %3 MB: %4 ms, d/a n/a; worst gap "
+                                     "%5 ms; peak memory MB per MB %6; report line %7, last line "
+                                     "shown %8")
+                          .arg(QString::fromLatin1(s.name), PipeName(pipe))
+                          .arg(s.mb, 0, 'f', 0)
+                          .arg(f.wallMs, 0, 'f', 0)
+                          .arg(f.worstGapMs, 0, 'f', 1)
+                          .arg(f.peakPerMb, 0, 'f', 2)
+                          .arg(f.complete ? QStringLiteral("yes") : QStringLiteral("NO"))
+                          .arg(f.lastLineShown ? QStringLiteral("yes") : QStringLiteral("NO")));
+            }
+        }
+    }
 
     if (options.paintRuns > 0) {
         const auto report = [&](const QString& name, const QString& display) {
