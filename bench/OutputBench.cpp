@@ -127,7 +127,7 @@ QStringList StoreFigures(int megabytes)
     const double literal =
         FindTimes(store, {QStringLiteral("absent text"), false, false, false}, middle).first;
     const double pattern =
-        FindTimes(store, {QStringLiteral("x{3}y|z[0-9]+q"), false, false, true}, middle).first;
+        FindTimes(store, {QStringLiteral("ERROR [0-9]+"), false, false, true}, middle).first;
     const auto [all, first] =
         FindTimes(store, {QStringLiteral("12345"), true, false, false}, middle);
     lines.append(QStringLiteral("(i) find in %1 MB: literal absent %2 ms, regular expression "

@@ -51,6 +51,9 @@ private Q_SLOTS:
         QTest::newRow("ignoring case")
             << QStringLiteral("needle") << false << false << false
             << QList<qint64>{101, 6, seam, 6, 2 * Block + 4, 6, 2 * Block + 12, 6};
+        QTest::newRow("ignoring case, found through the blank")
+            << QStringLiteral(" nEEDLE ") << false << false << false
+            << QList<qint64>{100, 8, Block - 4, 8};
         QTest::newRow("whole word only")
             << QStringLiteral("needle") << false << true << false << QList<qint64>{101, 6, seam, 6};
         QTest::newRow("matching case")

@@ -396,6 +396,24 @@ private Q_SLOTS:
         QVERIFY(QGuiApplication::clipboard()->text() == QString::fromUtf8(all));
     }
 
+    // Copying more than 64 MB goes piece by piece under a progress dialog and still gives
+    // every character, also those the pieces' borders would cut.
+    void copiesLargeOutputInPieces()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        const QByteArray chunk = QByteArray("Grüße ✓ ").repeated(1000) + '\n';
+        for (qint64 size = 0; size < 70 * MiB; size += chunk.size())
+            view.appendOutput(chunk, OutputStream::Error);
+        QGuiApplication::clipboard()->clear();
+        view.copyAll();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied.toUtf8().size(), view.store().size());
+        QVERIFY(copied.startsWith(QStringLiteral("Grüße ✓ Grüße")));
+        QVERIFY(copied.endsWith(QStringLiteral("Grüße ✓ \n")));
+        QVERIFY(!copied.contains(QChar::ReplacementCharacter));
+    }
+
     // The selection stays visible when the focus moves on; blanks are paper until selected.
     void selectionShowsWithoutFocus()
     {

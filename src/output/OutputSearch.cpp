@@ -4,8 +4,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace korvex {
 
@@ -64,21 +67,96 @@ bool WholeWord(const OutputSnapshot& snapshot, qint64 start, qint64 end)
     return !IsWordCode(last(previous)) && !IsWordCode(first(next));
 }
 
+// Finds literal bytes, compared exactly or with ASCII letters folded. Exact bytes go to the C
+// library's memmem; folded ones are found through the byte of the pattern that is least likely
+// common (not a letter, preferably not a digit or blank), or, for letters only, by skipping ahead
+// on the last byte of each window (Horspool).
+class LiteralFinder {
+public:
+    LiteralFinder(const QByteArray& pattern, bool matchCase)
+        : m_exact(pattern), m_matchCase(matchCase)
+    {
+        int best = 0;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            const auto c = static_cast<unsigned char>(pattern[i]);
+            const int rank = std::isalpha(c) ? 0 : c == ' ' ? 1 : std::isdigit(c) ? 2 : 3;
+            if (rank > best) {
+                best = rank;
+                m_anchor = i;
+            }
+        }
+        for (int c = 0; c < 256; ++c)
+            m_fold[std::size_t(c)] =
+                matchCase ? static_cast<unsigned char>(c) : Lower(static_cast<unsigned char>(c));
+        for (char c : pattern)
+            m_pattern.push_back(m_fold[static_cast<unsigned char>(c)]);
+        const qsizetype m = qsizetype(m_pattern.size());
+        m_skip.fill(m);
+        for (qsizetype i = 0; i + 1 < m; ++i)
+            m_skip[m_pattern[std::size_t(i)]] = m - 1 - i;
+    }
+
+    // The first match in begin..end, or end.
+    const char* find(const char* begin, const char* end) const
+    {
+        const qsizetype m = qsizetype(m_pattern.size());
+        if (end - begin < m)
+            return end;
+        if (m_matchCase) {
+            const void* found =
+                ::memmem(begin, std::size_t(end - begin), m_exact.constData(), std::size_t(m));
+            return found ? static_cast<const char*>(found) : end;
+        }
+        if (m_anchor >= 0) {
+            const char anchor = m_exact[m_anchor];
+            const char* last = end - (m - m_anchor) + 1; // past the last place the anchor can be
+            for (const char* p = begin + m_anchor; p < last;) {
+                const void* found = std::memchr(p, anchor, std::size_t(last - p));
+                if (!found)
+                    return end;
+                const char* start = static_cast<const char*>(found) - m_anchor;
+                if (matchesAt(reinterpret_cast<const unsigned char*>(start), m))
+                    return start;
+                p = static_cast<const char*>(found) + 1;
+            }
+            return end;
+        }
+        const unsigned char last = m_pattern.back();
+        const auto* p = reinterpret_cast<const unsigned char*>(begin);
+        const auto* stop = reinterpret_cast<const unsigned char*>(end);
+        while (stop - p >= m) {
+            const unsigned char c = m_fold[p[m - 1]];
+            if (c == last && matchesAt(p, m - 1))
+                return reinterpret_cast<const char*>(p);
+            p += m_skip[c];
+        }
+        return end;
+    }
+
+private:
+    bool matchesAt(const unsigned char* p, qsizetype count) const
+    {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (m_fold[p[i]] != m_pattern[std::size_t(i)])
+                return false;
+        }
+        return true;
+    }
+
+    QByteArray m_exact;
+    bool m_matchCase;
+    qsizetype m_anchor = -1; // the byte that is looked for first when letters are folded
+    std::array<unsigned char, 256> m_fold{};
+    std::vector<unsigned char> m_pattern;
+    std::array<qsizetype, 256> m_skip{};
+};
+
 // Literal bytes, compared exactly or with ASCII letters folded.
 void FindLiteral(const OutputSnapshot& snapshot, const QByteArray& pattern, bool matchCase,
                  bool wholeWord, qint64 first, qint64 end, const std::atomic<bool>& cancel,
                  const std::function<void(const SearchMatch&)>& found)
 {
-    const auto equal = [matchCase](char a, char b) {
-        return matchCase
-                   ? a == b
-                   : Lower(static_cast<unsigned char>(a)) == Lower(static_cast<unsigned char>(b));
-    };
-    const auto hash = [matchCase](char c) {
-        return std::hash<unsigned char>()(matchCase ? static_cast<unsigned char>(c)
-                                                    : Lower(static_cast<unsigned char>(c)));
-    };
-    const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end(), hash, equal);
+    const LiteralFinder finder(pattern, matchCase);
     const qint64 overlap = pattern.size() - 1;
     const auto report = [&](qint64 start) {
         if (!wholeWord || WholeWord(snapshot, start, start + pattern.size()))
@@ -91,7 +169,7 @@ void FindLiteral(const OutputSnapshot& snapshot, const QByteArray& pattern, bool
         const char* begin = data.get();
         const char* stop = begin + length;
         for (const char* at = begin;;) {
-            at = std::search(at, stop, searcher);
+            at = finder.find(at, stop);
             if (at == stop)
                 break;
             report(base + (at - begin));
@@ -102,7 +180,7 @@ void FindLiteral(const OutputSnapshot& snapshot, const QByteArray& pattern, bool
             const qint64 from = base + length - std::min(overlap, length);
             const QByteArray seam = Read(snapshot, from, base + length + overlap);
             for (const char* at = seam.begin();;) {
-                at = std::search(at, seam.end(), searcher);
+                at = finder.find(at, seam.end());
                 if (at == seam.end() || from + (at - seam.begin()) >= base + length)
                     break;
                 report(from + (at - seam.begin()));

@@ -148,8 +148,18 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
         const char* from = block + inBlock;
         const char* end = from + length;
         const qint64 offset = m_size - inBlock;
-        while (const void* found = std::memchr(from, '\n', std::size_t(end - from))) {
-            const auto* lineBreak = static_cast<const char*>(found);
+        for (;;) {
+            // Short lines are scanned byte by byte, as a call per line would cost more.
+            const char* lineBreak = from;
+            const char* near = std::min(from + 16, end);
+            while (lineBreak < near && *lineBreak != '\n')
+                ++lineBreak;
+            if (lineBreak == near && near < end) {
+                const void* found = std::memchr(near, '\n', std::size_t(end - near));
+                lineBreak = found ? static_cast<const char*>(found) : end;
+            }
+            if (lineBreak == end)
+                break;
             const qint64 at = offset + (lineBreak - block);
             m_longest = std::max(m_longest, at - m_open[m_openCount - 1]);
             startLine(at + 1);
