@@ -560,8 +560,7 @@ private Q_SLOTS:
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
         if (paneSelection)
-            page.pane->select(page.pane->store().lineStart(1),
-                              page.pane->store().lineStart(1) + 6);
+            page.pane->select(page.pane->store().lineStart(1), page.pane->store().lineStart(1) + 6);
         page.press(Qt::Key_C, Qt::ControlModifier);
 
         QCOMPARE(QGuiApplication::clipboard()->text(),
