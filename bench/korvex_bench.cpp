@@ -4,12 +4,13 @@
 
 #include "BenchUtil.h"
 #include "FirstPaint.h"
+#include "OutputBench.h"
 
 #include "core/ScriptApp.h"
 #include "core/Settings.h"
 #include "exec/ScriptRunner.h"
 #include "mainwin/ExecutePage.h"
-#include "output/OutputPane.h"
+#include "output/OutputView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <map>
@@ -40,7 +42,24 @@ struct Options {
     int rounds = 3;
     QList<int> pipeSizes{16384, 1024 * 1024};
     int paintRuns = 7;
+    int storeMb = 1024;
+    int streamMb = 1024;
 };
+
+// A gawk script that prints a piece made of repeats of unit, count times, then ends the line
+// when asked.
+QString WriteRepeatScript(const QTemporaryDir& dir, const QString& name, const QByteArray& unit,
+                          int repeats, qint64 count, bool endLine)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("BEGIN { s = \"\"; for (i = 0; i < " + QByteArray::number(repeats) +
+                   "; i++) s = s \"" + unit + "\"; for (i = 0; i < " + QByteArray::number(count) +
+                   "; i++) printf \"%s\", s" + (endLine ? "; print \"\"" : "") + " }\n");
+    }
+    return path;
+}
 
 // What one run through the runner or the page gave.
 struct RunFigures {
@@ -52,6 +71,7 @@ struct RunFigures {
     double ownCpuMs = 0;   // this process: reading, decoding, showing
     double childCpuMs = 0; // gawk
     bool complete = false;
+    bool lastLineShown = false;
 };
 
 // Starts the clock and the CPU count of one run; finish() fills in the figures.
@@ -113,20 +133,22 @@ void TenthRates(const QList<std::pair<double, qint64>>& samples, RunFigures& fig
     figures.lastTenthMsPerMb = (timeAt(total) - timeAt(total - total / 10)) / tenthMb;
 }
 
-// (c) The runner with the output decoded and collected in one string; with keep false the
-// text is only counted, which leaves the cost of capturing and decoding alone.
+// (c) The runner with the output decoded and stored in the output view's blocks; with keep
+// false the text is only counted, which leaves the cost of capturing and decoding alone.
 RunFigures ThroughRunner(const RunRequest& request, double outputMb, bool keep)
 {
     RunFigures figures;
-    QString collected;
+    OutputStore store;
     qsizetype received = 0;
     ScriptRunner runner;
     QEventLoop loop;
-    QObject::connect(&runner, &ScriptRunner::output, &loop, [&](const QString& text, OutputStream) {
-        received += text.size();
-        if (keep)
-            collected += text;
-    });
+    QObject::connect(
+        &runner, &ScriptRunner::output, &loop, [&](const QByteArray& text, OutputStream stream) {
+            received += text.size();
+            if (keep)
+                store.append(text, stream == OutputStream::Error ? OutputKind::Error
+                                                                 : OutputKind::Standard);
+        });
     QObject::connect(&runner, &ScriptRunner::finished, &loop, [&](const RunResult& result) {
         figures.complete = result.outcome == RunResult::Outcome::Exited && result.exitCode == 0;
         loop.quit();
@@ -168,7 +190,7 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     page->loadSettings(settings);
     page->takeScript(script);
     QCoreApplication::processEvents();
-    auto* pane = page->findChild<OutputPane*>(QStringLiteral("DosWindow"));
+    auto* pane = page->findChild<OutputView*>(QStringLiteral("DosWindow"));
     auto* apply = page->findChild<QPushButton*>(QStringLiteral("bbApply"));
     if (!pane || !apply)
         return figures;
@@ -180,10 +202,11 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     QTimer poll;
     poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        const auto length = pane->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-        samples.append({clock->elapsedMs(), length});
-        const int lines = pane->lines();
-        if (lines >= 2 && pane->text(lines - 2).startsWith(report)) {
+        const OutputStore& store = pane->store();
+        samples.append({clock->elapsedMs(), store.size()});
+        const qint64 lines = store.lineCount();
+        if (lines >= 2 &&
+            store.bytes(store.lineStart(lines - 2), store.lineEnd(lines - 2)) == report.toUtf8()) {
             figures.complete = true;
             loop.quit();
         }
@@ -200,21 +223,24 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     clock->finish(figures);
     gaps.stop();
     poll.stop();
+    QTest::qWait(50);
+    figures.lastLineShown =
+        pane->firstVisibleLine() + pane->visibleLines() >= pane->store().lineCount();
     figures.worstGapMs = gaps.worstMs();
     figures.peakPerMb = double(PeakResidentBytes() - idle) / MB / outputMb;
     TenthRates(samples, figures);
     return figures;
 }
 
-// (e) The pane alone: 64 KB appends with the window updated after each; per-append cost of
+// (e) The view alone: 64 KB appends with the window updated after each; per-append cost of
 // the first and the last tenth, in microseconds.
 std::pair<double, double> PaneAppendCost(int megabytes)
 {
-    OutputPane pane;
+    OutputView pane;
     pane.resize(1000, 500);
     pane.show();
-    const QString line = QStringLiteral("0000000000 ") + QString(LineBytes - 12, u'x') + u'\n';
-    const QString chunk = line.repeated(PaneChunk / LineBytes);
+    const QByteArray line = QByteArray("0000000000 ") + QByteArray(LineBytes - 12, 'x') + '\n';
+    const QByteArray chunk = line.repeated(PaneChunk / LineBytes);
     const int chunks = int(megabytes * MB / double(chunk.size()));
     QList<double> costs;
     QElapsedTimer clock;
@@ -255,13 +281,23 @@ Options ParseOptions(const QCoreApplication& app)
                                    QStringLiteral("Launches per platform for the first paint "
                                                   "(0 skips it)."),
                                    QStringLiteral("n"), QStringLiteral("7"));
-    parser.addOptions({size, page, rounds, pipes, paint});
+    const QCommandLineOption store(QStringLiteral("store-mb"),
+                                   QStringLiteral("Output of the store and view runs (f to i); "
+                                                  "0 skips them."),
+                                   QStringLiteral("MB"), QStringLiteral("1024"));
+    const QCommandLineOption stream(QStringLiteral("stream-mb"),
+                                    QStringLiteral("Output of the streaming runs (j); 0 skips "
+                                                   "them."),
+                                    QStringLiteral("MB"), QStringLiteral("1024"));
+    parser.addOptions({size, page, rounds, pipes, paint, store, stream});
     parser.process(app);
     Options options;
     options.outputMb = parser.value(size).toInt();
     options.pageMb = parser.value(page).toInt();
     options.rounds = std::max(parser.value(rounds).toInt(), 1);
     options.paintRuns = parser.value(paint).toInt();
+    options.storeMb = parser.value(store).toInt();
+    options.streamMb = parser.value(stream).toInt();
     options.pipeSizes.clear();
     for (const QString& p : parser.value(pipes).split(u',', Qt::SkipEmptyParts))
         options.pipeSizes.append(p.toInt());
@@ -316,6 +352,8 @@ int main(int argc, char* argv[])
         Print(QStringLiteral("gawk and a temporary folder are needed"));
         return 1;
     }
+    // Spilled output goes to a cache folder of the run's own.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
     const QString bigScript = WriteScript(dir, options.outputMb);
     const QString pageScript = WriteScript(dir, options.pageMb);
     const QString devNull = QStringLiteral("gawk -f '%1' | cat > /dev/null");
@@ -418,12 +456,47 @@ int main(int argc, char* argv[])
                   .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
     }
     const auto [first, last] = PaneAppendCost(options.pageMb);
-    Print(QStringLiteral("(e) output pane alone, %1 KB appends, %2 MB: µs per append first "
+    Print(QStringLiteral("(e) output view alone, %1 KB appends, %2 MB: µs per append first "
                          "tenth %3, last tenth %4")
               .arg(PaneChunk / 1024)
               .arg(options.pageMb)
               .arg(first, 0, 'f', 0)
               .arg(last, 0, 'f', 0));
+
+    if (options.storeMb > 0) {
+        for (const QString& line : StoreFigures(options.storeMb))
+            Print(line);
+    }
+    if (options.streamMb > 0) {
+        const qint64 blocks = qint64(options.streamMb) * 16; // of 64 kB
+        const struct {
+            const char* name;
+            QString script;
+            double mb;
+        } streams[] = {
+            {"80-byte lines", WriteScript(dir, options.streamMb), double(options.streamMb)},
+            {"2-byte lines",
+             WriteRepeatScript(dir, QStringLiteral("short.awk"), "x\\n", 32768, blocks, false),
+             double(options.streamMb)},
+            {"one 50 MB line",
+             WriteRepeatScript(dir, QStringLiteral("long.awk"), "y", 65536, 800, true), 50.0},
+        };
+        for (const auto& s : streams) {
+            for (int pipe : options.pipeSizes) {
+                const RunFigures f = ThroughPage(gawk, s.script, pipe, s.mb);
+                Print(QStringLiteral("(j) execute page, %1, %2, %3 MB: %4 ms, d/a n/a; worst gap "
+                                     "%5 ms; peak memory MB per MB %6; report line %7, last line "
+                                     "shown %8")
+                          .arg(QString::fromLatin1(s.name), PipeName(pipe))
+                          .arg(s.mb, 0, 'f', 0)
+                          .arg(f.wallMs, 0, 'f', 0)
+                          .arg(f.worstGapMs, 0, 'f', 1)
+                          .arg(f.peakPerMb, 0, 'f', 2)
+                          .arg(f.complete ? QStringLiteral("yes") : QStringLiteral("NO"))
+                          .arg(f.lastLineShown ? QStringLiteral("yes") : QStringLiteral("NO")));
+            }
+        }
+    }
 
     if (options.paintRuns > 0) {
         const auto report = [&](const QString& name, const QString& display) {

@@ -4,7 +4,7 @@
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
 #include "mainwin/ScriptPicker.h"
-#include "output/OutputPane.h"
+#include "output/OutputView.h"
 #include "platform/ProgramPaths.h"
 #include "testutil.h"
 #include "text/ByteText.h"
@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTimeZone>
 #include <QUrl>
 #include <QWheelEvent>
@@ -43,7 +45,7 @@ struct Page {
         : form(f), files(f.findChild<FileListView*>(QStringLiteral("lvFiles"))),
           picker(f.findChild<ScriptPicker*>(QStringLiteral("coScript"))),
           apply(f.findChild<QPushButton*>(QStringLiteral("bbApply"))),
-          pane(f.findChild<OutputPane*>(QStringLiteral("DosWindow"))),
+          pane(f.findChild<OutputView*>(QStringLiteral("DosWindow"))),
           pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain")))
     {
     }
@@ -115,7 +117,7 @@ struct Page {
     FileListView* files;
     ScriptPicker* picker;
     QPushButton* apply;
-    OutputPane* pane;
+    OutputView* pane;
     QStackedWidget* pages;
 };
 
@@ -141,7 +143,7 @@ public Q_SLOTS:
     void openUrl(const QUrl& url) { urls.append(url); }
 };
 
-enum Effect { Dialog, Page_, Run, Copy, PickerList, Quit, Nothing };
+enum Effect { Dialog, Page_, Run, Copy, PickerList, Find, Quit, Nothing };
 
 } // namespace
 
@@ -478,6 +480,39 @@ private Q_SLOTS:
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
     }
 
+    // Output beyond the memory limit of the settings goes to a file in the cache folder; the
+    // next run and the closing of the window remove it.
+    void largeOutputGoesToTheCacheFolder()
+    {
+        writeSettings({file(QStringLiteral("scripts/big.awk"),
+                            "BEGIN { for (i = 0; i < 40000; i++) printf \"%079d\\n\", i }\n")},
+                      0, {});
+        auto form = start();
+        form->settings().OutputMemory = 1;
+        Page page(*form);
+        const auto runToEnd = [&page] {
+            page.press(Qt::Key_F9);
+            QTRY_VERIFY_WITH_TIMEOUT(page.apply->text() == QStringLiteral("Apply") &&
+                                         page.pane->store().size() > 3200000,
+                                     20000);
+        };
+        runToEnd();
+        const OutputStore& store = page.pane->store();
+        const QString first = store.spillPath();
+        QCOMPARE(QFileInfo(first).absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QVERIFY(QFile::exists(first));
+        QCOMPARE(store.bytes(0, 160), QByteArray(79, '0') + '\n' + QByteArray(78, '0') + "1\n");
+        QVERIFY(page.pane->text().endsWith(Success + u'\n'));
+
+        runToEnd();
+        QVERIFY(!QFile::exists(first));
+        const QString second = store.spillPath();
+        QVERIFY(QFile::exists(second));
+        form.reset();
+        QVERIFY(!QFile::exists(second));
+    }
+
     void copyTakesTheWholeOutput()
     {
         writeSettings(
@@ -525,7 +560,7 @@ private Q_SLOTS:
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
         if (paneSelection)
-            page.pane->setSelection(1, 0, 1, 6);
+            page.pane->select(page.pane->store().lineStart(1), page.pane->store().lineStart(1) + 6);
         page.press(Qt::Key_C, Qt::ControlModifier);
 
         QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -556,6 +591,7 @@ private Q_SLOTS:
         row("Ctrl+A", Qt::Key_A, ctrl, PickerList);
         row("Ctrl+C", Qt::Key_C, ctrl, Copy);
         row("Ctrl+E", Qt::Key_E, ctrl, Page_, QStringLiteral("1"));
+        row("Ctrl+F", Qt::Key_F, ctrl, Find);
         row("Ctrl+I", Qt::Key_I, ctrl, Dialog, QStringLiteral("Copyright (c) Korvex developers"));
         row("Ctrl+N", Qt::Key_N, ctrl, Page_, QStringLiteral("1"));
         row("Ctrl+Q", Qt::Key_Q, ctrl, Quit);
@@ -603,6 +639,12 @@ private Q_SLOTS:
         case Copy:
             QCOMPARE(QGuiApplication::clipboard()->text(), page.pane->text());
             break;
+        case Find: {
+            auto* edit = page.pane->findChild<QLineEdit*>(QStringLiteral("edFindText"));
+            QVERIFY(edit && edit->isVisible());
+            QCOMPARE(form->focusWidget(), edit);
+            break;
+        }
         case PickerList:
             QVERIFY(page.picker->view()->isVisible());
             QCOMPARE(form->focusWidget(), page.picker);

@@ -5,10 +5,10 @@ using namespace korvex;
 
 namespace {
 
-QString Decoded(const QList<QByteArray>& chunks)
+QByteArray Decoded(const QList<QByteArray>& chunks)
 {
     OutputDecoder decoder;
-    QString text;
+    QByteArray text;
     for (const QByteArray& chunk : chunks)
         decoder.decode(chunk, text);
     decoder.finish(text);
@@ -40,17 +40,24 @@ private Q_SLOTS:
         QTest::newRow("zero bytes") << QByteArray("a\0b\0", 4) << QStringLiteral("a\u2400b\u2400");
         QTest::newRow("long plain text") << QByteArray("0123456789abcdef0123456789\n")
                                          << QStringLiteral("0123456789abcdef0123456789\n");
+        QTest::newRow("zero byte and section sign")
+            << QByteArray("a\0\x15z", 4) << QStringLiteral("a\u2400§z");
+        QTest::newRow("valid text among plain words")
+            << QByteArray("abcdefgh\xC3\xA4ijklmnop\xF0\x9F\x98\x80qrstuvwx")
+            << QStringLiteral("abcdefghäijklmnop😀qrstuvwx");
     }
 
-    // Every way of cutting the bytes into two or three chunks gives the same text.
+    // Every way of cutting the bytes into two or three chunks gives the same UTF-8 text; valid
+    // UTF-8 comes out as it went in.
     void joinsSplitCharacters()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
-        QCOMPARE(Decoded({bytes}), expected);
+        const QByteArray utf8 = expected.toUtf8();
+        QCOMPARE(Decoded({bytes}), utf8);
         for (qsizetype i = 0; i <= bytes.size(); ++i) {
             for (qsizetype j = i; j <= bytes.size(); ++j) {
-                QCOMPARE(Decoded({bytes.left(i), bytes.mid(i, j - i), bytes.mid(j)}), expected);
+                QCOMPARE(Decoded({bytes.left(i), bytes.mid(i, j - i), bytes.mid(j)}), utf8);
             }
         }
     }

@@ -30,8 +30,8 @@ struct Capture {
     void attach(ScriptRunner& runner)
     {
         QObject::connect(&runner, &ScriptRunner::output, &runner,
-                         [this](const QString& text, OutputStream stream) {
-                             (stream == OutputStream::Error ? err : out) += text;
+                         [this](const QByteArray& text, OutputStream stream) {
+                             (stream == OutputStream::Error ? err : out) += QString::fromUtf8(text);
                              streams.append(stream);
                          });
         QObject::connect(&runner, &ScriptRunner::finished, &runner,

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void appFields();
     void integers_data();
     void integers();
+    void outputMemory_data();
+    void outputMemory();
     void booleans_data();
     void booleans();
     void quotedValues_data();
@@ -106,6 +108,7 @@ void TestSettings::missingFileGivesDefaults()
     QVERIFY(s.ScriptApps.isEmpty());
     QCOMPARE(s.Window, CurrentWindow);
     QCOMPARE(s.PipeSize, 16384);
+    QCOMPARE(s.OutputMemory, 256);
     QCOMPARE(s.DocRoot, m_user);
     QCOMPARE(s.Editor, QString());
     QCOMPARE(s.TabWidth, 2);
@@ -212,6 +215,25 @@ void TestSettings::integers()
     QFETCH(int, expected);
     writeIni("[Config]\nBufferSize=" + text + '\n');
     QCOMPARE(load().PipeSize, expected);
+}
+
+void TestSettings::outputMemory_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("one MB") << QByteArray("1") << 1;
+    QTest::newRow("4 GB") << QByteArray("4096") << 4096;
+    QTest::newRow("zero takes the default") << QByteArray("0") << 256;
+    QTest::newRow("negative takes the default") << QByteArray("-5") << 256;
+}
+
+// Some output is always held in memory: a limit below 1 MB means the default.
+void TestSettings::outputMemory()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, expected);
+    writeIni("[Config]\nOutputMemory=" + text + '\n');
+    QCOMPARE(load().OutputMemory, expected);
 }
 
 void TestSettings::booleans_data()
@@ -390,6 +412,7 @@ Settings TestSettings::sampleSettings(const QString& value)
     s.ScriptApps = {app, DefaultApp()};
     s.Window = {-5, 7, 1000, 800};
     s.PipeSize = 65536;
+    s.OutputMemory = 1024;
     s.DocRoot = scripts;
     s.Editor = value;
     s.TabWidth = 8;

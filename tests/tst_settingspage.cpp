@@ -2,7 +2,7 @@
 #include "mainwin/ExecutePage.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
-#include "output/OutputPane.h"
+#include "output/OutputView.h"
 #include "testutil.h"
 
 #include <QComboBox>
@@ -263,7 +263,7 @@ private Q_SLOTS:
         form->findChild<FileListView*>("lvFiles")->selectPosition(
             form->executePage()->AddFileEntry(file("files/data.txt", "a\nb\nc\n")));
         QCOMPARE(settings.SelApp, 0);
-        auto* pane = form->findChild<OutputPane*>("DosWindow");
+        auto* pane = form->findChild<OutputView*>("DosWindow");
         page.press(Qt::Key_F9);
         QTRY_VERIFY(pane->text().contains(QStringLiteral("Script was successfully processed!")));
         QVERIFY2(pane->text().startsWith(QStringLiteral("3 lines")), qPrintable(pane->text()));
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(form->settings().WaitSeconds, 2);
         form->findChild<FileListView*>("lvFiles")->selectPosition(
             form->executePage()->AddFileEntry(file("files/in.txt")));
-        auto* pane = form->findChild<OutputPane*>("DosWindow");
+        auto* pane = form->findChild<OutputView*>("DosWindow");
         QElapsedTimer clock;
         clock.start();
         page.press(Qt::Key_F9);

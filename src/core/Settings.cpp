@@ -156,6 +156,9 @@ Settings LoadSettings(const QString& ininame, const QString& userPath,
     s.Window.width = ini.readInteger(Config, QStringLiteral("Width"), currentWindow.width);
     s.Window.height = ini.readInteger(Config, QStringLiteral("Height"), currentWindow.height);
     s.PipeSize = ini.readInteger(Config, QStringLiteral("BufferSize"), 16384);
+    s.OutputMemory = ini.readInteger(Config, QStringLiteral("OutputMemory"), 256);
+    if (s.OutputMemory < 1)
+        s.OutputMemory = 256;
     s.DocRoot = ini.readString(Config, QStringLiteral("DocRoot"), userPath);
     if (!QFileInfo(s.DocRoot).isDir())
         s.DocRoot = userPath;
@@ -185,6 +188,7 @@ void SaveSettings(const QString& ininame, const Settings& s)
     ini.writeInteger(Config, QStringLiteral("Width"), s.Window.width);
     ini.writeInteger(Config, QStringLiteral("Height"), s.Window.height);
     ini.writeInteger(Config, QStringLiteral("BufferSize"), s.PipeSize);
+    ini.writeInteger(Config, QStringLiteral("OutputMemory"), s.OutputMemory);
     ini.writeString(Config, QStringLiteral("DocRoot"), s.DocRoot);
     ini.writeString(Config, QStringLiteral("Editor"), s.Editor);
     ini.writeInteger(Config, QStringLiteral("TabWidth"), s.TabWidth);

@@ -20,9 +20,10 @@ struct WindowGeometry {
 struct Settings {
     ScriptAppList ScriptApps;
     WindowGeometry Window;
-    int PipeSize = 16384; // "BufferSize", bytes of the output pipe
-    QString DocRoot;      // default folder for input files
-    QString Editor;       // program that opens files for editing
+    int PipeSize = 16384;   // "BufferSize", bytes of the output pipe
+    int OutputMemory = 256; // MB of a run's output held in memory, the rest in a file
+    QString DocRoot;        // default folder for input files
+    QString Editor;         // program that opens files for editing
     int TabWidth = 2;
     bool SmartTabs = true;
     bool AutoIndent = true;

@@ -42,6 +42,9 @@ const std::array<char16_t, 128>& ConsoleChars()
 const char16_t SectionSign =
     FromWindows1252(static_cast<unsigned char>(ConsoleToAnsi(QByteArray(1, '\x15')).at(0)));
 
+// The most UTF-8 bytes one byte of output turns into.
+constexpr qsizetype MaxGrowth = 3;
+
 constexpr quint64 Ones = 0x0101010101010101ULL;
 constexpr quint64 HighBits = 0x8080808080808080ULL;
 
@@ -99,9 +102,24 @@ Sequence CheckSequence(const unsigned char* p, qsizetype available, int length)
     return Sequence::Valid;
 }
 
-// Decodes bytes into dst; at the end of the bytes an unfinished sequence or a CR is left
-// alone unless atEnd. Returns how many bytes were used; dst advances past the text written.
-qsizetype DecodeRun(const unsigned char* p, qsizetype n, bool atEnd, char16_t*& dst)
+// Writes the UTF-8 form of a character below U+10000.
+void PutChar(char16_t c, char*& dst)
+{
+    if (c < 0x80) {
+        *dst++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *dst++ = static_cast<char>(0xC0 | (c >> 6));
+        *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *dst++ = static_cast<char>(0xE0 | (c >> 12));
+        *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *dst++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes bytes into dst as UTF-8; at the end of the bytes an unfinished sequence or a CR is
+// left alone unless atEnd. Returns how many bytes were used; dst advances past what it wrote.
+qsizetype DecodeRun(const unsigned char* p, qsizetype n, bool atEnd, char*& dst)
 {
     const auto& console = ConsoleChars();
     qsizetype i = 0;
@@ -110,8 +128,8 @@ qsizetype DecodeRun(const unsigned char* p, qsizetype n, bool atEnd, char16_t*& 
             quint64 w;
             std::memcpy(&w, p + i, 8);
             if (PlainWord(w)) {
-                for (int k = 0; k < 8; ++k)
-                    *dst++ = p[i + k];
+                std::memcpy(dst, &w, 8);
+                dst += 8;
                 i += 8;
                 continue;
             }
@@ -122,12 +140,17 @@ qsizetype DecodeRun(const unsigned char* p, qsizetype n, bool atEnd, char16_t*& 
                 if (i + 1 == n && !atEnd)
                     break;
                 if (i + 1 < n && p[i + 1] == '\n') {
-                    *dst++ = u'\n';
+                    *dst++ = '\n';
                     i += 2;
                     continue;
                 }
             }
-            *dst++ = b == 0 ? ZeroByteSign : b == 0x15 ? SectionSign : char16_t(b);
+            if (b == 0)
+                PutChar(ZeroByteSign, dst);
+            else if (b == 0x15)
+                PutChar(SectionSign, dst);
+            else
+                *dst++ = static_cast<char>(b);
             ++i;
             continue;
         }
@@ -136,19 +159,13 @@ qsizetype DecodeRun(const unsigned char* p, qsizetype n, bool atEnd, char16_t*& 
         if (seq == Sequence::Incomplete && !atEnd)
             break;
         if (seq != Sequence::Valid) {
-            *dst++ = console[b - 0x80];
+            PutChar(console[b - 0x80], dst);
             ++i;
             continue;
         }
-        char32_t code = b & (0xFF >> (length + 1));
-        for (int j = 1; j < length; ++j)
-            code = (code << 6) | (p[i + j] & 0x3F);
-        if (code >= 0x10000) {
-            *dst++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
-            *dst++ = char16_t(0xDC00 + (code & 0x3FF));
-        } else {
-            *dst++ = char16_t(code);
-        }
+        // Valid UTF-8 is kept as it came.
+        std::memcpy(dst, p + i, size_t(length));
+        dst += length;
         i += length;
     }
     return i;
@@ -156,12 +173,12 @@ qsizetype DecodeRun(const unsigned char* p, qsizetype n, bool atEnd, char16_t*& 
 
 } // namespace
 
-void OutputDecoder::decode(QByteArrayView bytes, QString& out)
+void OutputDecoder::decode(QByteArrayView bytes, QByteArray& out)
 {
     const qsizetype start = out.size();
-    // Every byte gives at most one UTF-16 unit, so this is enough room for the whole chunk.
-    out.resize(start + m_pendingCount + bytes.size());
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
+    // Every byte gives at most three bytes of UTF-8, so this is room for the whole chunk.
+    out.resize(start + MaxGrowth * (m_pendingCount + bytes.size()));
+    char* dst = out.data() + start;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     qsizetype n = bytes.size();
     if (m_pendingCount > 0) {
@@ -175,7 +192,7 @@ void OutputDecoder::decode(QByteArrayView bytes, QString& out)
             // Still undecided: the whole chunk was too short, so it all waits.
             m_pendingCount += taken - used;
             std::memmove(m_pending, joined + used, size_t(m_pendingCount));
-            out.truncate(dst - reinterpret_cast<char16_t*>(out.data()));
+            out.truncate(dst - out.data());
             return;
         }
         p += used - m_pendingCount;
@@ -185,17 +202,17 @@ void OutputDecoder::decode(QByteArrayView bytes, QString& out)
     const qsizetype used = DecodeRun(p, n, false, dst);
     m_pendingCount = n - used;
     std::memcpy(m_pending, p + used, size_t(m_pendingCount));
-    out.truncate(dst - reinterpret_cast<char16_t*>(out.data()));
+    out.truncate(dst - out.data());
 }
 
-void OutputDecoder::finish(QString& out)
+void OutputDecoder::finish(QByteArray& out)
 {
     const qsizetype start = out.size();
-    out.resize(start + m_pendingCount);
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
+    out.resize(start + MaxGrowth * m_pendingCount);
+    char* dst = out.data() + start;
     DecodeRun(reinterpret_cast<const unsigned char*>(m_pending), m_pendingCount, true, dst);
     m_pendingCount = 0;
-    out.truncate(dst - reinterpret_cast<char16_t*>(out.data()));
+    out.truncate(dst - out.data());
 }
 
 } // namespace korvex

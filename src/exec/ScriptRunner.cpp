@@ -24,11 +24,10 @@ namespace korvex {
 
 namespace {
 
-// Output is handed on in batches: after this long, or at this many characters.
+// Output is handed on in batches: after this long, or at this many bytes.
 constexpr int BatchMilliseconds = 40;
-constexpr qsizetype BatchChars = 256 * 1024;
-// One wake-up reads at most this much, so the window keeps getting its turn: showing it takes
-// the output pane a few milliseconds, more while its memory is fresh.
+constexpr qsizetype BatchBytes = 256 * 1024;
+// One wake-up reads at most this much, so the window keeps getting its turn.
 constexpr qsizetype MaxReadPerWake = 256 * 1024;
 // After a small read on a large pipe, waiting a little lets the next read take more at once.
 constexpr int PauseMilliseconds = 5;
@@ -151,7 +150,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     OutputDecoder m_outDecoder;
     OutputDecoder m_errDecoder;
-    QString m_batch;
+    QByteArray m_batch;
     OutputStream m_batchStream = OutputStream::Standard;
     QTimer m_flushTimer;
     QTimer m_limitTimer;
@@ -310,7 +309,7 @@ void ScriptRunner::Run::append(OutputStream stream, QByteArrayView bytes)
 {
     batchFor(stream);
     (stream == OutputStream::Standard ? m_outDecoder : m_errDecoder).decode(bytes, m_batch);
-    if (m_batch.size() >= BatchChars)
+    if (m_batch.size() >= BatchBytes)
         flush();
     else if (!m_batch.isEmpty() && !m_flushTimer.isActive())
         m_flushTimer.start();

@@ -50,8 +50,9 @@ public:
     bool isRunning() const;
 
 Q_SIGNALS:
-    /// Decoded text in the order it arrived, batched to keep the receiver's work per call low.
-    void output(const QString& text, korvex::OutputStream stream);
+    /// Decoded UTF-8 text in the order it arrived, batched to keep the receiver's work per
+    /// call low.
+    void output(const QByteArray& text, korvex::OutputStream stream);
     /// Emitted exactly once per successful start(), after the last output().
     void finished(const korvex::RunResult& result);
 

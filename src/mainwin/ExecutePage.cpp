@@ -8,7 +8,7 @@
 #include "mainwin/FileListView.h"
 #include "mainwin/RunControl.h"
 #include "mainwin/ScriptPicker.h"
-#include "output/OutputPane.h"
+#include "output/OutputView.h"
 #include "platform/FileUtils.h"
 #include "platform/TextEditorDiscovery.h"
 #include "ui_ExecutePage.h"
@@ -211,6 +211,7 @@ bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         {Qt::Key_F9, false, &ExecutePage::onApply},
         {Qt::Key_A, true, &ExecutePage::openPickerList},
         {Qt::Key_E, true, &ExecutePage::onEditScript},
+        {Qt::Key_F, true, &ExecutePage::findInOutput},
         {Qt::Key_I, true, &ExecutePage::onProgramInfo},
         {Qt::Key_N, true, &ExecutePage::onNewScript},
         {Qt::Key_Q, true, &ExecutePage::onQuit},
@@ -265,6 +266,7 @@ void ExecutePage::startRun()
     if (script.isEmpty() || position < 0)
         return;
     ui->DosWindow->clearOutput();
+    ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     if (m_settings.SelApp < 0 || m_settings.SelApp >= m_settings.ScriptApps.size()) {
         ErrorDialog(BottomRightPos(ui->bbApply),
                     gettext("Application for selected script not found!"));
@@ -331,12 +333,7 @@ void ExecutePage::onClearFileList()
         ui->lvFiles->clearFiles();
 }
 
-void ExecutePage::onCopyOutput()
-{
-    ui->DosWindow->selectAll(true);
-    ui->DosWindow->copy();
-    ui->DosWindow->selectAll(false);
-}
+void ExecutePage::onCopyOutput() { ui->DosWindow->copyAll(); }
 
 void ExecutePage::onEditScript() { Q_EMIT editScriptRequested(ui->coScript->selectedPath()); }
 
@@ -399,6 +396,8 @@ void ExecutePage::onProgramInfo()
 }
 
 void ExecutePage::onQuit() { window()->close(); }
+
+void ExecutePage::findInOutput() { ui->DosWindow->showFindBar(); }
 
 void ExecutePage::openPickerList()
 {

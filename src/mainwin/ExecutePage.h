@@ -87,6 +87,7 @@ private Q_SLOTS:
     void onProgramInfo();
     void onQuit();
     void openPickerList();
+    void findInOutput();
 
 private:
     void createControls();

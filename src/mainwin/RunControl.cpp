@@ -2,7 +2,7 @@
 
 #include "exec/ScriptRunner.h"
 #include "i18n/Translate.h"
-#include "output/OutputPane.h"
+#include "output/OutputView.h"
 #include "text/StringUtils.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ThemeIcon.h"
@@ -20,7 +20,7 @@ const QString StopIcon = QStringLiteral("media-playback-stop");
 
 } // namespace
 
-RunControl::RunControl(QPushButton* apply, QAction* menuApply, OutputPane* pane, QObject* parent)
+RunControl::RunControl(QPushButton* apply, QAction* menuApply, OutputView* pane, QObject* parent)
     : QObject(parent), m_apply(apply), m_menuApply(menuApply), m_pane(pane)
 {
     m_apply->setIcon(ThemeIcon(StartIcon));
@@ -34,7 +34,7 @@ RunControl::~RunControl() = default;
 void RunControl::createRunner()
 {
     m_runner = std::make_unique<ScriptRunner>();
-    connect(m_runner.get(), &ScriptRunner::output, m_pane, &OutputPane::appendOutput);
+    connect(m_runner.get(), &ScriptRunner::output, m_pane, &OutputView::appendOutput);
     connect(m_runner.get(), &ScriptRunner::finished, this, &RunControl::finished);
 }
 

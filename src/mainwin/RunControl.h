@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace korvex {
 
-class OutputPane;
+class OutputView;
 class ScriptRunner;
 struct RunRequest;
 struct RunResult;
@@ -23,7 +23,7 @@ struct RunResult;
 class RunControl : public QObject {
     Q_OBJECT
 public:
-    RunControl(QPushButton* apply, QAction* menuApply, OutputPane* pane, QObject* parent);
+    RunControl(QPushButton* apply, QAction* menuApply, OutputView* pane, QObject* parent);
     ~RunControl() override;
 
     bool isRunning() const;
@@ -45,7 +45,7 @@ private:
 
     QPushButton* m_apply;
     QAction* m_menuApply;
-    OutputPane* m_pane;
+    OutputView* m_pane;
     std::unique_ptr<ScriptRunner> m_runner;
     QElapsedTimer m_clock;
     QTimer m_ticker;

@@ -1,0 +1,144 @@
+#include "OutputBench.h"
+
+#include "BenchUtil.h"
+
+#include "output/OutputSearch.h"
+#include "output/OutputView.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+
+#include <thread>
+
+namespace korvex::bench {
+
+namespace {
+
+constexpr double MB = 1024.0 * 1024.0;
+constexpr int ChunkBytes = 256 * 1024;
+constexpr int InMemoryMb = 256;
+constexpr int Jumps = 50;
+
+// 256 kB of lines of the given length, line break included.
+QByteArray Chunk(int lineBytes)
+{
+    QByteArray line = QByteArray(lineBytes - 1, 'x') + '\n';
+    if (lineBytes > 12)
+        line.replace(0, 11, "0000012345 ");
+    return line.repeated(ChunkBytes / lineBytes + 1).left(ChunkBytes);
+}
+
+double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// Appending and indexing on a thread of its own, and the memory it takes.
+QString Ingest(int lineBytes, int megabytes)
+{
+    const QByteArray chunk = Chunk(lineBytes);
+    const int chunks = int(megabytes * MB / ChunkBytes);
+    OutputStore store;
+    ResetPeakMemory();
+    const qint64 idle = ResidentBytes();
+    double ms = 0;
+    std::thread worker([&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < chunks; ++i)
+            store.append(chunk, OutputKind::Standard);
+        ms = Ms(clock);
+    });
+    worker.join();
+    const double mb = double(store.size()) / MB;
+    return QStringLiteral("(f) ingest of %1-byte lines, %2 MB in memory: %3 MB/s; resident "
+                          "memory per MB %4 (peak %5)")
+        .arg(lineBytes)
+        .arg(mb, 0, 'f', 0)
+        .arg(mb / ms * 1000, 0, 'f', 0)
+        .arg(double(ResidentBytes() - idle) / MB / mb, 0, 'f', 3)
+        .arg(double(PeakResidentBytes() - idle) / MB / mb, 0, 'f', 3);
+}
+
+// Time until a search has ended, and until its first match came in.
+std::pair<double, double> FindTimes(const OutputStore& store, const SearchQuery& query, qint64 near)
+{
+    OutputSearch search;
+    QElapsedTimer clock;
+    double first = -1;
+    QObject::connect(&search, &OutputSearch::progressed, &search, [&] {
+        if (first < 0 && search.count() > 0)
+            first = Ms(clock);
+    });
+    clock.start();
+    search.start(store.snapshot(), query, near);
+    while (search.isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return {Ms(clock), first};
+}
+
+} // namespace
+
+QStringList StoreFigures(int megabytes)
+{
+    QStringList lines;
+    for (int lineBytes : {80, 2})
+        lines.append(Ingest(lineBytes, std::min(megabytes, InMemoryMb)));
+
+    OutputView view;
+    view.resize(1000, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    ResetPeakMemory();
+    const qint64 idle = ResidentBytes();
+    const QByteArray chunk = Chunk(80);
+    QElapsedTimer clock;
+    clock.start();
+    const int chunks = int(megabytes * MB / ChunkBytes);
+    for (int i = 0; i < chunks; ++i) {
+        view.appendOutput(chunk, OutputStream::Standard);
+        if (i % 16 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    const OutputStore& store = view.store();
+    lines.append(QStringLiteral("(g) %1 MB of 80-byte lines into the view with spilling above "
+                                "%2 MB: %3 ms; growth of the process %4 MB (peak %5 MB), %6 "
+                                "blocks in memory")
+                     .arg(double(store.size()) / MB, 0, 'f', 0)
+                     .arg(OutputStore::DefaultMemoryLimit >> 20)
+                     .arg(Ms(clock), 0, 'f', 0)
+                     .arg(double(ResidentBytes() - idle) / MB, 0, 'f', 0)
+                     .arg(double(PeakResidentBytes() - idle) / MB, 0, 'f', 0)
+                     .arg(store.blocksInMemory()));
+
+    QList<double> jumps;
+    QRandomGenerator random(1);
+    for (int i = 0; i < Jumps; ++i) {
+        clock.start();
+        view.setFirstVisibleLine(random.bounded(store.lineCount()));
+        view.viewport()->repaint();
+        jumps.append(Ms(clock));
+    }
+    lines.append(QStringLiteral("(h) jump to a random line and paint, %1 jumps: median %2 ms, "
+                                "worst %3 ms")
+                     .arg(Jumps)
+                     .arg(Median(jumps), 0, 'f', 2)
+                     .arg(*std::max_element(jumps.begin(), jumps.end()), 0, 'f', 2));
+
+    const qint64 middle = store.size() / 2;
+    const double literal =
+        FindTimes(store, {QStringLiteral("absent text"), false, false, false}, middle).first;
+    const double pattern =
+        FindTimes(store, {QStringLiteral("ERROR [0-9]+"), false, false, true}, middle).first;
+    const auto [all, first] =
+        FindTimes(store, {QStringLiteral("12345"), true, false, false}, middle);
+    lines.append(QStringLiteral("(i) find in %1 MB: literal absent %2 ms, regular expression "
+                                "absent %3 ms; a literal in every line: first match %4 ms, all "
+                                "%5 ms")
+                     .arg(double(store.size()) / MB, 0, 'f', 0)
+                     .arg(literal, 0, 'f', 0)
+                     .arg(pattern, 0, 'f', 0)
+                     .arg(first, 0, 'f', 1)
+                     .arg(all, 0, 'f', 0));
+    return lines;
+}
+
+} // namespace korvex::bench

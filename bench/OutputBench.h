@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+namespace korvex::bench {
+
+/// Figures of the output store and view on their own, as printable lines: ingest speed and
+/// memory per MB (in memory, at most 256 MB), growth with spilling, jumps with painting and
+/// find, over megabytes MB of output.
+QStringList StoreFigures(int megabytes);
+
+} // namespace korvex::bench

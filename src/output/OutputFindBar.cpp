@@ -1,0 +1,118 @@
+#include "output/OutputFindBar.h"
+
+#include "i18n/Translate.h"
+#include "text/StringUtils.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace korvex {
+
+namespace {
+
+QToolButton* Button(QWidget* parent, const char* name, Qt::ArrowType arrow, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setArrowType(arrow);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+OutputFindBar::OutputFindBar(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("findBar"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto* label = new QLabel(gettext("Find:"), this);
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("edFindText"));
+    m_text->setMinimumWidth(160);
+    m_text->installEventFilter(this);
+    label->setBuddy(m_text);
+    m_case = new QCheckBox(gettext("Match case"), this);
+    m_case->setObjectName(QStringLiteral("cbFindCase"));
+    m_word = new QCheckBox(gettext("Whole word"), this);
+    m_word->setObjectName(QStringLiteral("cbFindWord"));
+    m_regex = new QCheckBox(gettext("Regular expression"), this);
+    m_regex->setObjectName(QStringLiteral("cbFindRegex"));
+    auto* previous =
+        Button(this, "btFindPrevious", Qt::UpArrow, gettext("Previous match (Shift+Enter)"));
+    auto* next = Button(this, "btFindNext", Qt::DownArrow, gettext("Next match (Enter)"));
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("btFindClose"));
+    close->setText(QStringLiteral("×"));
+    close->setToolTip(gettext("Close (Escape)"));
+    close->setAutoRaise(true);
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("laFindCount"));
+    for (QWidget* w : std::initializer_list<QWidget*>{label, m_text, m_case, m_word, m_regex,
+                                                      previous, next, m_count, close})
+        layout->addWidget(w);
+    for (QCheckBox* box : {m_case, m_word, m_regex})
+        connect(box, &QCheckBox::toggled, this, &OutputFindBar::queryChanged);
+    connect(m_text, &QLineEdit::textChanged, this, &OutputFindBar::queryChanged);
+    connect(previous, &QToolButton::clicked, this, [this] { Q_EMIT stepRequested(false); });
+    connect(next, &QToolButton::clicked, this, [this] { Q_EMIT stepRequested(true); });
+    connect(close, &QToolButton::clicked, this, &OutputFindBar::closed);
+}
+
+SearchQuery OutputFindBar::query() const
+{
+    return {m_text->text(), m_case->isChecked(), m_word->isChecked(), m_regex->isChecked()};
+}
+
+void OutputFindBar::open(const QString& text)
+{
+    if (!text.isEmpty())
+        m_text->setText(text);
+    show();
+    raise();
+    m_text->setFocus();
+    m_text->selectAll();
+}
+
+void OutputFindBar::showCount(const OutputSearch& search)
+{
+    QString text;
+    if (!search.isValid())
+        text = gettext("Invalid regular expression");
+    else if (search.query().text.isEmpty())
+        text.clear();
+    else if (search.isRunning() && search.count() == 0)
+        text = gettext("Searching...");
+    else if (search.count() == 0)
+        text = gettext("No matches");
+    else if (search.count() == 1 && !search.isRunning())
+        text = gettext("1 match");
+    else
+        text = FormatText(gettext("%s matches"), {QString::number(search.count())});
+    m_count->setText(text);
+}
+
+bool OutputFindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            Q_EMIT stepRequested(!key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            Q_EMIT closed();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+} // namespace korvex

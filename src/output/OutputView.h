@@ -1,0 +1,144 @@
+#pragma once
+
+#include "exec/OutputStream.h"
+#include "output/OutputSearch.h"
+#include "output/OutputStore.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
+
+class QMenu;
+
+namespace korvex {
+
+class OutputFindBar;
+
+/// The read-only view of a script's output: fixed-pitch blue text, error output in red, any
+/// amount of it. Only the lines in view are decoded and painted; while the end is in view,
+/// new output keeps it there. Positions are byte offsets in the stored UTF-8 text.
+class OutputView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit OutputView(QWidget* parent = nullptr);
+    ~OutputView() override;
+
+    const OutputStore& store() const { return m_store; }
+
+    /// Bytes of output held in memory; beyond them, output goes to a file in the cache folder.
+    void setMemoryLimit(qint64 bytes);
+
+    /// Empties the view.
+    void clearOutput();
+
+    /// Adds UTF-8 text at the end, red for the error stream.
+    void appendOutput(const QByteArray& text, korvex::OutputStream stream);
+
+    /// Adds line as a new last line (after a line break unless the view is empty or already
+    /// ends with one); when asked, drops the selection and shows the end.
+    void appendReport(const QString& line, bool scrollToEnd);
+
+    /// All output as text.
+    QString text() const;
+
+    bool hasSelectedText() const { return m_anchor != m_caret; }
+    QString selectedText() const;
+    qint64 caretPosition() const { return m_caret; }
+    qint64 selectionStart() const { return std::min(m_anchor, m_caret); }
+    qint64 selectionEnd() const { return std::max(m_anchor, m_caret); }
+    void select(qint64 anchor, qint64 caret);
+    void selectAll();
+
+    /// Puts the selection, or all output, on the clipboard; a large amount is copied piece by
+    /// piece under a progress dialog that can cancel it.
+    void copy();
+    void copyAll();
+
+    qint64 firstVisibleLine() const { return m_top; }
+    void setFirstVisibleLine(qint64 line);
+    /// Lines that fit in the view.
+    int visibleLines() const;
+    /// True while new output keeps the end in view.
+    bool isFollowing() const { return m_follow; }
+
+    /// Where a byte offset is painted (top left of its cell), in viewport coordinates.
+    QPoint pointOf(qint64 position) const;
+    /// The position nearest to a viewport point.
+    qint64 positionAt(const QPoint& point) const;
+
+    static QColor textColour(OutputKind kind);
+
+    /// Opens the find bar over the view, with the selected text when it is a short piece of
+    /// one line.
+    void showFindBar();
+    const OutputSearch& search() const { return m_search; }
+
+Q_SIGNALS:
+    void selectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Layout;
+    Layout layoutLine(qint64 line, qint64 fromColumn, qint64 toColumn) const;
+    bool isLongLine(qint64 line) const;
+    qint64 columnOf(qint64 position) const;
+    qint64 positionInLine(qint64 line, qint64 column) const;
+    qint64 nextPosition(qint64 position) const;
+    qint64 previousPosition(qint64 position) const;
+    void paintLine(QPainter& painter, qint64 line, int y, qint64 firstColumn, int columns);
+    void showFrame();
+    void updateScrollBars();
+    qint64 lastTop() const;
+    void scrollToEnd();
+    void moveCaret(qint64 position, bool extend);
+    void ensureCaretVisible();
+    void selectWord(qint64 position);
+    void selectLine(qint64 position);
+    void copyRange(qint64 from, qint64 to);
+    QMenu* contextMenu();
+    void placeFindBar();
+    void startSearch();
+    void searchProgressed();
+    void stepToMatch(bool forward);
+    void revealSelection();
+    void closeFindBar();
+    void announceSelection();
+    void announceOutput();
+
+    OutputStore m_store;
+    qint64 m_top = 0;
+    qint64 m_lineScale = 1; // lines per step of the vertical scroll bar
+    bool m_follow = true;
+    bool m_settingScroll = false;
+    qint64 m_widest = 0; // columns of the widest line painted
+    qint64 m_anchor = 0;
+    qint64 m_caret = 0;
+    qint64 m_goalColumn = -1; // kept while the caret moves up and down
+    int m_lineHeight = 1;
+    int m_charWidth = 1;
+    int m_ascent = 0;
+    QTimer m_frame;
+    QElapsedTimer m_sinceDoubleClick;
+    QPoint m_doubleClickPoint;
+    QMenu* m_menu = nullptr;
+    OutputFindBar* m_findBar = nullptr;
+    OutputSearch m_search;
+    QTimer m_searchDelay;
+    bool m_jumpToMatch = false; // the first match found near the view is selected
+    // Screen readers hear of new output at most this often, as floods of events stall them.
+    QTimer m_announceDelay;
+    qint64 m_announced = 0; // output up to here was announced
+};
+
+} // namespace korvex

@@ -1,0 +1,250 @@
+#include "output/OutputStore.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace korvex;
+
+namespace {
+
+constexpr qint64 Block = OutputStore::BlockSize;
+
+// The line starts of text, found the plain way.
+QList<qint64> LineStarts(const QByteArray& text)
+{
+    QList<qint64> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            starts.append(i + 1);
+    }
+    return starts;
+}
+
+// Compares every line of the store with the plain text, and finds each line from inside it.
+void CheckLines(const OutputStore& store, const QByteArray& text)
+{
+    const QList<qint64> starts = LineStarts(text);
+    QCOMPARE(store.size(), text.size());
+    QCOMPARE(store.lineCount(), starts.size());
+    qint64 longest = 0;
+    for (qsizetype line = 0; line < starts.size(); ++line) {
+        const qint64 end = line + 1 < starts.size() ? starts[line + 1] - 1 : text.size();
+        longest = std::max(longest, end - starts[line]);
+        QCOMPARE(store.lineStart(line), starts[line]);
+        QCOMPARE(store.lineEnd(line), end);
+        QCOMPARE(store.lineOf(starts[line]), line);
+        QCOMPARE(store.lineOf(end), line);
+        QCOMPARE(store.lineOf((starts[line] + end) / 2), line);
+    }
+    QCOMPARE(store.longestLine(), longest);
+}
+
+QList<qint64> FlatRuns(const QList<OutputStore::Run>& runs)
+{
+    QList<qint64> flat;
+    for (const OutputStore::Run& run : runs)
+        flat << run.start << run.length << qint64(run.kind);
+    return flat;
+}
+
+} // namespace
+
+class TestOutputStore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyStoreHasOneEmptyLine()
+    {
+        OutputStore store;
+        QCOMPARE(store.size(), 0);
+        QCOMPARE(store.lineCount(), 1);
+        QCOMPARE(store.lineStart(0), 0);
+        QCOMPARE(store.lineEnd(0), 0);
+        QCOMPARE(store.lineOf(0), 0);
+        QCOMPARE(store.bytes(0, 0), QByteArray());
+    }
+
+    // Text arrives in pieces of every kind of cut: across block borders, inside a multi-byte
+    // character, inside lines; the bytes and the lines come out as they went in.
+    void appendsKeepBytesAndLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("80-byte lines, 64 kB pieces")
+            << QByteArray("Grüße ✓ 😀 ").leftJustified(79, 'x') + '\n'
+            << 65536 << 3 * Block + 77;
+        QTest::newRow("2-byte lines, odd pieces") << QByteArray("a\n") << 4099 << 2 * Block + 3;
+        QTest::newRow("empty lines, pieces of one byte") << QByteArray("\n") << 1 << qint64(70000);
+        QTest::newRow("long lines of 300 kB, pieces cut in characters")
+            << QByteArray("€").repeated(100000) + '\n'
+            << 1000003 << 4 * Block;
+        QTest::newRow("lines of 5000 bytes") << QByteArray(4999, 'y') + '\n' << 12345 << 2 * Block;
+        QTest::newRow("lines of 1100 bytes") << QByteArray(1099, 'z') + '\n' << 7777 << 2 * Block;
+    }
+
+    void appendsKeepBytesAndLines()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, piece);
+        QFETCH(qint64, total);
+        QByteArray text = line.repeated(total / line.size() + 1).left(total);
+        OutputStore store;
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            store.append(
+                QByteArrayView(text).sliced(at, std::min<qsizetype>(piece, text.size() - at)),
+                OutputKind::Standard);
+        QVERIFY(store.bytes(0, store.size()) == text);
+        for (qint64 border = Block; border < text.size(); border += Block)
+            QCOMPARE(store.bytes(border - 3, border + 3), text.mid(border - 3, 6));
+        CheckLines(store, text);
+    }
+
+    // A line that is still being written is indexed as it grows.
+    void partialLinesGrow()
+    {
+        OutputStore store;
+        QByteArray text;
+        const QList<QByteArray> pieces{"ab", "c", "\n", "", "de\nf", "g\n\n", "h"};
+        for (const QByteArray& piece : pieces) {
+            store.append(piece, OutputKind::Standard);
+            text += piece;
+            CheckLines(store, text);
+        }
+        QCOMPARE(store.lineCount(), 5);
+        QCOMPARE(store.bytes(store.lineStart(2), store.lineEnd(2)), QByteArray("fg"));
+    }
+
+    void runsMergeAndSplit_data()
+    {
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<QList<qint64>>("expected"); // start, length, kind of each run
+        const qint64 error = qint64(OutputKind::Error);
+        const qint64 report = qint64(OutputKind::Report);
+        QTest::newRow("everything")
+            << qint64(0) << qint64(40) << QList<qint64>{4, 9, error, 17, 4, error, 21, 7, report};
+        QTest::newRow("inside the merged run")
+            << qint64(6) << qint64(8) << QList<qint64>{6, 2, error};
+        QTest::newRow("across two runs")
+            << qint64(10) << qint64(19) << QList<qint64>{10, 3, error, 17, 2, error};
+        QTest::newRow("standard output only") << qint64(0) << qint64(4) << QList<qint64>{};
+        QTest::newRow("error meets report")
+            << qint64(20) << qint64(22) << QList<qint64>{20, 1, error, 21, 1, report};
+    }
+
+    // Error output right after error output is one run; standard output ends it; a report
+    // line is a run of its own.
+    void runsMergeAndSplit()
+    {
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(QList<qint64>, expected);
+        OutputStore store;
+        store.append("out\n", OutputKind::Standard); // 0..4
+        store.append("err1\n", OutputKind::Error);   // 4..9
+        store.append("err2", OutputKind::Error);     // 9..13
+        store.append("out2", OutputKind::Standard);  // 13..17
+        store.append("err\n", OutputKind::Error);    // 17..21
+        store.append("Report\n", OutputKind::Report);
+        store.append("", OutputKind::Error);
+        QCOMPARE(FlatRuns(store.runs(from, to)), expected);
+        QCOMPARE(store.kindAt(3), OutputKind::Standard);
+        QCOMPARE(store.kindAt(9), OutputKind::Error);
+        QCOMPARE(store.kindAt(21), OutputKind::Report);
+    }
+
+    void runsAcrossBlocks()
+    {
+        OutputStore store;
+        const QByteArray chunk(300000, 'e');
+        for (int i = 0; i < 10; ++i)
+            store.append(chunk, i % 3 == 2 ? OutputKind::Standard : OutputKind::Error);
+        const QList<OutputStore::Run> all = store.runs(0, store.size());
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all[1].start, 900000);
+        QCOMPARE(all[1].length, 600000);
+        QCOMPARE(FlatRuns(store.runs(Block - 5, Block + 5)),
+                 (QList<qint64>{Block - 5, 10, qint64(OutputKind::Error)}));
+    }
+
+    // Beyond the memory limit full blocks go to the spill file and are read back from it;
+    // emptying the store and its end remove the file.
+    void spillsAndReadsBack()
+    {
+        QTemporaryDir folder;
+        QString path;
+        QByteArray text;
+        QRandomGenerator random(7);
+        for (int line = 0; text.size() < 9 * Block + 1000; ++line)
+            text += QByteArray::number(line) + ' ' +
+                    QByteArray(int(random.bounded(200)), char('a' + line % 26)) + '\n';
+        {
+            OutputStore store(folder.path(), 3 * Block);
+            for (qsizetype at = 0; at < text.size(); at += 70000)
+                store.append(
+                    QByteArrayView(text).sliced(at, std::min<qsizetype>(70000, text.size() - at)),
+                    at % 3 == 0 ? OutputKind::Error : OutputKind::Standard);
+            path = store.spillPath();
+            QVERIFY(!path.isEmpty());
+            QVERIFY(QFile::exists(path));
+            QCOMPARE(QFileInfo(path).size(), 7 * Block);
+            QVERIFY(store.blocksInMemory() <= 3);
+            // Read from the file, back and forth, more blocks than are kept mapped at once.
+            for (int round = 0; round < 2; ++round) {
+                for (qint64 at = text.size() - 5; at > 0; at -= Block / 3)
+                    QCOMPARE(store.bytes(at - 4, at + 4), text.mid(at - 4, 8));
+            }
+            QVERIFY(store.bytes(0, store.size()) == text);
+            CheckLines(store, text);
+            QCOMPARE(store.kindAt(70000 * 3), OutputKind::Error);
+
+            store.clear();
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(store.spillPath(), QString());
+            store.append(text.left(5 * Block), OutputKind::Standard);
+            path = store.spillPath();
+            QVERIFY(QFile::exists(path));
+            QVERIFY(store.bytes(0, store.size()) == text.left(5 * Block));
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Output stays whole when the spill folder cannot be used.
+    void keepsOutputWhenSpillingFails()
+    {
+        QTemporaryDir folder;
+        const QString blocked = folder.filePath(QStringLiteral("file"));
+        test::WriteFile(blocked, "not a folder");
+        OutputStore store(blocked, Block);
+        const QByteArray text = QByteArray("line\n").repeated(int(3 * Block / 5));
+        store.append(text, OutputKind::Standard);
+        QCOMPARE(store.spillPath(), QString());
+        QVERIFY(store.bytes(0, store.size()) == text);
+    }
+
+    // Files left by a program that ended without cleaning up go at the next start; those of
+    // running programs stay.
+    void staleSpillFilesGo()
+    {
+        QTemporaryDir folder;
+        const QString gone = folder.filePath(QStringLiteral("korvex-output-999999999-1.spill"));
+        const QString running =
+            folder.filePath(QStringLiteral("korvex-output-%1-1.spill").arg(getppid()));
+        const QString other = folder.filePath(QStringLiteral("other-999999999-1.spill"));
+        for (const QString& path : {gone, running, other})
+            test::WriteFile(path, "x");
+        OutputStore::removeStaleSpillFiles(folder.path());
+        QVERIFY(!QFile::exists(gone));
+        QVERIFY(QFile::exists(running));
+        QVERIFY(QFile::exists(other));
+    }
+};
+
+KORVEX_TEST_MAIN(TestOutputStore)
+#include "tst_outputstore.moc"

@@ -1,0 +1,512 @@
+#include "output/OutputView.h"
+#include "testutil.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace korvex;
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// A field of /proc/self/status in bytes, 0 when missing.
+qint64 MemoryStatus(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A view in a window with a line edit to take the focus away, shown.
+struct Window {
+    Window()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        view = new OutputView;
+        other = new QLineEdit;
+        layout->addWidget(view);
+        layout->addWidget(other);
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->setFocus();
+    }
+    QWidget window;
+    OutputView* view;
+    QLineEdit* other;
+};
+
+// The colours painted in a cell of the view, without their alpha.
+QSet<QRgb> CellColours(OutputView& view, qint64 position)
+{
+    const QImage image = view.viewport()->grab().toImage();
+    const QFontMetrics metrics(view.font());
+    const QRect cell(view.pointOf(position),
+                     QSize(metrics.horizontalAdvance(u'x'), metrics.lineSpacing()));
+    QSet<QRgb> colours;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    }
+    return colours;
+}
+
+// True when a colour close to the pure one was painted: glyph edges are blended with paper.
+bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure)
+{
+    const QColor want(pure);
+    return std::any_of(colours.begin(), colours.end(), [&want](QRgb rgb) {
+        const QColor c(rgb);
+        return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                   std::abs(c.blue() - want.blue()) <
+               200;
+    });
+}
+
+} // namespace
+
+class TestOutputView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void fixedPitchFont()
+    {
+        OutputView view;
+        QVERIFY2(QFontInfo(view.font()).fixedPitch(), qPrintable(view.font().family()));
+    }
+
+    // Standard and error text keep their order and bytes; error text is painted red, the
+    // rest blue.
+    void appendsInOrderWithColours()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        view.appendOutput("out ä\n", OutputStream::Standard);
+        view.appendOutput("err ✓\n", OutputStream::Error);
+        view.appendOutput({}, OutputStream::Error);
+        view.appendOutput("out \xE2\x90\x80 😀", OutputStream::Standard);
+        QCOMPARE(view.text(), QStringLiteral("out ä\nerr ✓\nout \u2400 😀"));
+        QCOMPARE(view.store().kindAt(0), OutputKind::Standard);
+        QCOMPARE(view.store().kindAt(8), OutputKind::Error);
+        QCOMPARE(view.store().kindAt(16), OutputKind::Standard);
+        QTRY_VERIFY(HasColour(CellColours(view, 1), Qt::blue));
+        QVERIFY(!HasColour(CellColours(view, 1), Qt::red));
+        QVERIFY(HasColour(CellColours(view, 8), Qt::red));
+        QVERIFY(!HasColour(CellColours(view, 8), Qt::blue));
+    }
+
+    void largeOutputArrivesWhole()
+    {
+        OutputView view;
+        QByteArray all;
+        for (int chunk = 0; chunk < 48; ++chunk) {
+            const QByteArray text = QByteArray::number(chunk).repeated(64 * 1024 / 2) + "ä😀\n";
+            view.appendOutput(text, chunk % 5 == 4 ? OutputStream::Error : OutputStream::Standard);
+            all += text;
+        }
+        QCOMPARE(view.store().size(), all.size());
+        QVERIFY(view.store().bytes(0, all.size()) == all);
+        QCOMPARE(view.store().kindAt(4 * (32 * 1024 + 7) + 10), OutputKind::Error);
+        QCOMPARE(view.store().kindAt(5 * (32 * 1024 + 7) + 10), OutputKind::Standard);
+    }
+
+    // Memory stays near one byte per byte of output, and emptying gives it back.
+    void memoryStaysNearTheOutputSize()
+    {
+        OutputView view;
+        const QByteArray chunk =
+            (QByteArray("0000000000 ") + QByteArray(68, 'x') + '\n').repeated(256 * 1024 / 80);
+        const qint64 idle = MemoryStatus("VmRSS");
+        if (idle == 0)
+            QSKIP("the memory in use cannot be read here");
+        qint64 bytes = 0;
+        while (bytes < 64 * MiB) {
+            view.appendOutput(chunk, OutputStream::Standard);
+            bytes += chunk.size();
+        }
+        const double perByte = double(MemoryStatus("VmRSS") - idle) / double(bytes);
+        QVERIFY2(perByte <= 1.1, QByteArray::number(perByte));
+        view.clearOutput();
+        QVERIFY2(MemoryStatus("VmRSS") - idle < 4 * MiB,
+                 QByteArray::number(MemoryStatus("VmRSS") - idle));
+    }
+
+    void reportBecomesTheLastLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty view") << QByteArray() << QStringLiteral("Report\n");
+        QTest::newRow("output without line end")
+            << QByteArray("abc") << QStringLiteral("abc\nReport\n");
+        QTest::newRow("output with line end")
+            << QByteArray("abc\n") << QStringLiteral("abc\nReport\n");
+        QTest::newRow("output ending in CR")
+            << QByteArray("abc\r") << QStringLiteral("abc\rReport\n");
+    }
+
+    void reportBecomesTheLastLine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, after);
+        OutputView view;
+        view.appendOutput(before, OutputStream::Error);
+        view.appendReport(QStringLiteral("Report"), true);
+        QCOMPARE(view.text(), after);
+        QCOMPARE(view.store().kindAt(view.store().size() - 2), OutputKind::Report);
+    }
+
+    // Emptying gives a view that works as a new one; typing changes nothing.
+    void clearingStartsAfresh()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        view.appendOutput(QByteArray("x\n").repeated(3 * 1024 * 1024), OutputStream::Standard);
+        view.selectAll();
+        view.clearOutput();
+        QCOMPARE(view.text(), QString());
+        QVERIFY(!view.hasSelectedText());
+        QCOMPARE(view.store().lineCount(), 1);
+        view.appendOutput("ä", OutputStream::Error);
+        view.appendReport(QStringLiteral("Report"), false);
+        QCOMPARE(view.text(), QStringLiteral("ä\nReport\n"));
+        QCOMPARE(view.store().kindAt(0), OutputKind::Error);
+        QTest::keyClicks(&view, QStringLiteral("typed"));
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(view.text(), QStringLiteral("ä\nReport\n"));
+    }
+
+    // A successful run's report drops the selection, as it scrolls to the end.
+    void reportDropsTheSelectionWhenScrolling()
+    {
+        OutputView view;
+        view.appendOutput("output\n", OutputStream::Standard);
+        view.selectAll();
+        view.appendReport(QStringLiteral("failed"), false);
+        QVERIFY(view.hasSelectedText());
+        view.appendReport(QStringLiteral("done"), true);
+        QVERIFY(!view.hasSelectedText());
+    }
+
+    // While the end is in view new output keeps it there; scrolled up by the user, the view
+    // stays while output comes, and follows again once the end is shown.
+    void followsTheEndUnlessScrolledUp()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        const QByteArray lines = QByteArray("line\n").repeated(500);
+        view.appendOutput(lines, OutputStream::Standard);
+        QTRY_COMPARE(view.firstVisibleLine(), 501 - view.visibleLines());
+        QVERIFY(view.isFollowing());
+
+        QTest::keyClick(&view, Qt::Key_PageUp);
+        const qint64 scrolled = view.firstVisibleLine();
+        QVERIFY(scrolled < 501 - view.visibleLines());
+        QVERIFY(!view.isFollowing());
+        view.appendOutput(lines, OutputStream::Standard);
+        QTRY_COMPARE(view.verticalScrollBar()->maximum(), 1001 - view.visibleLines());
+        QCOMPARE(view.firstVisibleLine(), scrolled);
+        view.appendReport(QStringLiteral("failed"), false);
+        QCOMPARE(view.firstVisibleLine(), scrolled);
+
+        // The wheel brings the end back into view, and new output is followed again.
+        while (view.firstVisibleLine() < view.verticalScrollBar()->maximum()) {
+            QWheelEvent wheel(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), {},
+                              QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+        }
+        QVERIFY(view.isFollowing());
+        view.appendOutput(lines, OutputStream::Standard);
+        QTRY_COMPARE(view.firstVisibleLine(), view.store().lineCount() - view.visibleLines());
+
+        QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(view.firstVisibleLine(), 0);
+        view.appendReport(QStringLiteral("done"), true);
+        QCOMPARE(view.firstVisibleLine(), view.store().lineCount() - view.visibleLines());
+    }
+
+    // Output arriving often is painted at most once per frame of 16 ms.
+    void frequentOutputIsPaintedPerFrame()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        const PaintCounter paints(view.viewport());
+        QTimer feeder; // a batch every 2 ms
+        feeder.setInterval(2);
+        connect(&feeder, &QTimer::timeout, &view, [&view] {
+            view.appendOutput(QByteArray("line\n").repeated(100), OutputStream::Standard);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        feeder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 400, 5000);
+        feeder.stop();
+        QVERIFY2(paints.count >= 2 && paints.count <= clock.elapsed() / 16 + 2,
+                 QByteArray::number(paints.count));
+        const qint64 lines = view.store().lineCount();
+        QTRY_COMPARE(view.firstVisibleLine(), lines - view.visibleLines());
+    }
+
+    // Keys move the caret through lines, characters and the view; Shift selects.
+    void keysMoveAndSelect_data()
+    {
+        QTest::addColumn<QList<int>>("keys"); // key, modifiers, key, modifiers...
+        QTest::addColumn<qint64>("anchor");
+        QTest::addColumn<qint64>("caret");
+        const int shift = Qt::ShiftModifier;
+        const int ctrl = Qt::ControlModifier;
+        // Lines: "ab€d" (0..6), "x" (7..8), "" (9), "longer line" (10..21), then 200 more.
+        QTest::newRow("right over a multi-byte character")
+            << QList<int>{Qt::Key_Right, 0, Qt::Key_Right, 0, Qt::Key_Right, 0} << qint64(5)
+            << qint64(5);
+        QTest::newRow("shift right selects")
+            << QList<int>{Qt::Key_Right, shift, Qt::Key_Right, shift} << qint64(0) << qint64(2);
+        QTest::newRow("right at the line end goes to the next line")
+            << QList<int>{Qt::Key_End, 0, Qt::Key_Right, 0} << qint64(7) << qint64(7);
+        QTest::newRow("down keeps the column where the line allows")
+            << QList<int>{Qt::Key_End, 0, Qt::Key_Down, 0, Qt::Key_Down, 0, Qt::Key_Down, 0}
+            << qint64(14) << qint64(14);
+        QTest::newRow("shift down, then left")
+            << QList<int>{Qt::Key_Down, shift, Qt::Key_Left, shift} << qint64(0) << qint64(6);
+        QTest::newRow("ctrl+end, shift+up, shift+home")
+            << QList<int>{Qt::Key_End, ctrl, Qt::Key_Up, shift, Qt::Key_Home, shift} << qint64(1022)
+            << qint64(1017);
+        QTest::newRow("shift+page down selects a page")
+            << QList<int>{Qt::Key_PageDown, shift} << qint64(0) << qint64(-1);
+    }
+
+    void keysMoveAndSelect()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(qint64, anchor);
+        QFETCH(qint64, caret);
+        Window w;
+        OutputView& view = *w.view;
+        view.appendOutput("ab€d\nx\n\nlonger line\n" + QByteArray("more\n").repeated(200),
+                          OutputStream::Standard);
+        view.setFirstVisibleLine(0);
+        for (qsizetype i = 0; i < keys.size(); i += 2)
+            QTest::keyClick(&view, Qt::Key(keys[i]), Qt::KeyboardModifiers(keys[i + 1]));
+        if (caret < 0) {
+            QCOMPARE(view.selectionStart(), anchor);
+            QCOMPARE(view.store().lineOf(view.caretPosition()), view.visibleLines());
+            QCOMPARE(view.firstVisibleLine(), view.visibleLines());
+            return;
+        }
+        QCOMPARE(view.selectionStart(), std::min(anchor, caret));
+        QCOMPARE(view.caretPosition(), caret);
+        QCOMPARE(view.hasSelectedText(), anchor != caret);
+    }
+
+    // A drag selects, a double click a word, a third click the line; Shift+click extends.
+    void mouseSelects()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        view.appendOutput("first line\nsecond_word here\nthird\n", OutputStream::Standard);
+        const QFontMetrics metrics(view.font());
+        const auto at = [&](qint64 position) {
+            return view.pointOf(position) + QPoint(1, metrics.lineSpacing() / 2);
+        };
+        QWidget* port = view.viewport();
+        QTest::mousePress(port, Qt::LeftButton, {}, at(2));
+        QTest::mouseMove(port, at(14));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, at(14));
+        QCOMPARE(view.selectedText(), QStringLiteral("rst line\nsec"));
+
+        QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, at(24));
+        QCOMPARE(view.selectedText(), QStringLiteral("rst line\nsecond_word h"));
+
+        QTest::mouseDClick(port, Qt::LeftButton, {}, at(15));
+        QCOMPARE(view.selectedText(), QStringLiteral("second_word"));
+        QTest::mouseClick(port, Qt::LeftButton, {}, at(15));
+        QCOMPARE(view.selectedText(), QStringLiteral("second_word here\n"));
+    }
+
+    // Copy takes the selection, also across blocks; the context menu copies and selects all.
+    void copiesSelectionAcrossBlocks()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        QByteArray all;
+        for (int i = 0; all.size() < 3 * OutputStore::BlockSize; ++i)
+            all += QByteArray::number(i) + " Grüße\n";
+        view.appendOutput(all, OutputStream::Standard);
+        const qint64 from = OutputStore::BlockSize - 100;
+        const qint64 to = 2 * OutputStore::BlockSize + 100;
+        view.select(from, to);
+        view.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8(all.mid(from, to - from)));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8(all.mid(from, to - from)));
+
+        view.select(0, 0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                view.viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view.viewport(), &event);
+        auto* menu = view.findChild<QMenu*>(QStringLiteral("pmOutput"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        auto* copyAction = menu->findChild<QAction*>(QStringLiteral("itOutputCopy"));
+        QVERIFY(!copyAction->isEnabled());
+        auto* selectAll = menu->findChild<QAction*>(QStringLiteral("itOutputSelectAll"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(selectAll).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(view.selectionStart(), 0);
+        QCOMPARE(view.selectionEnd(), all.size());
+
+        QApplication::sendEvent(view.viewport(), &event);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(copyAction->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copyAction).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(QGuiApplication::clipboard()->text() == QString::fromUtf8(all));
+    }
+
+    // Copying more than 64 MB goes piece by piece under a progress dialog and still gives
+    // every character, also those the pieces' borders would cut.
+    void copiesLargeOutputInPieces()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        const QByteArray chunk = QByteArray("Grüße ✓ ").repeated(1000) + '\n';
+        for (qint64 size = 0; size < 70 * MiB; size += chunk.size())
+            view.appendOutput(chunk, OutputStream::Error);
+        QGuiApplication::clipboard()->clear();
+        view.copyAll();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied.toUtf8().size(), view.store().size());
+        QVERIFY(copied.startsWith(QStringLiteral("Grüße ✓ Grüße")));
+        QVERIFY(copied.endsWith(QStringLiteral("Grüße ✓ \n")));
+        QVERIFY(!copied.contains(QChar::ReplacementCharacter));
+    }
+
+    // The selection stays visible when the focus moves on; blanks are paper until selected.
+    void selectionShowsWithoutFocus()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        view.appendOutput("          \nsecond line\n", OutputStream::Standard);
+        const QRgb paper = view.palette().base().color().rgb() & 0xFFFFFF;
+        QTRY_COMPARE(CellColours(view, 3), QSet<QRgb>{paper});
+        view.selectAll();
+        w.other->setFocus();
+        QTRY_VERIFY(!view.hasFocus());
+        QVERIFY(!CellColours(view, 3).contains(paper));
+    }
+
+    // Only a line wider than the view brings the horizontal scroll bar.
+    void horizontalScrollBarForWideLines()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        view.appendOutput("short\n", OutputStream::Standard);
+        QTest::qWait(50);
+        QVERIFY(!view.horizontalScrollBar()->isVisible());
+        view.appendOutput(QByteArray(400, 'w') + '\n', OutputStream::Standard);
+        QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
+        QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+    }
+
+    // The find bar finds from the view on, steps with Enter and Shift+Enter, wraps, marks
+    // the matches in view, and Escape closes it.
+    void findBarFindsAndSteps()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        QByteArray text;
+        for (int line = 0; line < 300; ++line)
+            text += (line == 5 || line == 290 || line == 292 ? "a needle here\n" : "hay\n");
+        view.appendOutput(text, OutputStream::Standard);
+        QTRY_VERIFY(view.firstVisibleLine() > 280);
+        const qint64 match5 = text.indexOf("needle");
+        const qint64 match290 = text.indexOf("needle", match5 + 1);
+        const qint64 match292 = text.lastIndexOf("needle");
+
+        view.showFindBar();
+        auto* edit = view.findChild<QLineEdit*>(QStringLiteral("edFindText"));
+        auto* count = view.findChild<QLabel*>(QStringLiteral("laFindCount"));
+        QVERIFY(edit && count && edit->isVisible());
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NEEDLE"));
+        QTRY_COMPARE(count->text(), QStringLiteral("3 matches"));
+        QTRY_COMPARE(view.selectionStart(), match290);
+        QCOMPARE(view.selectedText(), QStringLiteral("needle"));
+        QTRY_VERIFY(HasColour(CellColours(view, match292), Qt::yellow));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view.selectionStart(), match292);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view.selectionStart(), match5);
+        QCOMPARE(view.firstVisibleLine(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(view.selectionStart(), match292);
+
+        view.findChild<QCheckBox*>(QStringLiteral("cbFindCase"))->click();
+        QTRY_COMPARE(count->text(), QStringLiteral("No matches"));
+        view.findChild<QCheckBox*>(QStringLiteral("cbFindRegex"))->click();
+        edit->setText(QStringLiteral("ne+dle|h[ae]y"));
+        QTRY_COMPARE(count->text(), QStringLiteral("300 matches"));
+        edit->setText(QStringLiteral("(unclosed"));
+        QTRY_COMPARE(count->text(), QStringLiteral("Invalid regular expression"));
+
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!edit->isVisible());
+        QTRY_VERIFY(view.hasFocus());
+    }
+
+    // A line of many megabytes is shown where it is scrolled to, without decoding it whole.
+    void veryLongLineIsShownInPart()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        QByteArray line(8 * MiB, 'a');
+        line.replace(6 * MiB, 3, "xyz");
+        view.appendOutput(line, OutputStream::Error);
+        view.select(6 * MiB, 6 * MiB);
+        QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view.selectedText(), QStringLiteral("xy"));
+        const QPoint caret = view.pointOf(view.caretPosition());
+        QVERIFY(view.viewport()->rect().contains(caret));
+        QCOMPARE(view.positionAt(caret), 6 * MiB + 2);
+        QTRY_VERIFY(HasColour(CellColours(view, 6 * MiB), Qt::red));
+    }
+};
+
+KORVEX_TEST_MAIN(TestOutputView)
+#include "tst_outputview.moc"
