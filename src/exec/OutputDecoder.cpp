@@ -1,6 +1,7 @@
 #include "exec/OutputDecoder.h"
 
 #include "text/StringUtils.h"
+#include "text/Windows1252.h"
 
 #include <array>
 #include <cstring>
@@ -10,18 +11,6 @@ namespace korvex {
 namespace {
 
 constexpr char16_t ZeroByteSign = u'\u2400';
-
-// Unicode of the Windows-1252 codes 0x80..0x9F; the rest of the code page equals Latin-1.
-constexpr std::array<char16_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t FromWindows1252(unsigned char b)
-{
-    return b >= 0x80 && b < 0xA0 ? Windows1252High[b - 0x80] : char16_t(b);
-}
 
 // Text of the bytes 0x80..0xFF read as console characters.
 const std::array<char16_t, 128>& ConsoleChars()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QsciLexer;
+
+namespace korvex {
+
+/// Index of the row of the highlighter table whose comma-separated extensions hold defExt
+/// (letter case ignored): 0 AWK, 1 Perl, 2 VBScript, 3 JavaScript, 4 Python, 5 batch; -1 for
+/// none.
+int HighlighterRow(const QString& defExt);
+
+/// A new highlighter for scripts whose application's default extension is defExt, in the
+/// editor's fixed-pitch font; nullptr when the table has none.
+QsciLexer* CreateHighlighter(const QString& defExt, QObject* parent);
+
+} // namespace korvex

@@ -1,0 +1,242 @@
+#include "widgets/ScriptEditor.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace korvex {
+
+namespace {
+
+constexpr int MinMarginDigits = 3;
+
+// Keys of the editor page that Scintilla would otherwise take for itself (Ctrl+T transposes
+// lines).
+constexpr int PageKeys[] = {
+    Qt::Key_F1,           Qt::Key_F2,           Qt::Key_F3,
+    Qt::Key_F4,           Qt::Key_F10,          Qt::SHIFT | Qt::Key_F2,
+    Qt::CTRL | Qt::Key_F, Qt::CTRL | Qt::Key_I, Qt::CTRL | Qt::Key_R,
+    Qt::CTRL | Qt::Key_T,
+};
+
+int DigitCount(int n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+} // namespace
+
+ScriptEditor::ScriptEditor(QWidget* parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setFont(fixed);
+    setMarginsFont(fixed);
+    setMarginType(0, NumberMargin);
+    setMarginLineNumbers(0, true);
+    setMarginWidth(1, 0);
+    setEolMode(EolUnix);
+    setCaretLineVisible(false);
+    for (const int key : PageKeys) {
+        if (QsciCommand* command = standardCommands()->boundTo(key))
+            command->setKey(0);
+    }
+    connect(this, &QsciScintilla::linesChanged, this, &ScriptEditor::updateMarginWidth);
+    updateMarginWidth();
+}
+
+void ScriptEditor::updateMarginWidth()
+{
+    const int digits = std::max(MinMarginDigits, DigitCount(lines()));
+    if (digits == m_marginDigits)
+        return;
+    m_marginDigits = digits;
+    setMarginWidth(0, QString(digits + 1, QLatin1Char('9')));
+}
+
+void ScriptEditor::setScriptText(const QByteArray& utf8, LineEnd lineEnd)
+{
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setEolMode(lineEnd == LineEnd::CrLf ? EolWindows : lineEnd == LineEnd::Cr ? EolMac : EolUnix);
+    SendScintilla(SCI_GOTOPOS, 0UL);
+    setModified(false);
+}
+
+QByteArray ScriptEditor::scriptText() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return QByteArray(text, length);
+}
+
+void ScriptEditor::setColumnMode(bool on) { m_columnMode = on; }
+
+void ScriptEditor::setTabOptions(int width, bool smartTabs, bool autoIndent, bool spaces)
+{
+    setTabWidth(width);
+    setIndentationWidth(0);
+    setTabIndents(smartTabs);
+    setBackspaceUnindents(smartTabs);
+    setAutoIndent(autoIndent);
+    setIndentationsUseTabs(!spaces);
+}
+
+ScriptEditor::Range ScriptEditor::searchScope(SynSearchOptions options) const
+{
+    const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
+    const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
+    // Without a selection "selected text only" means the whole text.
+    if (options.testFlag(SynSearchOption::ssoSelectedOnly) && selStart < selEnd)
+        return {selStart, selEnd};
+    return {0, SendScintilla(SCI_GETLENGTH)};
+}
+
+qint64 ScriptEditor::find(const QByteArray& what, qint64 from, qint64 to, int flags)
+{
+    SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
+    return SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()),
+                         what.constData());
+}
+
+int ScriptEditor::SearchReplace(const QString& search, const QString& replace,
+                                SynSearchOptions options, const ReplaceConfirm& confirm)
+{
+    if (search.isEmpty())
+        return 0;
+    const QByteArray what = search.toUtf8();
+    const QByteArray with = replace.toUtf8();
+    const int flags = (options.testFlag(SynSearchOption::ssoMatchCase) ? SCFIND_MATCHCASE : 0) |
+                      (options.testFlag(SynSearchOption::ssoWholeWord) ? SCFIND_WHOLEWORD : 0);
+    const bool backwards = options.testFlag(SynSearchOption::ssoBackwards);
+    const ReplaceConfirm ask =
+        options.testFlag(SynSearchOption::ssoPrompt) ? confirm : ReplaceConfirm();
+
+    Range range = searchScope(options);
+    // A selection searched as a whole is searched from its edge, wherever the caret is in it.
+    if (!options.testFlag(SynSearchOption::ssoEntireScope) &&
+        !options.testFlag(SynSearchOption::ssoSelectedOnly)) {
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        (backwards ? range.to : range.from) = caret;
+    }
+    if (options.testFlag(SynSearchOption::ssoReplaceAll))
+        return replaceAll(what, with, range, flags, backwards, ask);
+
+    const qint64 start =
+        find(what, backwards ? range.to : range.from, backwards ? range.from : range.to, flags);
+    if (start < 0)
+        return 0;
+    qint64 end = SendScintilla(SCI_GETTARGETEND);
+    if (options.testFlag(SynSearchOption::ssoReplace)) {
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+        if (!ask || ask() != ReplaceAnswer::No) {
+            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                          static_cast<long>(end));
+            end = start + SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(with.size()),
+                                        with.constData());
+        }
+    }
+    // Selected with the caret at the far side in the search direction.
+    if (backwards)
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), static_cast<long>(start));
+    else
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    return 1;
+}
+
+int ScriptEditor::replaceAll(const QByteArray& what, const QByteArray& with, Range range, int flags,
+                             bool backwards, const ReplaceConfirm& confirm)
+{
+    int count = 0;
+    bool askEach = static_cast<bool>(confirm);
+    qint64 lastStart = -1;
+    qint64 lastEnd = -1;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    while (range.from < range.to) {
+        const qint64 start =
+            find(what, backwards ? range.to : range.from, backwards ? range.from : range.to, flags);
+        if (start < 0)
+            break;
+        const qint64 end = SendScintilla(SCI_GETTARGETEND);
+        if (askEach) {
+            SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+            const ReplaceAnswer answer = confirm();
+            if (answer == ReplaceAnswer::Cancel)
+                break;
+            if (answer == ReplaceAnswer::No) {
+                (backwards ? range.to : range.from) = backwards ? start : end;
+                continue;
+            }
+            askEach = answer != ReplaceAnswer::All;
+            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                          static_cast<long>(end));
+        }
+        const qint64 length = SendScintilla(
+            SCI_REPLACETARGET, static_cast<unsigned long>(with.size()), with.constData());
+        ++count;
+        lastStart = start;
+        lastEnd = start + length;
+        if (backwards) {
+            range.to = start;
+        } else {
+            range.to += length - (end - start);
+            range.from = start + length;
+        }
+    }
+    SendScintilla(SCI_ENDUNDOACTION);
+    if (lastStart >= 0) {
+        const qint64 caret = backwards ? lastStart : lastEnd;
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(caret), static_cast<long>(caret));
+    }
+    return count;
+}
+
+void ScriptEditor::keyPressEvent(QKeyEvent* event)
+{
+    static const struct {
+        int key;
+        unsigned int command;
+    } blockKeys[] = {
+        {Qt::Key_Up, SCI_LINEUPRECTEXTEND},     {Qt::Key_Down, SCI_LINEDOWNRECTEXTEND},
+        {Qt::Key_Left, SCI_CHARLEFTRECTEXTEND}, {Qt::Key_Right, SCI_CHARRIGHTRECTEXTEND},
+        {Qt::Key_Home, SCI_VCHOMERECTEXTEND},   {Qt::Key_End, SCI_LINEENDRECTEXTEND},
+        {Qt::Key_PageUp, SCI_PAGEUPRECTEXTEND}, {Qt::Key_PageDown, SCI_PAGEDOWNRECTEXTEND},
+    };
+    if (m_columnMode && event->modifiers() == Qt::ShiftModifier) {
+        for (const auto& k : blockKeys) {
+            if (k.key == event->key()) {
+                SendScintilla(k.command);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+void ScriptEditor::mousePressEvent(QMouseEvent* event)
+{
+    // Scintilla selects a block while its block modifier is held: in column mode a plain
+    // press counts as one.
+    if (m_columnMode && event->button() == Qt::LeftButton &&
+        !event->modifiers().testFlag(Qt::AltModifier)) {
+        QMouseEvent block(event->type(), event->position(), event->scenePosition(),
+                          event->globalPosition(), event->button(), event->buttons(),
+                          event->modifiers() | Qt::AltModifier, event->pointingDevice());
+        QsciScintilla::mousePressEvent(&block);
+        event->setAccepted(block.isAccepted());
+        return;
+    }
+    QsciScintilla::mousePressEvent(event);
+}
+
+} // namespace korvex

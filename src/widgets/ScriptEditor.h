@@ -1,0 +1,79 @@
+#pragma once
+
+#include "text/ScriptText.h"
+
+#include "widgets/Qsci.h"
+
+#include <functional>
+
+namespace korvex {
+
+/// Search options, as the find dialog sets them (bit numbers are fixed).
+enum class SynSearchOption : quint8 {
+    ssoMatchCase = 0x01,
+    ssoWholeWord = 0x02,
+    ssoBackwards = 0x04,
+    ssoEntireScope = 0x08,
+    ssoSelectedOnly = 0x10,
+    ssoReplace = 0x20,
+    ssoReplaceAll = 0x40,
+    ssoPrompt = 0x80,
+};
+Q_DECLARE_FLAGS(SynSearchOptions, SynSearchOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SynSearchOptions)
+
+/// The answer to "replace this occurrence?", asked while the occurrence is selected.
+enum class ReplaceAnswer { Yes, No, All, Cancel };
+using ReplaceConfirm = std::function<ReplaceAnswer()>;
+
+/// The script editor control: a fixed-pitch UTF-8 editor with line numbers that takes the Tab
+/// key, loads and gives back its text as bytes, searches and replaces, and selects in columns.
+class ScriptEditor : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit ScriptEditor(QWidget* parent = nullptr);
+
+    /// Replaces the text without an undo step; the text keeps its own line ends, new lines get
+    /// lineEnd. Clears the modified flag.
+    void setScriptText(const QByteArray& utf8, LineEnd lineEnd);
+
+    /// The text as UTF-8, line ends as they are.
+    QByteArray scriptText() const;
+
+    /// Searches from the caret (or the whole scope with ssoEntireScope) for search, in the
+    /// selection only with ssoSelectedOnly; selects the occurrence found and puts the caret
+    /// past it in the search direction. With ssoReplace the occurrence is replaced by replace,
+    /// with ssoReplaceAll every occurrence to the scope's end, as one undo step. With
+    /// ssoPrompt, confirm is asked before each replacement. Returns the number found or
+    /// replaced, 0 for none.
+    int SearchReplace(const QString& search, const QString& replace, SynSearchOptions options,
+                      const ReplaceConfirm& confirm = {});
+
+    /// Column selection: mouse drags and Shift with the cursor keys select a block.
+    void setColumnMode(bool on);
+    bool columnMode() const { return m_columnMode; }
+
+    /// Tab width and the three tab options: smart tabs (Tab indents, Backspace unindents),
+    /// automatic indentation, and blanks instead of tab characters.
+    void setTabOptions(int width, bool smartTabs, bool autoIndent, bool spaces);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    struct Range {
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    Range searchScope(SynSearchOptions options) const;
+    qint64 find(const QByteArray& what, qint64 from, qint64 to, int flags);
+    int replaceAll(const QByteArray& what, const QByteArray& with, Range range, int flags,
+                   bool backwards, const ReplaceConfirm& confirm);
+    void updateMarginWidth();
+
+    bool m_columnMode = false;
+    int m_marginDigits = 0;
+};
+
+} // namespace korvex
