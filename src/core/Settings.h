@@ -33,6 +33,8 @@ struct Settings {
     QStringList Files;    // full paths, without the "<none>" entry
 
     int SelApp = -1;        // application of the script in the picker
+    int EditApp = -1;       // application of the script in the editor
+    QString EditFile;       // full path of the script in the editor, empty before its first save
     int WaitSeconds = 10;   // time limit of a run
     QString Ininame;        // full path of the settings file
     QString ScriptFilter;   // open-dialog filter over all applications

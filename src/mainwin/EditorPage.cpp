@@ -1,19 +1,391 @@
 #include "mainwin/EditorPage.h"
 
+#include "core/ScriptApp.h"
 #include "core/Settings.h"
+#include "i18n/Translate.h"
+#include "mainwin/EditorTools.h"
+#include "platform/FileUtils.h"
+#include "platform/ProgramPaths.h"
+#include "text/StringUtils.h"
+#include "text/Windows1252.h"
 #include "ui_EditorPage.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/Highlighters.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/ScriptEditor.h"
+#include "widgets/ThemeIcon.h"
+#include "widgets/TranslateComponent.h"
 
-#include <QPushButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSaveFile>
 
 namespace korvex {
+
+namespace {
+
+bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+} // namespace
 
 EditorPage::EditorPage(Settings& settings, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::EditorPage>()), m_settings(settings)
 {
     ui->setupUi(this);
-    connect(ui->bbBack, &QPushButton::clicked, this, &EditorPage::backRequested);
+    createControls();
+    m_tools = new EditorTools(m_settings, ui->syScript,
+                              {ui->sbTabs, ui->sbManual, ui->bbUseScript, ui->bbCloseEditor}, this);
+    connectHandlers();
+    setScriptName(gettext("New script"));
 }
 
 EditorPage::~EditorPage() = default;
+
+ScriptEditor* EditorPage::editor() const { return ui->syScript; }
+
+void EditorPage::createControls()
+{
+    const struct {
+        QAbstractButton* button;
+        const char* icon;
+    } pictures[] = {
+        {ui->sbLoad, "document-open"},
+        {ui->sbInsertSample, "document-import"},
+        {ui->sbSave, "document-save-as"},
+        {ui->sbCut, "edit-cut"},
+        {ui->sbCopy, "edit-copy"},
+        {ui->sbPaste, "edit-paste"},
+        {ui->sbCol, "select-rectangular"},
+        {ui->sbFind, "edit-find"},
+        {ui->sbReplace, "edit-find-replace"},
+        {ui->sbNext, "go-down-search"},
+        {ui->sbTabs, "format-indent-more"},
+        {ui->sbManual, "help-contents"},
+        {ui->bbUseScript, "dialog-ok-apply"},
+        {ui->bbCloseEditor, "go-previous"},
+    };
+    for (const auto& p : pictures)
+        p.button->setIcon(ThemeIcon(QString::fromLatin1(p.icon)));
+    const ScriptEncoding encodings[] = {ScriptEncoding::Latin1, ScriptEncoding::Utf8,
+                                        ScriptEncoding::Utf8Bom};
+    for (int i = 0; i < int(std::size(encodings)); ++i)
+        ui->cbEncoding->setItemData(i, static_cast<int>(encodings[i]));
+    // Plain UTF-8 is what gawk reads without complaint.
+    setEncoding(ScriptEncoding::Utf8);
+}
+
+void EditorPage::connectHandlers()
+{
+    const struct {
+        QAbstractButton* button;
+        void (EditorPage::*handler)();
+    } clicks[] = {
+        {ui->sbLoad, &EditorPage::onLoad},        {ui->sbInsertSample, &EditorPage::onInsertSample},
+        {ui->sbCol, &EditorPage::onColumnMode},   {ui->bbUseScript, &EditorPage::onUse},
+        {ui->bbCloseEditor, &EditorPage::onBack},
+    };
+    for (const auto& c : clicks)
+        connect(c.button, &QAbstractButton::clicked, this, c.handler);
+    connect(ui->sbSave, &QAbstractButton::clicked, this, [this] { onSave(); });
+    ScriptEditor* ed = ui->syScript;
+    connect(ui->sbCut, &QAbstractButton::clicked, ed, &ScriptEditor::cut);
+    connect(ui->sbCopy, &QAbstractButton::clicked, ed, &ScriptEditor::copy);
+    connect(ui->sbPaste, &QAbstractButton::clicked, ed, &ScriptEditor::paste);
+    connect(ui->sbFind, &QAbstractButton::clicked, m_tools, &EditorTools::onFind);
+    connect(ui->sbReplace, &QAbstractButton::clicked, m_tools, &EditorTools::onReplace);
+    connect(ui->sbNext, &QAbstractButton::clicked, m_tools, &EditorTools::onNext);
+    connect(ui->sbTabs, &QAbstractButton::clicked, m_tools, &EditorTools::onTabs);
+    connect(ui->sbManual, &QAbstractButton::clicked, m_tools, &EditorTools::onManual);
+    connect(ed, &ScriptEditor::modificationChanged, this, &EditorPage::updateScriptName);
+}
+
+bool EditorPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    using Action = void (EditorPage::*)();
+    static const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        Action action;
+    } keys[] = {
+        {Qt::Key_F1, {}, &EditorPage::onManual},
+        {Qt::Key_F2, Qt::ShiftModifier, &EditorPage::onLoad},
+        {Qt::Key_F2, {}, &EditorPage::onSaveKey},
+        {Qt::Key_F3, {}, &EditorPage::onNext},
+        {Qt::Key_F4, {}, &EditorPage::onColumnKey},
+        {Qt::Key_F10, {}, &EditorPage::onUse},
+        {Qt::Key_Escape, {}, &EditorPage::onBack},
+        {Qt::Key_F, Qt::ControlModifier, &EditorPage::onFind},
+        {Qt::Key_I, Qt::ControlModifier, &EditorPage::onInsertSample},
+        {Qt::Key_R, Qt::ControlModifier, &EditorPage::onReplace},
+        {Qt::Key_T, Qt::ControlModifier, &EditorPage::onTabs},
+    };
+    // Keypad and the like do not count; the modifiers must be exactly these.
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    for (const auto& k : keys) {
+        if (k.key == key && k.modifiers == held) {
+            (this->*k.action)();
+            return true;
+        }
+    }
+    return false;
+}
+
+void EditorPage::onSaveKey() { onSave(); }
+
+void EditorPage::onColumnKey()
+{
+    ui->sbCol->toggle();
+    onColumnMode();
+}
+
+void EditorPage::onManual() { m_tools->onManual(); }
+void EditorPage::onNext() { m_tools->onNext(); }
+void EditorPage::onFind() { m_tools->onFind(); }
+void EditorPage::onReplace() { m_tools->onReplace(); }
+void EditorPage::onTabs() { m_tools->onTabs(); }
+
+void EditorPage::setScriptName(const QString& text)
+{
+    m_scriptName = text;
+    updateScriptName();
+}
+
+void EditorPage::updateScriptName()
+{
+    // A star marks changes that are not saved yet.
+    ui->laScriptName->setText(ui->syScript->isModified() ? m_scriptName + QStringLiteral(" *")
+                                                         : m_scriptName);
+}
+
+void EditorPage::setEncoding(ScriptEncoding encoding)
+{
+    ui->cbEncoding->setCurrentIndex(ui->cbEncoding->findData(static_cast<int>(encoding)));
+}
+
+ScriptEncoding EditorPage::encoding() const
+{
+    return static_cast<ScriptEncoding>(ui->cbEncoding->currentData().toInt());
+}
+
+void EditorPage::rememberCaret()
+{
+    if (m_settings.EditFile.isEmpty())
+        return;
+    int line = 0;
+    int index = 0;
+    ui->syScript->getCursorPosition(&line, &index);
+    m_caretLines.insert(m_settings.EditFile, line);
+}
+
+void EditorPage::restoreCaret()
+{
+    const int line = m_caretLines.value(m_settings.EditFile, 0);
+    ui->syScript->setCursorPosition(line, 0);
+    ui->syScript->ensureLineVisible(line);
+}
+
+void EditorPage::newScript()
+{
+    rememberCaret();
+    m_settings.EditFile.clear();
+    ui->syScript->setScriptText({}, LineEnd::Lf);
+    setEncoding(ScriptEncoding::Utf8);
+    setScriptName(gettext("New script"));
+    m_settings.EditApp = -1;
+    m_tools->ApplyTabOptions();
+    PrepareEditor();
+    ui->syScript->setFocus();
+}
+
+bool EditorPage::editScript(const QString& path)
+{
+    if (path.isEmpty()) {
+        newScript();
+        return true;
+    }
+    rememberCaret();
+    if (!LoadScriptFile(path))
+        return false;
+    m_settings.EditFile = path;
+    m_settings.LastScript = QFileInfo(path).absolutePath();
+    setScriptName(gettext("Script: ") + path);
+    m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
+    restoreCaret();
+    m_tools->ApplyTabOptions();
+    PrepareEditor();
+    ui->bbUseScript->setFocus();
+    return true;
+}
+
+bool EditorPage::LoadScriptFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ErrorDialog(FormatText(gettext("Cannot open file %s"), {path}) + QStringLiteral("\n") +
+                    file.errorString());
+        return false;
+    }
+    const DecodedScript script = DecodeScript(file.readAll());
+    ui->syScript->setScriptText(script.utf8, script.lineEnd);
+    setEncoding(script.encoding);
+    updateScriptName();
+    return true;
+}
+
+bool EditorPage::SaveScriptFile(const QString& path)
+{
+    std::optional<QByteArray> bytes = EncodeScript(ui->syScript->scriptText(), encoding());
+    if (!bytes) {
+        if (!ConfirmDialog(BottomRightPos(ui->cbEncoding),
+                           gettext("Latin-1 cannot hold every character of the script.\nSave "
+                                   "it as UTF-8 instead?")))
+            return false;
+        setEncoding(ScriptEncoding::Utf8);
+        bytes = ui->syScript->scriptText();
+    }
+    // Written beside the old file and renamed over it, so a failure leaves the old file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+        ErrorDialog(FormatText(gettext("Cannot write file %s"), {path}) + QStringLiteral("\n") +
+                    file.errorString());
+        return false;
+    }
+    ui->syScript->setModified(false);
+    return true;
+}
+
+void EditorPage::PrepareEditor()
+{
+    ScriptEditor* ed = ui->syScript;
+    QsciLexer* old = ed->lexer();
+    QsciLexer* lexer = nullptr;
+    if (m_settings.EditApp >= 0 && m_settings.EditApp < m_settings.ScriptApps.size())
+        lexer = CreateHighlighter(m_settings.ScriptApps[m_settings.EditApp].DefExt, ed);
+    ed->setLexer(lexer);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!lexer)
+        ed->setFont(fixed);
+    ed->setMarginsFont(fixed);
+    delete old;
+    m_tools->fillManuals();
+}
+
+QString EditorPage::scriptFolder() const
+{
+    if (IsDirectory(m_settings.LastScript))
+        return m_settings.LastScript;
+    return m_settings.ShownScriptDir;
+}
+
+void EditorPage::onLoad()
+{
+    QString folder = scriptFolder();
+    if (!IsDirectory(folder))
+        folder = QStringLiteral("/usr/bin");
+    const QString path =
+        OpenFileName(this, gettext("Load script"), folder, m_settings.ScriptFilter);
+    if (path.isEmpty())
+        return;
+    rememberCaret();
+    if (!LoadScriptFile(path))
+        return;
+    m_settings.EditFile = path;
+    setScriptName(path);
+    m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
+    restoreCaret();
+    PrepareEditor();
+}
+
+void EditorPage::onInsertSample()
+{
+    const QString path =
+        OpenFileName(this, gettext("Insert sample script"),
+                     ProgramFolder() + QStringLiteral("samples"), m_settings.ScriptFilter);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ErrorDialog(FormatText(gettext("Cannot open file %s"), {path}) + QStringLiteral("\n") +
+                    file.errorString());
+        return;
+    }
+    // Samples are read as the scripts are, so a UTF-8 sample keeps its characters.
+    const DecodedScript sample = DecodeScript(file.readAll());
+    ui->syScript->replaceSelectedText(QString::fromUtf8(sample.utf8));
+}
+
+bool EditorPage::onSave()
+{
+    QFileDialog dialog(this, gettext("Save script as"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QString folder = scriptFolder();
+    if (!IsDirectory(folder))
+        folder = m_settings.UserPath;
+    dialog.setDirectory(folder);
+    dialog.setNameFilters(DialogNameFilters(m_settings.ScriptFilter));
+    const int app = m_settings.EditApp;
+    if (app >= 0 && app < m_settings.ScriptApps.size()) {
+        dialog.setDefaultSuffix(m_settings.ScriptApps[app].DefExt);
+        const QStringList filters = dialog.nameFilters();
+        if (app < filters.size())
+            dialog.selectNameFilter(filters[app]);
+    }
+    dialog.selectFile(QFileInfo(m_settings.EditFile).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!SaveScriptFile(path))
+        return false;
+    rememberCaret();
+    m_settings.EditFile = path;
+    setScriptName(path);
+    m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
+    PrepareEditor();
+    return true;
+}
+
+void EditorPage::onColumnMode() { ui->syScript->setColumnMode(ui->sbCol->isChecked()); }
+
+bool EditorPage::saveBeforeLeaving()
+{
+    if (!ui->syScript->isModified())
+        return true;
+    if (!ConfirmDialog(BottomRightPos(ui->bbCloseEditor), gettext("Save modified script?")))
+        return true;
+    // A script that has no file yet gets one through Save as; cancelling it keeps the page.
+    if (m_settings.EditFile.isEmpty())
+        return onSave();
+    return SaveScriptFile(m_settings.EditFile);
+}
+
+bool EditorPage::closeEditor()
+{
+    if (!saveBeforeLeaving())
+        return false;
+    rememberCaret();
+    return true;
+}
+
+void EditorPage::onBack()
+{
+    if (closeEditor())
+        Q_EMIT backRequested();
+}
+
+void EditorPage::onUse()
+{
+    if (!closeEditor())
+        return;
+    // A script never saved has nothing to hand over.
+    if (m_settings.EditFile.isEmpty())
+        Q_EMIT backRequested();
+    else
+        Q_EMIT useRequested(m_settings.EditFile);
+}
 
 } // namespace korvex

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "text/ScriptText.h"
+
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -10,21 +13,83 @@ class EditorPage;
 
 namespace korvex {
 
+class EditorTools;
+class ScriptEditor;
 struct Settings;
 
+/// The script editor page: loads and saves scripts in Latin-1 or UTF-8, inserts samples,
+/// highlights by the script's application, and hands the script back with Use.
 class EditorPage : public QWidget {
     Q_OBJECT
 public:
     EditorPage(Settings& settings, QWidget* parent = nullptr);
     ~EditorPage() override;
 
+    ScriptEditor* editor() const;
+    EditorTools* tools() const { return m_tools; }
+
+    /// Starts an empty script (Ctrl+N on the execute page).
+    void newScript();
+
+    /// Loads the script to edit; an empty path starts a new one. False, with the error shown,
+    /// when the file cannot be read: the page is then not to be shown.
+    bool editScript(const QString& path);
+
+    /// Reads a script file into the editor and selects its encoding; false, with the error
+    /// shown and nothing changed, when it cannot be read.
+    bool LoadScriptFile(const QString& path);
+
+    /// Writes the editor's text in the chosen encoding; false, with the error shown, when the
+    /// text is not written (also when the user declines saving as UTF-8 a text that Latin-1
+    /// cannot hold).
+    bool SaveScriptFile(const QString& path);
+
+    /// Chooses the highlighter by the edited application and refills the manuals menu.
+    void PrepareEditor();
+
+    /// The page's action for a key press; true when the key is taken from the control.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    /// Back: saves a modified script when the user wants to; false when the page has to stay
+    /// (the save failed or was cancelled).
+    bool closeEditor();
+
 Q_SIGNALS:
-    /// The user wants to go back to the execute page.
+    /// The execute page is to be shown again.
     void backRequested();
+    /// The script is to be handed to the execute page, which is then shown.
+    void useRequested(const QString& path);
 
 private:
+    void createControls();
+    void connectHandlers();
+    void onLoad();
+    void onInsertSample();
+    bool onSave();
+    void onColumnMode();
+    void onColumnKey();
+    void onSaveKey();
+    void onManual();
+    void onNext();
+    void onFind();
+    void onReplace();
+    void onTabs();
+    void onUse();
+    void onBack();
+    bool saveBeforeLeaving();
+    void setScriptName(const QString& text);
+    void updateScriptName();
+    void setEncoding(ScriptEncoding encoding);
+    ScriptEncoding encoding() const;
+    QString scriptFolder() const;
+    void rememberCaret();
+    void restoreCaret();
+
     std::unique_ptr<Ui::EditorPage> ui;
     Settings& m_settings;
+    EditorTools* m_tools = nullptr;
+    QString m_scriptName;
+    QHash<QString, int> m_caretLines; // caret line per script, for this run
 };
 
 } // namespace korvex

@@ -244,6 +244,8 @@ void ExecutePage::takeScript(const QString& path)
     onScriptChanged();
 }
 
+void ExecutePage::focusApply() { ui->bbApply->setFocus(); }
+
 int ExecutePage::AddScriptEntry(const QString& path) { return ui->coScript->AddScriptEntry(path); }
 
 int ExecutePage::AddFileEntry(const QString& path)

@@ -54,6 +54,9 @@ public:
     /// application the one that runs it.
     void takeScript(const QString& path);
 
+    /// Gives the focus to Apply.
+    void focusApply();
+
     /// Index of the picker entry for the script (an existing entry of that file name wins).
     int AddScriptEntry(const QString& path);
 

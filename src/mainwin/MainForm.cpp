@@ -7,6 +7,7 @@
 #include "platform/ProgramPaths.h"
 #include "ui_MainForm.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/ScriptEditor.h"
 #include "widgets/TranslateComponent.h"
 #include "widgets/WindowKeyFilter.h"
 
@@ -55,12 +56,13 @@ void MainForm::createPages()
     ui->pcMain->addWidget(m_settingsPage);
     connect(m_executePage, &ExecutePage::settingsRequested, this,
             [this] { showPage(MainPage::Settings); });
-    connect(m_executePage, &ExecutePage::editScriptRequested, this,
-            [this] { showPage(MainPage::Editor); });
-    connect(m_executePage, &ExecutePage::newScriptRequested, this,
-            [this] { showPage(MainPage::Editor); });
-    connect(m_editorPage, &EditorPage::backRequested, this,
-            [this] { showPage(MainPage::Execute); });
+    connect(m_executePage, &ExecutePage::editScriptRequested, this, &MainForm::editScript);
+    connect(m_executePage, &ExecutePage::newScriptRequested, this, &MainForm::newScript);
+    connect(m_editorPage, &EditorPage::backRequested, this, &MainForm::backToExecute);
+    connect(m_editorPage, &EditorPage::useRequested, this, [this](const QString& path) {
+        m_executePage->takeScript(path);
+        backToExecute();
+    });
     // The desktop's editor may be found after the first page is shown; OK must not drop it.
     connect(m_executePage, &ExecutePage::textEditorFound, m_settingsPage,
             &SettingsPage::takeFoundEditor);
@@ -148,6 +150,13 @@ void MainForm::closeWithoutQuestions()
 
 void MainForm::closeEvent(QCloseEvent* event)
 {
+    // A modified script is saved first, when the user wants it; a cancelled save keeps the
+    // window open.
+    if (!m_askNothing && ui->pcMain->currentIndex() == static_cast<int>(MainPage::Editor) &&
+        !m_editorPage->closeEditor()) {
+        event->ignore();
+        return;
+    }
     m_executePage->FormClose();
     FormDestroy();
     event->accept();
@@ -177,9 +186,29 @@ bool MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case MainPage::Settings:
         return m_settingsPage->FormKeyDown(key, modifiers);
     case MainPage::Editor:
-        break;
+        return m_editorPage->FormKeyDown(key, modifiers);
     }
     return false;
+}
+
+void MainForm::editScript(const QString& path)
+{
+    if (!m_editorPage->editScript(path))
+        return;
+    showPage(MainPage::Editor);
+}
+
+void MainForm::newScript()
+{
+    m_editorPage->newScript();
+    showPage(MainPage::Editor);
+    m_editorPage->editor()->setFocus();
+}
+
+void MainForm::backToExecute()
+{
+    showPage(MainPage::Execute);
+    m_executePage->focusApply();
 }
 
 WindowGeometry MainForm::centeredGeometry() const

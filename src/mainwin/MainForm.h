@@ -54,6 +54,9 @@ private:
     void showPage(MainPage page);
     // The active page's action for a key; true when the key is taken from the control.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void editScript(const QString& path);
+    void newScript();
+    void backToExecute();
 
     std::unique_ptr<Ui::MainForm> ui;
     Settings m_settings;

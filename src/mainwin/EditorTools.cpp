@@ -1,0 +1,204 @@
+#include "mainwin/EditorTools.h"
+
+#include "core/Settings.h"
+#include "dialogs/FindReplDlg.h"
+#include "dialogs/HListBox.h"
+#include "i18n/Translate.h"
+#include "text/StringUtils.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/ScriptEditor.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QUrl>
+
+namespace korvex {
+
+namespace {
+
+const SynSearchOptions ReplaceFlags =
+    SynSearchOptions(SynSearchOption::ssoReplace) | SynSearchOption::ssoReplaceAll;
+
+} // namespace
+
+EditorTools::EditorTools(Settings& settings, ScriptEditor* editor, const EditorToolAnchors& anchors,
+                         QWidget* window)
+    : QObject(window), m_settings(settings), m_editor(editor), m_anchors(anchors),
+      m_find(new FindReplDialog(window))
+{
+    m_find->setObjectName(QStringLiteral("FindReplDialog"));
+    connect(m_find, &FindReplDialog::find, this, &EditorTools::DoSearch);
+    connect(m_find, &FindReplDialog::replace, this, &EditorTools::DoReplace);
+    createMenus();
+}
+
+EditorTools::~EditorTools() = default;
+
+void EditorTools::createMenus()
+{
+    pmTabs = new QMenu(m_editor);
+    pmTabs->setObjectName(QStringLiteral("pmTabs"));
+    itTabWidth = pmTabs->addAction(QString());
+    itTabWidth->setObjectName(QStringLiteral("itTabWidth"));
+    const struct {
+        QAction** item;
+        const char* name;
+        const char* caption;
+        bool Settings::*option;
+    } marks[] = {
+        {&itIndent, "itIndent", "&Indent automatically", &Settings::AutoIndent},
+        {&itAutomatic, "itAutomatic", "&Automatic tabs", &Settings::SmartTabs},
+        {&itSpaces, "itSpaces", "&Fill tabs with spaces", &Settings::FillSpaces},
+    };
+    for (const auto& m : marks) {
+        QAction* item = pmTabs->addAction(gettext(m.caption));
+        item->setObjectName(QString::fromLatin1(m.name));
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this,
+                [this, item, option = m.option] { toggle(option, item); });
+        *m.item = item;
+    }
+
+    pmManual = new QMenu(m_editor);
+    pmManual->setObjectName(QStringLiteral("pmManual"));
+    itHelp = pmManual->addAction(gettext("&Help text"));
+    itHelp->setObjectName(QStringLiteral("itHelp"));
+    pmManual->addSeparator();
+    ManList = new HistoryList(this);
+    ManList->setMenu(pmManual);
+    connect(ManList, &HistoryList::autoItemClickIndex, this,
+            [this](QMenu*, int index) { OpenManual(index); });
+}
+
+void EditorTools::onFind()
+{
+    m_find->setFindText(QString());
+    m_find->Execute(false);
+}
+
+void EditorTools::onReplace()
+{
+    m_find->setFindText(QString());
+    m_find->Execute(true);
+}
+
+void EditorTools::onNext()
+{
+    if (m_find->Options().testFlag(SynSearchOption::ssoReplace))
+        DoReplace();
+    else
+        DoSearch();
+}
+
+void EditorTools::notFound()
+{
+    QApplication::beep();
+    InfoDialog(BottomRightPos(m_anchors.bbUseScript),
+               FormatText(gettext("\"%s\" not found!"), {m_find->FindText()}));
+}
+
+void EditorTools::DoSearch()
+{
+    if (m_find->FindText().isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    if (m_editor->SearchReplace(m_find->FindText(), QString(), m_find->Options() & ~ReplaceFlags) ==
+        0)
+        notFound();
+}
+
+void EditorTools::DoReplace()
+{
+    if (m_find->FindText().isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    const auto confirm = [this] {
+        const auto answer = MessageDialogAt(
+            QString(),
+            FormatText(gettext("Replace this occurrence of \"%s\"?"), {m_find->FindText()}),
+            MsgDlgType::mtConfirmation,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel,
+            QMessageBox::Yes, BottomRightPos(m_anchors.bbUseScript), 0,
+            DefaultMonitor::dmActiveForm);
+        switch (answer) {
+        case QMessageBox::Yes:
+            return ReplaceAnswer::Yes;
+        case QMessageBox::No:
+            return ReplaceAnswer::No;
+        case QMessageBox::YesToAll:
+            return ReplaceAnswer::All;
+        default:
+            return ReplaceAnswer::Cancel;
+        }
+    };
+    if (m_editor->SearchReplace(m_find->FindText(), m_find->ReplaceText(), m_find->Options(),
+                                confirm) == 0)
+        notFound();
+}
+
+void EditorTools::onTabs() { pmTabs->popup(BottomLeftPos(m_anchors.sbTabs)); }
+
+void EditorTools::onManual() { pmManual->popup(BottomLeftPos(m_anchors.sbManual)); }
+
+void EditorTools::toggle(bool Settings::*option, QAction* item)
+{
+    m_settings.*option = item->isChecked();
+    ApplyTabOptions();
+}
+
+void EditorTools::ApplyTabOptions()
+{
+    itIndent->setChecked(m_settings.AutoIndent);
+    itAutomatic->setChecked(m_settings.SmartTabs);
+    itSpaces->setChecked(m_settings.FillSpaces);
+    m_editor->setTabOptions(m_settings.TabWidth, m_settings.SmartTabs, m_settings.AutoIndent,
+                            m_settings.FillSpaces);
+    itTabWidth->setText(
+        FormatText(gettext("Tab&width (%u)"), {QString::number(m_settings.TabWidth)}));
+}
+
+void EditorTools::fillManuals()
+{
+    ManList->ClearAll();
+    m_manualPaths.clear();
+    if (m_settings.EditApp < 0 || m_settings.EditApp >= m_settings.ScriptApps.size())
+        return;
+    QString list = m_settings.ScriptApps[m_settings.EditApp].Manuals;
+    QStringList names;
+    while (!list.isEmpty()) {
+        const QString path = CutQuotedToken(list, QLatin1Char(','), QLatin1Char('"'));
+        const QString name = QFileInfo(path).fileName();
+        if (name.isEmpty())
+            continue;
+        // Manuals of the same file name share one entry, which opens the first of them.
+        const bool known = std::any_of(names.cbegin(), names.cend(), [&name](const QString& n) {
+            return n.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (known)
+            continue;
+        names.append(name);
+        m_manualPaths.append(path);
+    }
+    for (qsizetype i = names.size() - 1; i >= 0; --i)
+        ManList->AddString(names[i]);
+    m_manualPaths = m_manualPaths.mid(0, ManList->count());
+}
+
+void EditorTools::OpenManual(int index)
+{
+    if (index < 0 || index >= m_manualPaths.size())
+        return;
+    const QString path = m_manualPaths[index];
+    if (!QFileInfo(path).isFile()) {
+        ErrorDialog(gettext("File not found: ") + path);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ErrorDialog(FormatText(gettext("No program opens %s"), {path}));
+}
+
+} // namespace korvex

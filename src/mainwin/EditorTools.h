@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace korvex {
+
+class FindReplDialog;
+class HistoryList;
+class ScriptEditor;
+struct Settings;
+
+/// The controls the editor tools place their menus and messages at.
+struct EditorToolAnchors {
+    QWidget* sbTabs = nullptr;
+    QWidget* sbManual = nullptr;
+    QWidget* bbUseScript = nullptr;
+    QWidget* bbCloseEditor = nullptr;
+};
+
+/// The script editor's tools beyond plain editing: find and replace through the find window,
+/// the tab settings menu and the manuals menu of the edited script's application.
+class EditorTools : public QObject {
+    Q_OBJECT
+public:
+    EditorTools(Settings& settings, ScriptEditor* editor, const EditorToolAnchors& anchors,
+                QWidget* window);
+    ~EditorTools() override;
+
+    FindReplDialog* findDialog() const { return m_find; }
+    QMenu* tabMenu() const { return pmTabs; }
+    QMenu* manualMenu() const { return pmManual; }
+    HistoryList* manualList() const { return ManList; }
+
+    /// Opens the find window for finding (Ctrl+F) or replacing (Ctrl+R), search text emptied.
+    void onFind();
+    void onReplace();
+    /// Repeats the last search or replacement (F3), also while the window is hidden.
+    void onNext();
+    void onTabs();
+    void onManual();
+
+    /// Copies the three check marks and the tab width into the editor, and the width into the
+    /// menu's caption.
+    void ApplyTabOptions();
+
+    /// Fills the manuals menu with the file names of the edited application's manuals.
+    void fillManuals();
+
+    /// Opens the manual of the menu's entry index; "File not found: " when it is missing.
+    void OpenManual(int index);
+
+private:
+    void createMenus();
+    void DoSearch();
+    void DoReplace();
+    void notFound();
+    void toggle(bool Settings::*option, QAction* item);
+
+    Settings& m_settings;
+    ScriptEditor* m_editor;
+    EditorToolAnchors m_anchors;
+    FindReplDialog* m_find;
+    QMenu* pmTabs = nullptr;
+    QMenu* pmManual = nullptr;
+    QAction* itTabWidth = nullptr;
+    QAction* itIndent = nullptr;
+    QAction* itAutomatic = nullptr;
+    QAction* itSpaces = nullptr;
+    QAction* itHelp = nullptr;
+    HistoryList* ManList = nullptr;
+    QStringList m_manualPaths; // the path each entry of ManList opens, in its order
+};
+
+} // namespace korvex
