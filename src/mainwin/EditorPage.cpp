@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QSaveFile>
 
 namespace korvex {
@@ -265,10 +264,6 @@ void EditorPage::PrepareEditor()
     if (m_settings.EditApp >= 0 && m_settings.EditApp < m_settings.ScriptApps.size())
         lexer = CreateHighlighter(m_settings.ScriptApps[m_settings.EditApp].DefExt, ed);
     ed->setLexer(lexer);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (!lexer)
-        ed->setFont(fixed);
-    ed->setMarginsFont(fixed);
     delete old;
     m_tools->fillManuals();
 }

@@ -31,12 +31,15 @@ int DigitCount(int n)
 
 } // namespace
 
-ScriptEditor::ScriptEditor(QWidget* parent) : QsciScintilla(parent)
+ScriptEditor::ScriptEditor(QWidget* parent)
+    : QsciScintilla(parent), m_fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
     setUtf8(true);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    setFont(fixed);
-    setMarginsFont(fixed);
+    setFont(m_fixed);
+    setMarginsFont(m_fixed);
+    // The horizontal scroll bar follows the longest line shown instead of a fixed width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    setScrollWidthTracking(true);
     setMarginType(0, NumberMargin);
     setMarginLineNumbers(0, true);
     setMarginWidth(1, 0);
@@ -57,6 +60,16 @@ void ScriptEditor::updateMarginWidth()
         return;
     m_marginDigits = digits;
     setMarginWidth(0, QString(digits + 1, QLatin1Char('9')));
+}
+
+void ScriptEditor::setLexer(QsciLexer* lexer)
+{
+    QsciScintilla::setLexer(lexer);
+    if (!lexer)
+        setFont(m_fixed);
+    setMarginsFont(m_fixed);
+    m_marginDigits = 0;
+    updateMarginWidth();
 }
 
 void ScriptEditor::setScriptText(const QByteArray& utf8, LineEnd lineEnd)

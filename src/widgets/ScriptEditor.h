@@ -53,6 +53,10 @@ public:
     void setColumnMode(bool on);
     bool columnMode() const { return m_columnMode; }
 
+    /// The lexer (none: plain text), in the editor's fixed-pitch font; the line-number margin
+    /// is sized anew.
+    void setLexer(QsciLexer* lexer = nullptr) override;
+
     /// Tab width and the three tab options: smart tabs (Tab indents, Backspace unindents),
     /// automatic indentation, and blanks instead of tab characters.
     void setTabOptions(int width, bool smartTabs, bool autoIndent, bool spaces);
@@ -72,6 +76,7 @@ private:
                    bool backwards, const ReplaceConfirm& confirm);
     void updateMarginWidth();
 
+    QFont m_fixed;
     bool m_columnMode = false;
     int m_marginDigits = 0;
 };
