@@ -1,0 +1,819 @@
+#include "core/Settings.h"
+#include "dialogs/FindReplDlg.h"
+#include "mainwin/EditorPage.h"
+#include "mainwin/ExecutePage.h"
+#include "mainwin/MainForm.h"
+#include "mainwin/ScriptPicker.h"
+#include "platform/ProgramPaths.h"
+#include "testutil.h"
+#include "widgets/AwkLexer.h"
+#include "widgets/ScriptEditor.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+
+#include <memory>
+
+using namespace korvex;
+
+namespace {
+
+QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
+
+void ChooseFile(QWidget* dialog, const QString& path, QMessageBox::StandardButton button)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    // Set whole: typing would open the name completer's list, which takes the next click.
+    name->setText(path);
+    test::ClickStandardButton(dialog, button);
+}
+
+// Types text that the test's key table may not know, one character per key press.
+void TypeText(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+// Receives the URLs the desktop is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void openUrl(const QUrl& url) { urls.append(url); }
+};
+
+// The main window's controls that these tests use, found by name as a user finds them by sight.
+struct Window {
+    explicit Window(MainForm& f)
+        : form(f), pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain"))),
+          editor(f.findChild<ScriptEditor*>(QStringLiteral("syScript"))),
+          name(f.findChild<QLabel*>(QStringLiteral("laScriptName"))),
+          encoding(f.findChild<QComboBox*>(QStringLiteral("cbEncoding"))),
+          picker(f.findChild<ScriptPicker*>(QStringLiteral("coScript")))
+    {
+    }
+
+    QAbstractButton* button(const char* objectName) const
+    {
+        return form.findChild<QAbstractButton*>(QString::fromLatin1(objectName));
+    }
+    void click(const char* objectName) const
+    {
+        QAbstractButton* b = button(objectName);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+    int page() const { return pages->currentIndex(); }
+    QString text() const { return QString::fromUtf8(editor->scriptText()); }
+    QString language() const
+    {
+        return editor->lexer() ? QString::fromLatin1(editor->lexer()->language()) : QString();
+    }
+    QMenu* menu(const char* objectName) const
+    {
+        return form.findChild<QMenu*>(QString::fromLatin1(objectName));
+    }
+    QStringList menuTexts(const char* objectName) const
+    {
+        QStringList texts;
+        for (QAction* a : menu(objectName)->actions())
+            texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+    // Opens the menu with its key and clicks the entry as the mouse does.
+    void chooseFromMenu(const char* objectName, int key, Qt::KeyboardModifiers modifiers,
+                        const QString& text) const
+    {
+        press(key, modifiers);
+        QMenu* m = menu(objectName);
+        QTRY_VERIFY(m->isVisible());
+        for (QAction* a : m->actions()) {
+            if (a->text() == text) {
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no menu entry ") + text));
+    }
+
+    MainForm& form;
+    QStackedWidget* pages;
+    ScriptEditor* editor;
+    QLabel* name;
+    QComboBox* encoding;
+    ScriptPicker* picker;
+};
+
+// Answers modal dialogs that come one after another, each with its own action, and keeps
+// what each of them said.
+class ModalChain {
+public:
+    explicit ModalChain(QList<test::ModalAnswer::Action> actions) : m_actions(std::move(actions))
+    {
+        next();
+    }
+    qsizetype answered() const { return texts.size(); }
+    QStringList texts;
+
+private:
+    void next()
+    {
+        if (qsizetype(m_answers.size()) >= m_actions.size())
+            return;
+        const test::ModalAnswer::Action act = m_actions[m_answers.size()];
+        m_answers.push_back(std::make_unique<test::ModalAnswer>([this, act](QWidget* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            texts.append(box ? box->text() : d->windowTitle());
+            // The next dialog may open inside this one's answer.
+            next();
+            act(d);
+        }));
+    }
+
+    QList<test::ModalAnswer::Action> m_actions;
+    std::vector<std::unique_ptr<test::ModalAnswer>> m_answers;
+};
+
+test::ModalAnswer::Action Answer(QMessageBox::StandardButton button)
+{
+    return [button](QWidget* d) { test::ClickStandardButton(d, button); };
+}
+
+test::ModalAnswer::Action SaveAs(const QString& path)
+{
+    return [path](QWidget* d) { ChooseFile(d, path, QMessageBox::Save); };
+}
+
+test::ModalAnswer::Action Cancel()
+{
+    return [](QWidget* d) { static_cast<QDialog*>(d)->reject(); };
+}
+
+constexpr int ExecutePageIndex = 0;
+constexpr int EditorPageIndex = 1;
+
+enum class Leave { Back, Use };
+enum class Start { Unchanged, Modified, NeverSaved };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(Leave)
+
+class TestEditorPage : public QObject {
+    Q_OBJECT
+
+private:
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+
+    QString file(const QString& relative, const QByteArray& bytes) const
+    {
+        const QString p = path(relative);
+        test::WriteFile(p, bytes);
+        return p;
+    }
+
+    void writeSettings(const QList<ScriptApp>& apps, const QStringList& scripts = {}) const
+    {
+        Settings s;
+        s.ScriptApps = apps;
+        s.Editor = m_textEditor;
+        s.DocRoot = m_dir->path();
+        s.Scripts = scripts;
+        s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
+        SaveSettings(IniPath(), s);
+    }
+
+    ScriptApp app(const QString& name, const QString& extensions, const QString& defExt,
+                  const QString& manuals = {}) const
+    {
+        ScriptApp a = DefaultApp();
+        a.Name = name;
+        a.Extensions = extensions;
+        a.DefExt = defExt;
+        a.ScriptDir = m_dir->path();
+        a.Manuals = manuals;
+        return a;
+    }
+
+    std::unique_ptr<MainForm> start() const
+    {
+        auto form = std::make_unique<MainForm>();
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window did not become active");
+        return form;
+    }
+
+    // Starts the program with the script selected and opens it in the editor with Ctrl+E.
+    std::unique_ptr<MainForm> startEditing(const QString& script,
+                                           const QList<ScriptApp>& apps = {}) const
+    {
+        writeSettings(apps.isEmpty()
+                          ? QList<ScriptApp>{app(QStringLiteral("AWK"), QStringLiteral("awk"),
+                                                 QStringLiteral("awk"))}
+                          : apps,
+                      {script});
+        auto form = start();
+        Window w(*form);
+        w.press(Qt::Key_E, Qt::ControlModifier);
+        if (w.page() != EditorPageIndex)
+            qWarning("the editor page did not open");
+        return form;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_textEditor;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString system = test::HomePath() + QStringLiteral("/system");
+        QDir().mkpath(system);
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>(test::HomePath() + QStringLiteral("/t-XXXXXX"));
+        m_textEditor = file(QStringLiteral("bin/editor"), "#!/bin/sh\n");
+        QFile::setPermissions(m_textEditor,
+                              QFile::permissions(m_textEditor) | QFileDevice::ExeOwner);
+        QFile::remove(IniPath());
+    }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void newScriptFromTheExecutePage()
+    {
+        writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))});
+        auto form = start();
+        Window w(*form);
+        w.press(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.page(), EditorPageIndex);
+        QCOMPARE(w.name->text(), QStringLiteral("New script"));
+        QCOMPARE(w.text(), QString());
+        QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8"));
+        QCOMPARE(w.language(), QString());
+        QCOMPARE(form->focusWidget(), w.editor);
+        QCOMPARE(form->settings().EditApp, -1);
+        QCOMPARE(w.menuTexts("pmManual"),
+                 (QStringList{QStringLiteral("&Help text"), QStringLiteral("-")}));
+
+        // Tab is typed into the text; the label marks the change.
+        QTest::keyClicks(w.editor, QStringLiteral("{"));
+        QTest::keyClick(w.editor, Qt::Key_Tab);
+        QTest::keyClicks(w.editor, QStringLiteral("x"));
+        QCOMPARE(form->focusWidget(), w.editor);
+        QCOMPARE(w.name->text(), QStringLiteral("New script *"));
+        QVERIFY(w.text().startsWith(QStringLiteral("{")));
+        QVERIFY(w.text().endsWith(QStringLiteral("x")));
+        QVERIFY(w.text().size() > 2);
+    }
+
+    void editScriptFromTheExecutePage()
+    {
+        const QString script = file(QStringLiteral("scripts/sum.awk"), "BEGIN { x = 1 }\r\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        QCOMPARE(w.page(), EditorPageIndex);
+        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script);
+        QCOMPARE(w.text(), QStringLiteral("BEGIN { x = 1 }\r\n"));
+        QCOMPARE(w.language(), QStringLiteral("AWK"));
+        QCOMPARE(form->settings().EditFile, script);
+        QCOMPARE(form->settings().EditApp, 0);
+        QCOMPARE(form->settings().LastScript, path(QStringLiteral("scripts")));
+        QCOMPARE(form->focusWidget(), w.button("bbUseScript"));
+        // A new line gets the line end the file has.
+        w.editor->setFocus();
+        QTest::keyClick(w.editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w.editor, QStringLiteral("END {}"));
+        QTest::keyClick(w.editor, Qt::Key_Return);
+        QVERIFY(w.text().endsWith(QStringLiteral("END {}\r\n")));
+    }
+
+    void unreadableScriptKeepsTheExecutePage()
+    {
+        const QString script = file(QStringLiteral("scripts/gone.awk"), "x\n");
+        writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))},
+                      {script});
+        auto form = start();
+        Window w(*form);
+        QFile::setPermissions(script, {});
+        test::PermissionsEnforced enforced;
+        if (!enforced.enforced())
+            QSKIP("file permissions do not bind here");
+        test::ModalAnswer error(QMessageBox::Ok);
+        w.press(Qt::Key_E, Qt::ControlModifier);
+        QTRY_VERIFY(error.acted());
+        QVERIFY(error.text().contains(script));
+        QCOMPARE(w.page(), ExecutePageIndex);
+    }
+
+    void roundTripThroughThePage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        const struct {
+            const char* name;
+            QByteArray bytes;
+            const char* encoding;
+        } bodies[] = {
+            {"UTF-8", "print \"\xC3\xA4\xE2\x82\xAC\"", "UTF-8"},
+            {"UTF-8 with mark", "\xEF\xBB\xBFprint \"\xC3\xA4\"", "UTF-8 with BOM"},
+            {"Windows-1252", "print \"\xE4\x80\"", "Latin-1"},
+        };
+        const char* ends[][2] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+        for (const auto& b : bodies) {
+            for (const auto& e : ends) {
+                QTest::addRow("%s, %s", b.name, e[0])
+                    << b.bytes + e[1] + "{ x }" + e[1] << QString::fromLatin1(b.encoding);
+            }
+        }
+    }
+
+    // Loading and saving without an edit gives back the same bytes.
+    void roundTripThroughThePage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        const QString script = file(QStringLiteral("scripts/x.awk"), bytes);
+        auto form = startEditing(script);
+        Window w(*form);
+        QCOMPARE(w.encoding->currentText(), encoding);
+        const QString copy = path(QStringLiteral("copy.awk"));
+        {
+            test::ModalAnswer save([&](QWidget* d) { ChooseFile(d, copy, QMessageBox::Save); });
+            w.press(Qt::Key_F2);
+            QVERIFY(save.acted());
+        }
+        QCOMPARE(test::ReadFile(copy), bytes);
+        QCOMPARE(w.name->text(), copy);
+        QCOMPARE(form->settings().EditFile, copy);
+    }
+
+    void utf16ScriptIsSavedAsUtf8()
+    {
+        const QString script =
+            file(QStringLiteral("scripts/w.awk"), QByteArray("\xFF\xFE{\0\xAC\x20}\0\n\0", 10));
+        auto form = startEditing(script);
+        Window w(*form);
+        QCOMPARE(w.text(), QStringLiteral("{€}\n"));
+        QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8"));
+        QVERIFY(form->editorPage()->SaveScriptFile(script));
+        QCOMPARE(test::ReadFile(script), QByteArray("{\xE2\x82\xAC}\n"));
+    }
+
+    void latin1Save_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<test::ModalAnswer::Action>>("answers");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("encodingAfter");
+        const QString copy = QStringLiteral("copy.awk");
+        const QString question = QStringLiteral(
+            "Latin-1 cannot hold every character of the script.\nSave it as UTF-8 instead?");
+        QTest::addRow("euro fits") << QStringLiteral("€") << QList{SaveAs(copy)}
+                                   << QStringList{QStringLiteral("Save script as")}
+                                   << QByteArray("\x80x\n") << QStringLiteral("Latin-1");
+        QTest::addRow("omega, saved as UTF-8")
+            << QStringLiteral("Ω") << QList{SaveAs(copy), Answer(QMessageBox::Yes)}
+            << QStringList{QStringLiteral("Save script as"), question} << QByteArray("\xCE\xA9x\n")
+            << QStringLiteral("UTF-8");
+        QTest::addRow("omega, not saved")
+            << QStringLiteral("Ω") << QList{SaveAs(copy), Answer(QMessageBox::No)}
+            << QStringList{QStringLiteral("Save script as"), question} << QByteArray()
+            << QStringLiteral("Latin-1");
+    }
+
+    void latin1Save()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<test::ModalAnswer::Action>, answers);
+        QFETCH(QStringList, questions);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, encodingAfter);
+        const QString script = file(QStringLiteral("scripts/l.awk"), "x\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        w.encoding->setCurrentIndex(w.encoding->findText(QStringLiteral("Latin-1")));
+        w.editor->setFocus();
+        TypeText(w.editor, typed);
+        // The save dialog starts in the script's folder, where the name typed is saved.
+        const QString copy = path(QStringLiteral("scripts/copy.awk"));
+        ModalChain chain(answers);
+        w.press(Qt::Key_F2);
+        QCOMPARE(chain.texts, questions);
+        QCOMPARE(QFile::exists(copy), !written.isEmpty());
+        if (!written.isEmpty())
+            QCOMPARE(test::ReadFile(copy), written);
+        QCOMPARE(w.encoding->currentText(), encodingAfter);
+        QCOMPARE(w.editor->isModified(), written.isEmpty());
+        QCOMPARE(test::ReadFile(script), QByteArray("x\n"));
+    }
+
+    void leaveEditor_data()
+    {
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<Leave>("leave");
+        QTest::addColumn<QList<test::ModalAnswer::Action>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("pageAfter");
+        QTest::addColumn<QByteArray>("scriptAfter");
+        QTest::addColumn<QByteArray>("newScriptAfter");
+        QTest::addColumn<QString>("pickerAfter");
+
+        const QString s = QStringLiteral("s.awk");
+        const QString n = QStringLiteral("n.awk");
+        using Actions = QList<test::ModalAnswer::Action>;
+        for (const Leave leave : {Leave::Back, Leave::Use}) {
+            const bool use = leave == Leave::Use;
+            const char* how = use ? "Use" : "Back";
+            QTest::addRow("%s, unchanged", how)
+                << Start::Unchanged << leave << Actions{} << 0 << ExecutePageIndex
+                << QByteArray("old\n") << QByteArray() << s;
+            QTest::addRow("%s, modified, saved", how)
+                << Start::Modified << leave << Actions{Answer(QMessageBox::Yes)} << 1
+                << ExecutePageIndex << QByteArray("new old\n") << QByteArray() << s;
+            QTest::addRow("%s, modified, not saved", how)
+                << Start::Modified << leave << Actions{Answer(QMessageBox::No)} << 1
+                << ExecutePageIndex << QByteArray("old\n") << QByteArray() << s;
+            QTest::addRow("%s, never saved, saved", how)
+                << Start::NeverSaved << leave << Actions{Answer(QMessageBox::Yes), SaveAs(n)}
+                << 2 << ExecutePageIndex << QByteArray("old\n") << QByteArray("new")
+                << (use ? n : s);
+            QTest::addRow("%s, never saved, save cancelled", how)
+                << Start::NeverSaved << leave << Actions{Answer(QMessageBox::Yes), Cancel()} << 2
+                << EditorPageIndex << QByteArray("old\n") << QByteArray() << s;
+            QTest::addRow("%s, never saved, not saved", how)
+                << Start::NeverSaved << leave << Actions{Answer(QMessageBox::No)} << 1
+                << ExecutePageIndex << QByteArray("old\n") << QByteArray() << s;
+        }
+    }
+
+    // Back and Use ask before a change is lost, save where asked, and Use hands the script to
+    // the execute page; a script that was never saved gets a file through Save as first.
+    void leaveEditor()
+    {
+        QFETCH(Start, start);
+        QFETCH(Leave, leave);
+        QFETCH(QList<test::ModalAnswer::Action>, answers);
+        QFETCH(int, questions);
+        QFETCH(int, pageAfter);
+        QFETCH(QByteArray, scriptAfter);
+        QFETCH(QByteArray, newScriptAfter);
+        QFETCH(QString, pickerAfter);
+
+        const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
+        const QString newScript = path(QStringLiteral("scripts/n.awk"));
+        auto form = startEditing(script);
+        Window w(*form);
+        QCOMPARE(w.page(), EditorPageIndex);
+        if (start == Start::NeverSaved) {
+            w.click("bbCloseEditor");
+            w.press(Qt::Key_N, Qt::ControlModifier);
+            QCOMPARE(w.page(), EditorPageIndex);
+            QTest::keyClicks(w.editor, QStringLiteral("new"));
+        } else if (start == Start::Modified) {
+            w.editor->setFocus();
+            QTest::keyClicks(w.editor, QStringLiteral("new "));
+        }
+        ModalChain chain(answers);
+        if (leave == Leave::Use)
+            w.press(Qt::Key_F10);
+        else
+            w.press(Qt::Key_Escape);
+        QCOMPARE(chain.answered(), qsizetype(questions));
+        if (questions > 0)
+            QCOMPARE(chain.texts.first(), QStringLiteral("Save modified script?"));
+        QCOMPARE(w.page(), pageAfter);
+        QCOMPARE(test::ReadFile(script), scriptAfter);
+        QCOMPARE(QFile::exists(newScript), !newScriptAfter.isEmpty());
+        if (!newScriptAfter.isEmpty())
+            QCOMPARE(test::ReadFile(newScript), newScriptAfter);
+        QCOMPARE(w.picker->currentText(), pickerAfter);
+        if (pageAfter == ExecutePageIndex)
+            QCOMPARE(form->focusWidget(), w.button("bbApply"));
+    }
+
+    void closingTheWindowAsksForTheScript()
+    {
+        writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))});
+        auto form = start();
+        Window w(*form);
+        w.press(Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClicks(w.editor, QStringLiteral("x"));
+        {
+            ModalChain chain({Answer(QMessageBox::Yes), Cancel()});
+            form->close();
+            QCOMPARE(chain.answered(), 2);
+        }
+        QVERIFY(form->isVisible());
+        {
+            ModalChain chain({Answer(QMessageBox::No)});
+            form->close();
+            QCOMPARE(chain.answered(), 1);
+        }
+        QVERIFY(!form->isVisible());
+    }
+
+    void loadReplacesTheTextWithoutAsking()
+    {
+        const QString script = file(QStringLiteral("scripts/a.awk"), "a\n");
+        const QString other = file(QStringLiteral("other/b.pl"), "b\n");
+        auto form = startEditing(
+            script, {app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk")),
+                     app(QStringLiteral("Perl"), QStringLiteral("pl"), QStringLiteral("pl"))});
+        Window w(*form);
+        w.editor->setFocus();
+        QTest::keyClicks(w.editor, QStringLiteral("changed"));
+        QString startFolder;
+        ModalChain chain({[&](QWidget* d) {
+            startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
+            ChooseFile(d, other, QMessageBox::Open);
+        }});
+        w.press(Qt::Key_F2, Qt::ShiftModifier);
+        QCOMPARE(chain.texts, QStringList{QStringLiteral("Load script")});
+        QCOMPARE(startFolder, path(QStringLiteral("scripts")));
+        QCOMPARE(w.text(), QStringLiteral("b\n"));
+        QCOMPARE(w.name->text(), other);
+        QCOMPARE(w.language(), QStringLiteral("Perl"));
+        QCOMPARE(form->settings().EditApp, 1);
+        QCOMPARE(form->settings().LastScript, path(QStringLiteral("scripts")));
+        QCOMPARE(test::ReadFile(script), QByteArray("a\n"));
+    }
+
+    void insertSample()
+    {
+        const QString script = file(QStringLiteral("scripts/a.awk"), "12\n");
+        const QString sample = file(QStringLiteral("samples/s.awk"), "\xC3\xA4");
+        auto form = startEditing(script);
+        Window w(*form);
+        w.editor->setFocus();
+        w.editor->setCursorPosition(0, 1);
+        // The folder that the build and the installation give the program.
+        const QString samples = ProgramFolder() + QStringLiteral("samples");
+        QDir().mkpath(samples);
+        QString startFolder;
+        ModalChain chain({[&](QWidget* d) {
+            startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
+            ChooseFile(d, sample, QMessageBox::Open);
+        }});
+        w.press(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(chain.texts, QStringList{QStringLiteral("Insert sample script")});
+        QCOMPARE(startFolder, QDir(samples).absolutePath());
+        QCOMPARE(w.text(), QStringLiteral("1ä2\n"));
+        QVERIFY(w.editor->isModified());
+        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script + QStringLiteral(" *"));
+        QCOMPARE(form->settings().EditFile, script);
+    }
+
+    void highlighterByDefaultExtension_data()
+    {
+        QTest::addColumn<QString>("extensions");
+        QTest::addColumn<QString>("defExt");
+        QTest::addColumn<QString>("scriptExt");
+        QTest::addColumn<QString>("language");
+        QTest::addRow("awk") << "awk"
+                             << "awk"
+                             << "awk"
+                             << "AWK";
+        QTest::addRow("txt of an AWK application") << "awk,txt"
+                                                   << "awk"
+                                                   << "txt"
+                                                   << "AWK";
+        QTest::addRow("awk of a text application") << "txt,awk"
+                                                   << "txt"
+                                                   << "awk"
+                                                   << "";
+        QTest::addRow("cmd is batch") << "cmd"
+                                      << "cmd"
+                                      << "cmd"
+                                      << "Batch";
+        QTest::addRow("PL is Perl") << "PL"
+                                    << "PL"
+                                    << "PL"
+                                    << "Perl";
+        QTest::addRow("cgi is Perl") << "cgi"
+                                     << "cgi"
+                                     << "cgi"
+                                     << "Perl";
+        QTest::addRow("vbs") << "vbs"
+                             << "vbs"
+                             << "vbs"
+                             << "VBScript";
+        QTest::addRow("js") << "js"
+                            << "js"
+                            << "js"
+                            << "JavaScript";
+        QTest::addRow("py") << "py"
+                            << "py"
+                            << "py"
+                            << "Python";
+        QTest::addRow("none") << ""
+                              << ""
+                              << "sh"
+                              << "";
+    }
+
+    void highlighterByDefaultExtension()
+    {
+        QFETCH(QString, extensions);
+        QFETCH(QString, defExt);
+        QFETCH(QString, scriptExt);
+        QFETCH(QString, language);
+        const QString script = file(QStringLiteral("scripts/x.") + scriptExt, "x = 1\n");
+        auto form = startEditing(script, {app(QStringLiteral("X"), extensions, defExt)});
+        Window w(*form);
+        QCOMPARE(w.page(), EditorPageIndex);
+        QCOMPARE(w.language(), language);
+        // Every style keeps the editor's fixed pitch.
+        if (QsciLexer* lexer = w.editor->lexer()) {
+            for (int style = 0; style < 32; ++style)
+                QVERIFY(QFontInfo(lexer->font(style)).fixedPitch());
+        }
+        // A new script has none.
+        w.click("bbCloseEditor");
+        w.press(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.language(), QString());
+    }
+
+    void manualsMenu()
+    {
+        const QString first = file(QStringLiteral("a/guide.pdf"), "1");
+        const QString quoted = file(QStringLiteral("b/c, d/ref.pdf"), "2");
+        const QString same = file(QStringLiteral("e/guide.pdf"), "3");
+        const QString missing = path(QStringLiteral("f/gone.pdf"));
+        const QString manuals = first + u',' + u'"' + quoted + u'"' + u',' + same + u',' + missing;
+        const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
+        auto form = startEditing(script, {app(QStringLiteral("AWK"), QStringLiteral("awk"),
+                                              QStringLiteral("awk"), manuals)});
+        Window w(*form);
+        QCOMPARE(w.menuTexts("pmManual"),
+                 (QStringList{QStringLiteral("&Help text"), QStringLiteral("-"),
+                              QStringLiteral("-"), QStringLiteral("1 guide.pdf"),
+                              QStringLiteral("2 ref.pdf"), QStringLiteral("3 gone.pdf")}));
+
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
+        w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("2 ref.pdf"));
+        QTRY_COMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(quoted)});
+        w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("1 guide.pdf"));
+        QTRY_COMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(first));
+        {
+            test::ModalAnswer error(QMessageBox::Ok);
+            w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("3 gone.pdf"));
+            QTRY_VERIFY(error.acted());
+            QCOMPARE(error.text(), QStringLiteral("File not found: ") + missing);
+        }
+        QCOMPARE(catcher.urls.size(), 2);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+        // A new script's menu has only its own entries.
+        w.click("bbCloseEditor");
+        w.press(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.menuTexts("pmManual"),
+                 (QStringList{QStringLiteral("&Help text"), QStringLiteral("-")}));
+    }
+
+    void tabMenu()
+    {
+        const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        QCOMPARE(w.menuTexts("pmTabs"), (QStringList{QStringLiteral("Tab&width (2)"),
+                                                     QStringLiteral("&Indent automatically"),
+                                                     QStringLiteral("&Automatic tabs"),
+                                                     QStringLiteral("&Fill tabs with spaces")}));
+        QVERIFY(!w.editor->indentationsUseTabs());
+        QVERIFY(w.editor->tabIndents());
+        QVERIFY(w.editor->autoIndent());
+        w.chooseFromMenu("pmTabs", Qt::Key_T, Qt::ControlModifier,
+                         QStringLiteral("&Fill tabs with spaces"));
+        QTRY_VERIFY(w.editor->indentationsUseTabs());
+        QVERIFY(!form->settings().FillSpaces);
+        w.chooseFromMenu("pmTabs", Qt::Key_T, Qt::ControlModifier,
+                         QStringLiteral("&Automatic tabs"));
+        QTRY_VERIFY(!w.editor->tabIndents());
+        QVERIFY(!w.editor->backspaceUnindents());
+        QVERIFY(!form->settings().SmartTabs);
+
+        // A tab typed now is a tab character.
+        w.editor->setFocus();
+        QTest::keyClick(w.editor, Qt::Key_End);
+        QTest::keyClick(w.editor, Qt::Key_Tab);
+        QCOMPARE(w.text(), QStringLiteral("x\t\n"));
+    }
+
+    void columnSelection()
+    {
+        const QString script = file(QStringLiteral("scripts/a.awk"), "abcd\nefgh\nijkl\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        w.editor->setFocus();
+        QTest::keyClick(w.editor, Qt::Key_Right);
+        w.press(Qt::Key_F4);
+        QVERIFY(w.button("sbCol")->isChecked());
+        QTest::keyClick(w.editor, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(w.editor, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(w.editor, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(w.editor->SendScintilla(QsciScintilla::SCI_SELECTIONISRECTANGLE) != 0);
+        w.editor->copy();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bc\nfg\n"));
+        // Back to normal selection.
+        w.click("sbCol");
+        QVERIFY(!w.editor->columnMode());
+        QTest::keyClick(w.editor, Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(w.editor->SendScintilla(QsciScintilla::SCI_SELECTIONISRECTANGLE) == 0);
+    }
+
+    void caretLineIsRememberedPerScript()
+    {
+        const QString a = file(QStringLiteral("scripts/a.awk"), "1\n2\n3\n4\n5\n6\n");
+        const QString b = file(QStringLiteral("scripts/b.awk"), "1\n2\n");
+        auto form = startEditing(a);
+        Window w(*form);
+        w.editor->setCursorPosition(4, 0);
+        w.press(Qt::Key_Escape);
+        form->executePage()->takeScript(b);
+        w.press(Qt::Key_E, Qt::ControlModifier);
+        int line = -1;
+        int index = -1;
+        w.editor->getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        w.press(Qt::Key_Escape);
+        form->executePage()->takeScript(a);
+        w.press(Qt::Key_E, Qt::ControlModifier);
+        w.editor->getCursorPosition(&line, &index);
+        QCOMPARE(line, 4);
+    }
+
+    void clipboardButtons()
+    {
+        const QString script = file(QStringLiteral("scripts/a.awk"), "abc\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        w.editor->setSelection(0, 0, 0, 2);
+        w.click("sbCut");
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab"));
+        QCOMPARE(w.text(), QStringLiteral("c\n"));
+        w.editor->setCursorPosition(0, 1);
+        w.click("sbPaste");
+        QCOMPARE(w.text(), QStringLiteral("cab\n"));
+        w.editor->setSelection(0, 0, 0, 1);
+        w.click("sbCopy");
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("c"));
+        w.editor->undo();
+        QCOMPARE(w.text(), QStringLiteral("c\n"));
+        w.editor->redo();
+        QCOMPARE(w.text(), QStringLiteral("cab\n"));
+    }
+
+    void toolBarHints()
+    {
+        writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))});
+        auto form = start();
+        Window w(*form);
+        const char* const buttons[] = {"sbLoad",      "sbInsertSample", "sbSave", "sbCut",
+                                       "sbCopy",      "sbPaste",        "sbCol",  "sbFind",
+                                       "sbReplace",   "sbNext",         "sbTabs", "sbManual",
+                                       "bbUseScript", "bbCloseEditor"};
+        for (const char* name : buttons) {
+            QAbstractButton* b = w.button(name);
+            QVERIFY2(b, name);
+            QVERIFY2(!b->toolTip().isEmpty(), name);
+        }
+        QCOMPARE(w.button("sbSave")->toolTip(), QStringLiteral("Save script (F2)"));
+        QCOMPARE(w.encoding->count(), 3);
+    }
+};
+
+KORVEX_TEST_MAIN(TestEditorPage)
+#include "tst_editorpage.moc"
