@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 
 namespace korvex {
 
@@ -115,10 +117,68 @@ ScriptEditor::Range ScriptEditor::searchScope(SynSearchOptions options) const
 
 qint64 ScriptEditor::find(const QByteArray& what, qint64 from, qint64 to, int flags)
 {
+    // Scintilla compares letter case character by character through Unicode folding, some
+    // ten megabytes a second; a text of plain ASCII is searched here, a hundred times faster.
+    const bool ascii = std::all_of(what.cbegin(), what.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return findAscii(what, from, to, flags);
     SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
     return SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(what.size()),
                          what.constData());
+}
+
+qint64 ScriptEditor::findAscii(const QByteArray& what, qint64 from, qint64 to, int flags)
+{
+    const bool backwards = from > to;
+    const qint64 low = std::min(from, to);
+    const qint64 high = std::max(from, to);
+    if (high - low < what.size())
+        return -1;
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(low), static_cast<long>(high - low)));
+    const qint64 length = SendScintilla(SCI_GETLENGTH);
+    const auto byteAt = [&](qint64 pos) {
+        return static_cast<unsigned char>(
+            SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(pos)));
+    };
+    // The character classes Scintilla tells words by: blanks, word characters, the rest.
+    const auto charClass = [](unsigned char c) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            return 0;
+        return (std::isalnum(c) || c == '_' || c >= 0x80) ? 1 : 2;
+    };
+    const auto wholeWord = [&](qint64 start, qint64 end) {
+        const bool startOk = start == 0 || charClass(byteAt(start - 1)) != charClass(byteAt(start));
+        const bool endOk = end >= length || charClass(byteAt(end)) != charClass(byteAt(end - 1));
+        return startOk && endOk;
+    };
+    const bool matchCase = flags & SCFIND_MATCHCASE;
+    const auto folded = [matchCase](char c) {
+        return matchCase ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    const std::boyer_moore_horspool_searcher searcher(
+        what.cbegin(), what.cend(), [&folded](char c) { return std::hash<char>()(folded(c)); },
+        [&folded](char a, char b) { return folded(a) == folded(b); });
+    const char* const end = text + (high - low);
+    qint64 result = -1;
+    for (const char* at = text; at < end;) {
+        const char* hit = std::search(at, end, searcher);
+        if (hit == end)
+            break;
+        const qint64 start = low + (hit - text);
+        if (!(flags & SCFIND_WHOLEWORD) || wholeWord(start, start + what.size())) {
+            result = start;
+            if (!backwards)
+                break;
+        }
+        at = hit + 1;
+    }
+    if (result >= 0)
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(result),
+                      static_cast<long>(result + what.size()));
+    return result;
 }
 
 int ScriptEditor::SearchReplace(const QString& search, const QString& replace,
@@ -169,8 +229,45 @@ int ScriptEditor::SearchReplace(const QString& search, const QString& replace,
 int ScriptEditor::replaceAll(const QByteArray& what, const QByteArray& with, Range range, int flags,
                              bool backwards, const ReplaceConfirm& confirm)
 {
+    if (confirm)
+        return replaceEach(what, with, range, flags, backwards, confirm);
+    // The matches are collected first and the stretch from the first to the end of the last
+    // is replaced at once: one change for the editor to take in, one undo step.
+    QList<Range> found;
+    for (qint64 from = range.from; from < range.to;) {
+        const qint64 start = find(what, from, range.to, flags);
+        if (start < 0)
+            break;
+        const qint64 end = SendScintilla(SCI_GETTARGETEND);
+        found.append({start, end});
+        from = end;
+    }
+    if (found.isEmpty())
+        return 0;
+    const qint64 first = found.first().from;
+    const qint64 last = found.last().to;
+    const auto* old = reinterpret_cast<const char*>(SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(first), static_cast<long>(last - first)));
+    QByteArray text;
+    text.reserve(last - first + found.size() * (with.size() - what.size()));
+    qint64 at = first;
+    for (const Range& r : std::as_const(found)) {
+        text.append(old + (at - first), r.from - at);
+        text.append(with);
+        at = r.to;
+    }
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(first), static_cast<long>(last));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    const qint64 caret = backwards ? first : first + text.size();
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(caret), static_cast<long>(caret));
+    return int(found.size());
+}
+
+int ScriptEditor::replaceEach(const QByteArray& what, const QByteArray& with, Range range,
+                              int flags, bool backwards, const ReplaceConfirm& confirm)
+{
     int count = 0;
-    bool askEach = static_cast<bool>(confirm);
+    bool askEach = true;
     qint64 lastStart = -1;
     qint64 lastEnd = -1;
     SendScintilla(SCI_BEGINUNDOACTION);
@@ -190,9 +287,9 @@ int ScriptEditor::replaceAll(const QByteArray& what, const QByteArray& with, Ran
                 continue;
             }
             askEach = answer != ReplaceAnswer::All;
-            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
-                          static_cast<long>(end));
         }
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                      static_cast<long>(end));
         const qint64 length = SendScintilla(
             SCI_REPLACETARGET, static_cast<unsigned long>(with.size()), with.constData());
         ++count;
@@ -211,6 +308,39 @@ int ScriptEditor::replaceAll(const QByteArray& what, const QByteArray& with, Ran
         SendScintilla(SCI_SETSEL, static_cast<unsigned long>(caret), static_cast<long>(caret));
     }
     return count;
+}
+
+QVariant ScriptEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Scintilla answers with the paragraph around the caret, which in a script without blank
+    // lines is the whole text, read on every key: the caret's line is what input methods need.
+    if (query != Qt::ImSurroundingText && query != Qt::ImCursorPosition &&
+        query != Qt::ImAnchorPosition && query != Qt::ImTextBeforeCursor &&
+        query != Qt::ImTextAfterCursor)
+        return QsciScintilla::inputMethodQuery(query);
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const auto* text = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const QByteArray bytes(text, end - start);
+    const auto offset = [&](long pos) {
+        return int(QString::fromUtf8(bytes.left(std::clamp(pos - start, 0L, end - start))).size());
+    };
+    switch (query) {
+    case Qt::ImSurroundingText:
+        return QString::fromUtf8(bytes);
+    case Qt::ImCursorPosition:
+        return offset(caret);
+    case Qt::ImAnchorPosition:
+        return offset(anchor);
+    case Qt::ImTextBeforeCursor:
+        return QString::fromUtf8(bytes.left(caret - start));
+    default:
+        return QString::fromUtf8(bytes.mid(caret - start));
+    }
 }
 
 void ScriptEditor::keyPressEvent(QKeyEvent* event)

@@ -61,6 +61,8 @@ public:
     /// automatic indentation, and blanks instead of tab characters.
     void setTabOptions(int width, bool smartTabs, bool autoIndent, bool spaces);
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -72,8 +74,11 @@ private:
     };
     Range searchScope(SynSearchOptions options) const;
     qint64 find(const QByteArray& what, qint64 from, qint64 to, int flags);
+    qint64 findAscii(const QByteArray& what, qint64 from, qint64 to, int flags);
     int replaceAll(const QByteArray& what, const QByteArray& with, Range range, int flags,
                    bool backwards, const ReplaceConfirm& confirm);
+    int replaceEach(const QByteArray& what, const QByteArray& with, Range range, int flags,
+                    bool backwards, const ReplaceConfirm& confirm);
     void updateMarginWidth();
 
     QFont m_fixed;
