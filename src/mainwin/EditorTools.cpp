@@ -45,15 +45,15 @@ void EditorTools::createMenus()
     const struct {
         QAction** item;
         const char* name;
-        const char* caption;
+        QString caption;
         bool Settings::*option;
     } marks[] = {
-        {&itIndent, "itIndent", "&Indent automatically", &Settings::AutoIndent},
-        {&itAutomatic, "itAutomatic", "&Automatic tabs", &Settings::SmartTabs},
-        {&itSpaces, "itSpaces", "&Fill tabs with spaces", &Settings::FillSpaces},
+        {&itIndent, "itIndent", gettext("&Indent automatically"), &Settings::AutoIndent},
+        {&itAutomatic, "itAutomatic", gettext("&Automatic tabs"), &Settings::SmartTabs},
+        {&itSpaces, "itSpaces", gettext("&Fill tabs with spaces"), &Settings::FillSpaces},
     };
     for (const auto& m : marks) {
-        QAction* item = pmTabs->addAction(gettext(m.caption));
+        QAction* item = pmTabs->addAction(m.caption);
         item->setObjectName(QString::fromLatin1(m.name));
         item->setCheckable(true);
         connect(item, &QAction::triggered, this,
