@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 #include "dialogs/FindReplDlg.h"
+#include "dialogs/ShowText.h"
 #include "mainwin/EditorPage.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/MainForm.h"
@@ -19,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -465,9 +468,8 @@ private Q_SLOTS:
                 << Start::Modified << leave << Actions{Answer(QMessageBox::No)} << 1
                 << ExecutePageIndex << QByteArray("old\n") << QByteArray() << s;
             QTest::addRow("%s, never saved, saved", how)
-                << Start::NeverSaved << leave << Actions{Answer(QMessageBox::Yes), SaveAs(n)}
-                << 2 << ExecutePageIndex << QByteArray("old\n") << QByteArray("new")
-                << (use ? n : s);
+                << Start::NeverSaved << leave << Actions{Answer(QMessageBox::Yes), SaveAs(n)} << 2
+                << ExecutePageIndex << QByteArray("old\n") << QByteArray("new") << (use ? n : s);
             QTest::addRow("%s, never saved, save cancelled", how)
                 << Start::NeverSaved << leave << Actions{Answer(QMessageBox::Yes), Cancel()} << 2
                 << EditorPageIndex << QByteArray("old\n") << QByteArray() << s;
@@ -577,8 +579,8 @@ private Q_SLOTS:
         Window w(*form);
         w.editor->setFocus();
         w.editor->setCursorPosition(0, 1);
-        // The folder that the build and the installation give the program.
-        const QString samples = ProgramFolder() + QStringLiteral("samples");
+        // The samples that travel with the program, beside it in the build tree.
+        const QString samples = DataFolder() + QStringLiteral("samples");
         QDir().mkpath(samples);
         QString startFolder;
         ModalChain chain({[&](QWidget* d) {
@@ -730,6 +732,49 @@ private Q_SLOTS:
         QTest::keyClick(w.editor, Qt::Key_End);
         QTest::keyClick(w.editor, Qt::Key_Tab);
         QCOMPARE(w.text(), QStringLiteral("x\t\n"));
+
+        // The width is asked for in the numeric input dialog; Cancel changes nothing.
+        for (const auto& [typed, button, width] :
+             {std::tuple{"40", "CancelBtn", 2}, std::tuple{"8", "OKBtn", 8}}) {
+            QString title;
+            test::ModalAnswer ask([&, typed = typed, button = button](QWidget* d) {
+                title = d->windowTitle();
+                auto* field = d->findChild<QLineEdit*>(QStringLiteral("NumEdit"));
+                QVERIFY(field);
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromLatin1(typed));
+                test::ClickButton(d, QString::fromLatin1(button));
+            });
+            w.chooseFromMenu("pmTabs", Qt::Key_T, Qt::ControlModifier,
+                             QStringLiteral("Tab&width (%1)").arg(w.editor->tabWidth()));
+            QTRY_VERIFY(ask.acted());
+            QCOMPARE(title, QStringLiteral("Tab setting"));
+            QCOMPARE(w.editor->tabWidth(), width);
+            QCOMPARE(form->settings().TabWidth, width);
+            QCOMPARE(w.menuTexts("pmTabs").first(), QStringLiteral("Tab&width (%1)").arg(width));
+            QTRY_COMPARE(form->focusWidget(), w.editor);
+        }
+    }
+
+    void helpText()
+    {
+        // The help text travels with the program; the test's own folder has it when this
+        // test is the first to look.
+        const QString readme = DataFolder() + QStringLiteral("readme.txt");
+        if (!QFile::exists(readme))
+            test::WriteFile(readme, "Korvex\nhelp\n");
+        const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("&Help text"));
+        const auto viewerGoes = qScopeGuard([] { delete TextViewer(); });
+        QTRY_VERIFY(TextViewer() && TextViewer()->isVisible());
+        const auto* memo = TextViewer()->findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+        QVERIFY(memo);
+        QCOMPARE(memo->toPlainText().trimmed(),
+                 QString::fromUtf8(test::ReadFile(readme))
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                     .trimmed());
     }
 
     void columnSelection()

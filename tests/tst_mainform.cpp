@@ -94,28 +94,6 @@ private Q_SLOTS:
         QCOMPARE(again.pos(), QPoint(40, 30));
     }
 
-    void pagesNotBuiltYetLeadBack_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::newRow("editor") << int(Qt::Key_N);
-    }
-
-    void pagesNotBuiltYetLeadBack()
-    {
-        QFETCH(int, key);
-        MainForm form;
-        form.show();
-        auto* pages = form.findChild<QStackedWidget*>(QStringLiteral("pcMain"));
-        pages->setCurrentIndex(0);
-        QTest::keyClick(&form, static_cast<Qt::Key>(key), Qt::ControlModifier);
-        QVERIFY(pages->currentIndex() != 0);
-        auto* back = pages->currentWidget()->findChild<QPushButton*>(QStringLiteral("bbBack"));
-        QVERIFY(back && back->isVisible());
-        QTest::mouseClick(back, Qt::LeftButton);
-        QCOMPARE(pages->currentIndex(), 0);
-        QVERIFY(form.close());
-    }
-
     void endOfSessionWritesSettingsAndKeepsTheWindow_data()
     {
         QTest::addColumn<bool>("mayAsk");

@@ -298,7 +298,7 @@ void EditorPage::onInsertSample()
 {
     const QString path =
         OpenFileName(this, gettext("Insert sample script"),
-                     ProgramFolder() + QStringLiteral("samples"), m_settings.ScriptFilter);
+                     DataFolder() + QStringLiteral("samples"), m_settings.ScriptFilter);
     if (path.isEmpty())
         return;
     QFile file(path);

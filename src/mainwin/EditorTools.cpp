@@ -3,7 +3,10 @@
 #include "core/Settings.h"
 #include "dialogs/FindReplDlg.h"
 #include "dialogs/HListBox.h"
+#include "dialogs/InpNumber.h"
+#include "dialogs/ShowText.h"
 #include "i18n/Translate.h"
+#include "platform/ProgramPaths.h"
 #include "text/StringUtils.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ScriptEditor.h"
@@ -42,6 +45,7 @@ void EditorTools::createMenus()
     pmTabs->setObjectName(QStringLiteral("pmTabs"));
     itTabWidth = pmTabs->addAction(QString());
     itTabWidth->setObjectName(QStringLiteral("itTabWidth"));
+    connect(itTabWidth, &QAction::triggered, this, &EditorTools::onTabWidth);
     const struct {
         QAction** item;
         const char* name;
@@ -65,6 +69,7 @@ void EditorTools::createMenus()
     pmManual->setObjectName(QStringLiteral("pmManual"));
     itHelp = pmManual->addAction(gettext("&Help text"));
     itHelp->setObjectName(QStringLiteral("itHelp"));
+    connect(itHelp, &QAction::triggered, this, &EditorTools::onHelp);
     pmManual->addSeparator();
     ManList = new HistoryList(this);
     ManList->setMenu(pmManual);
@@ -143,6 +148,24 @@ void EditorTools::DoReplace()
 void EditorTools::onTabs() { pmTabs->popup(BottomLeftPos(m_anchors.sbTabs)); }
 
 void EditorTools::onManual() { pmManual->popup(BottomLeftPos(m_anchors.sbManual)); }
+
+void EditorTools::onTabWidth()
+{
+    qint32 width = m_settings.TabWidth;
+    if (AskNumber(CursorPos(), false, gettext("Tab setting"), gettext("Tabwidth:"), QString(),
+                  QString(), 1, 2, 2, 32, false, width)) {
+        m_settings.TabWidth = width;
+        ApplyTabOptions();
+    }
+    if (m_editor->isVisible())
+        m_editor->setFocus();
+}
+
+void EditorTools::onHelp()
+{
+    ShowTextFile(TopRightPos(m_anchors.bbCloseEditor), DataFolder() + gettext("readme.txt"), 1,
+                 ShowDlgType::stShow, ShowDlgBtn::sbPrint);
+}
 
 void EditorTools::toggle(bool Settings::*option, QAction* item)
 {

@@ -43,6 +43,10 @@ public:
     void onNext();
     void onTabs();
     void onManual();
+    /// Asks for the tab width (2 to 32).
+    void onTabWidth();
+    /// Shows the help text in the text viewer.
+    void onHelp();
 
     /// Copies the three check marks and the tab width into the editor, and the width into the
     /// menu's caption.
