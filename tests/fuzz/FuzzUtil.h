@@ -2,11 +2,19 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace korvex::fuzz {
+
+// Qt's warnings about odd input (a file name holding a zero character, say) are expected here
+// and would only slow the fuzzer down; a fatal message still ends the process.
+inline const bool QuietQt = [] {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return true;
+}();
 
 /// The fuzzer's bytes without a copy.
 inline QByteArray Bytes(const uint8_t* data, size_t size)
