@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTreeWidgetItem>
 
 #include <cerrno>
 #include <csignal>
@@ -230,10 +229,9 @@ private Q_SLOTS:
         auto* files = form.findChild<FileListView*>(QStringLiteral("lvFiles"));
         auto* apply = form.findChild<QPushButton*>(QStringLiteral("bbApply"));
         QVERIFY(files && apply);
-        QTreeWidgetItem* item = files->topLevelItem(1);
-        QVERIFY(item);
+        QCOMPARE(files->count(), 2);
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                          files->visualItemRect(item).center());
+                          files->visualRect(files->model()->index(1, 0)).center());
         QCOMPARE(files->selectedPosition(), 1);
 
         const QString gone = deleteScript ? script : input;

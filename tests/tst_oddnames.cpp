@@ -3,12 +3,15 @@
 #include "mainwin/MainForm.h"
 #include "mainwin/ScriptPicker.h"
 #include "testutil.h"
+#include "text/ByteText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTreeWidgetItem>
+
+#include <QScopeGuard>
+#include <unistd.h>
 
 using namespace korvex;
 
@@ -20,7 +23,7 @@ const QByteArray ArgvScript =
     "open(my $f, '>', $ENV{ARGV_OUT}) or die;\n"
     "print $f join(\"\\n\", map { unpack('H*', $_) } ($0, @ARGV)), \"\\n\";\n";
 
-QByteArray Hex(const QString& path) { return QFile::encodeName(path).toHex(); }
+QByteArray Hex(const QString& path) { return EncodeBytes(path).toHex(); }
 
 } // namespace
 
@@ -49,6 +52,7 @@ private Q_SLOTS:
         QTest::newRow("leading dash") << QStringLiteral("-n --version");
         QTest::newRow("line break") << QStringLiteral("two\nlines");
         QTest::newRow("percent placeholder") << QStringLiteral("%inputfile% 100%");
+        QTest::newRow("bytes that are not UTF-8") << DecodeBytes("odd\xff\xfe name");
     }
 
     void namesReachTheInterpreterWhole()
@@ -62,6 +66,11 @@ private Q_SLOTS:
         const QString argvOut = dir.filePath(QStringLiteral("argv"));
         test::WriteFile(script, ArgvScript);
         test::WriteFile(input, "data\n");
+        // QTemporaryDir removes through Qt, which cannot name a file that is not UTF-8.
+        const auto removeFiles = qScopeGuard([&] {
+            for (const QString& p : {script, input})
+                ::unlink(EncodeBytes(p).constData());
+        });
         qputenv("ARGV_OUT", QFile::encodeName(argvOut));
 
         Settings settings;
@@ -86,12 +95,11 @@ private Q_SLOTS:
         auto* picker = form.findChild<ScriptPicker*>(QStringLiteral("coScript"));
         auto* apply = form.findChild<QPushButton*>(QStringLiteral("bbApply"));
         QVERIFY(files && picker && apply);
-        QCOMPARE(picker->currentText(), name + QStringLiteral(".pl"));
-        QTreeWidgetItem* item = files->topLevelItem(1);
-        QVERIFY(item);
-        QCOMPARE(item->text(0), name + QStringLiteral(".txt"));
+        QCOMPARE(picker->currentText(), ReadableText(name + QStringLiteral(".pl")));
+        QCOMPARE(files->count(), 2);
+        QCOMPARE(files->text(1, 0), ReadableText(name + QStringLiteral(".txt")));
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                          files->visualItemRect(item).center());
+                          files->visualRect(files->model()->index(1, 0)).center());
         QCOMPARE(files->selectedPosition(), 1);
 
         QTest::mouseClick(apply, Qt::LeftButton);

@@ -276,7 +276,7 @@ void ExecutePage::startRun()
     // A file deleted since it was chosen is named here, not left to whatever the interpreter
     // says about it.
     for (const QString& path : {script, input}) {
-        if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        if (!path.isEmpty() && !IsExistingFile(path)) {
             ErrorDialog(BottomRightPos(ui->bbApply), gettext("File not found: ") + path);
             return;
         }
