@@ -1,25 +1,33 @@
-// Any bytes as a program file carrying a catalog directory: the first 8 bytes give the
-// directory's offset, the rest is the file. Every entry read lies inside the file.
+// Any bytes as the block of catalogs a program carries, and as a directory at an offset the
+// first 8 bytes give: every entry read lies inside the data.
 #include "FuzzUtil.h"
 #include "i18n/CatalogStore.h"
 
-#include <QBuffer>
 #include <QtEndian>
 
 #include <cstdlib>
 
+namespace {
+
+void CheckEntries(const QList<korvex::EmbeddedCatalog>& entries, QByteArrayView data)
+{
+    const auto size = static_cast<quint64>(data.size());
+    for (const korvex::EmbeddedCatalog& entry : entries) {
+        if (entry.offset > size || entry.size > size - entry.offset)
+            std::abort();
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 8)
-        return 0;
-    const quint64 offset = qFromLittleEndian<quint64>(data);
-    QByteArray file(reinterpret_cast<const char*>(data + 8), static_cast<qsizetype>(size - 8));
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::ReadOnly);
-    const auto fileSize = static_cast<quint64>(file.size());
-    for (const korvex::EmbeddedCatalog& entry : korvex::ReadCatalogDirectory(buffer, offset)) {
-        if (entry.offset > fileSize || entry.size > fileSize - entry.offset)
-            std::abort();
+    // A copy of exactly size bytes, so that ASan sees any read past the end.
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    CheckEntries(korvex::ReadCatalogBlock(bytes), bytes);
+    if (size >= 8) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(8);
+        CheckEntries(korvex::ReadCatalogDirectory(rest, qFromLittleEndian<quint64>(data)), rest);
     }
     return 0;
 }
