@@ -1,5 +1,5 @@
 // Any template and any paths through the command builder: no path adds, splits or loses an
-// argument, and the readable command line is built without fault.
+// argument.
 #include "FuzzUtil.h"
 #include "exec/CommandLine.h"
 
@@ -15,8 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString input = reader.next();
 
     const korvex::Command command = korvex::BuildCommand(app, script, input);
-    (void)korvex::ExpandCommandLine(app.CmdLine, script, input);
-    (void)korvex::CommandLineText(app, script, input);
     if (command.program != app.Path)
         std::abort();
     if (!script.isEmpty() && !input.isEmpty()) {

@@ -37,10 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const korvex::IniFile ini(first);
     for (const QString& section : ini.sectionNames()) {
-        for (const QString& key : ini.keyNames(section)) {
-            (void)ini.readString(section, key);
-            (void)ini.readInteger(section, key, 0);
-        }
+        ini.forEachEntry(section, [&](QStringView key, const QString&) {
+            (void)ini.readInteger(section, key.toString(), 0);
+        });
     }
 
     QFile::remove(second);

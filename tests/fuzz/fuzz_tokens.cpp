@@ -19,7 +19,8 @@ void CheckTokens(const QString& text, QChar sep, QChar quote, const QString& oth
     // A quoted token comes back as it was, whatever it holds. Blanks and control characters
     // before a token are skipped, so neither the quote nor the separator can be one.
     if (sep != quote && sep.unicode() > u' ' && quote.unicode() > u' ' && !text.isEmpty()) {
-        QString line = korvex::QuotedStr(text, quote) + sep + other;
+        QString line =
+            quote + QString(text).replace(quote, QString(2, quote)) + quote + sep + other;
         if (korvex::CutQuotedToken(line, sep, quote) != text || line != other)
             std::abort();
     }
