@@ -1,16 +1,18 @@
 // Any child output, cut into chunks where the input says: the text is the same however the
-// bytes were cut, keeps every line feed, holds no zero character and no broken surrogate pair.
+// bytes were cut, is valid UTF-8, keeps every line feed and holds no zero byte.
 #include "FuzzUtil.h"
 #include "exec/OutputDecoder.h"
+
+#include <QString>
 
 #include <cstdlib>
 
 namespace {
 
-QString DecodeWhole(QByteArrayView bytes)
+QByteArray DecodeWhole(QByteArrayView bytes)
 {
     korvex::OutputDecoder decoder;
-    QString out;
+    QByteArray out;
     decoder.decode(bytes, out);
     decoder.finish(out);
     return out;
@@ -26,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unsigned seed = data[0];
     const QByteArrayView bytes(reinterpret_cast<const char*>(data + 1),
                                static_cast<qsizetype>(size - 1));
-    const QString whole = DecodeWhole(bytes);
+    const QByteArray whole = DecodeWhole(bytes);
 
     korvex::OutputDecoder decoder;
-    QString chunked;
+    QByteArray chunked;
     for (qsizetype pos = 0; pos < bytes.size();) {
         seed = seed * 1103515245u + 12345u;
         const qsizetype length = std::min<qsizetype>(1 + (seed >> 16) % 16, bytes.size() - pos);
@@ -38,14 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     decoder.finish(chunked);
 
-    if (chunked != whole || whole.contains(QChar(u'\0')) || whole.count(u'\n') != bytes.count('\n'))
+    if (chunked != whole || whole.contains('\0') || whole.count('\n') != bytes.count('\n'))
         std::abort();
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        const QChar c = whole[i];
-        if (c.isHighSurrogate() && (i + 1 == whole.size() || !whole[i + 1].isLowSurrogate()))
-            std::abort();
-        if (c.isLowSurrogate() && (i == 0 || !whole[i - 1].isHighSurrogate()))
-            std::abort();
-    }
+    // Valid UTF-8 survives a trip through UTF-16 unchanged.
+    if (QString::fromUtf8(whole).toUtf8() != whole)
+        std::abort();
     return 0;
 }
