@@ -164,6 +164,9 @@ qsizetype DecodeRun(const unsigned char* p, qsizetype n, bool atEnd, char*& dst)
 
 void OutputDecoder::decode(QByteArrayView bytes, QByteArray& out)
 {
+    // An empty chunk decides nothing; its data pointer may be null, which memcpy must not get.
+    if (bytes.isEmpty())
+        return;
     const qsizetype start = out.size();
     // Every byte gives at most three bytes of UTF-8, so this is room for the whole chunk.
     out.resize(start + MaxGrowth * (m_pendingCount + bytes.size()));

@@ -2,11 +2,13 @@
 
 #include "exec/OutputDecoder.h"
 #include "i18n/Translate.h"
+#include "platform/ProcessTree.h"
 #include "text/ByteText.h"
 #include "text/StringUtils.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -33,13 +35,27 @@ constexpr qsizetype MaxReadPerWake = 256 * 1024;
 constexpr int PauseMilliseconds = 5;
 constexpr int LargePipe = 256 * 1024;
 constexpr int KillDelayMilliseconds = 2000;
+// Ending a run kills what the last look at /proc found; a process forked meanwhile is found by
+// the next look. After the KILL nothing of the run can fork any more, so a few looks suffice.
+constexpr int KillPasses = 4;
+
+// Every process of a run carries this variable; its value is unique to the run.
+const QString RunMarkerName = QStringLiteral("KORVEX_RUN");
+
+QByteArray NewRunMarker()
+{
+    static quint64 runs = 0;
+    return RunMarkerName.toUtf8() + '=' + QByteArray::number(::getpid()) + '.' +
+           QByteArray::number(++runs) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
 
 // The program and its arguments as the bytes the system is to get. QProcess passes arguments
 // as UTF-8, which would change a file name that is not valid UTF-8; a command holding such a
 // name is started from these bytes instead.
 class ByteCommand {
 public:
-    ByteCommand(const QString& program, const QStringList& arguments)
+    ByteCommand(const QString& program, const QStringList& arguments, const QByteArray& marker)
     {
         m_bytes.push_back(EncodeBytes(program));
         for (const QString& a : arguments)
@@ -47,6 +63,16 @@ public:
         for (QByteArray& b : m_bytes)
             m_argv.push_back(b.data());
         m_argv.push_back(nullptr);
+        // Our environment as it is, bytes and all, with the run's marker in place of any other.
+        const QByteArray markerName = marker.left(marker.indexOf('=') + 1);
+        for (char** e = environ; *e; ++e) {
+            if (!QByteArrayView(*e).startsWith(markerName))
+                m_environment.emplace_back(*e);
+        }
+        m_environment.push_back(marker);
+        for (QByteArray& e : m_environment)
+            m_envp.push_back(e.data());
+        m_envp.push_back(nullptr);
     }
 
     static bool needed(const QString& program, const QStringList& arguments)
@@ -57,11 +83,13 @@ public:
     }
 
     // Replaces the calling process; returns only when that failed.
-    void exec() const { ::execv(m_argv.front(), m_argv.data()); }
+    void exec() const { ::execve(m_argv.front(), m_argv.data(), m_envp.data()); }
 
 private:
     std::vector<QByteArray> m_bytes;
     std::vector<char*> m_argv;
+    std::vector<QByteArray> m_environment;
+    std::vector<char*> m_envp;
 };
 
 // The program to start, as an absolute path; empty with reason set when it cannot be run.
@@ -136,6 +164,7 @@ private:
     void finishStream(OutputStream stream);
     void flush();
     void signalGroup(int sig);
+    void killAll();
     void failLater(const QString& reason);
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void complete(const RunResult& result);
@@ -157,6 +186,7 @@ private:
     QTimer m_killTimer;
     QTimer m_resumeTimer;
     pid_t m_pid = 0;
+    QByteArray m_marker = NewRunMarker();
     bool m_ending = false;
     RunResult::Outcome m_endReason = RunResult::Outcome::Exited;
 };
@@ -198,15 +228,19 @@ void ScriptRunner::Run::begin()
     m_process.setArguments(m_request.command.arguments);
     if (!m_request.workingDir.isEmpty())
         m_process.setWorkingDirectory(m_request.workingDir);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(RunMarkerName, QString::fromUtf8(m_marker.mid(RunMarkerName.size() + 1)));
+    m_process.setProcessEnvironment(environment);
     m_process.setStandardInputFile(QProcess::nullDevice());
     // Replaced by our own pipe in the child; /dev/null spares QProcess a pipe of its own.
     m_process.setStandardOutputFile(QProcess::nullDevice());
     const int writeFd = m_writeFd;
     std::shared_ptr<const ByteCommand> bytes;
     if (ByteCommand::needed(program, m_request.command.arguments))
-        bytes = std::make_shared<const ByteCommand>(program, m_request.command.arguments);
+        bytes = std::make_shared<const ByteCommand>(program, m_request.command.arguments, m_marker);
     m_process.setChildProcessModifier([writeFd, bytes] {
-        // Own process group, so that ending the run reaches everything the script started.
+        // Own process group, so that ending the run reaches at once all that the script
+        // started; what leaves the group (setsid) is found by the run's marker.
         ::setpgid(0, 0);
         ::dup2(writeFd, STDOUT_FILENO);
         // Should this fail, QProcess's own start fails alike and reports why.
@@ -333,7 +367,17 @@ void ScriptRunner::Run::flush()
 void ScriptRunner::Run::signalGroup(int sig)
 {
     if (m_pid > 0)
-        ::kill(-m_pid, sig);
+        SignalRunProcesses(m_pid, m_marker, sig);
+}
+
+void ScriptRunner::Run::killAll()
+{
+    if (m_pid <= 0)
+        return;
+    for (int pass = 0; pass < KillPasses; ++pass) {
+        if (SignalRunProcesses(m_pid, m_marker, SIGKILL) == 0)
+            break;
+    }
 }
 
 void ScriptRunner::Run::endGroup(RunResult::Outcome reason)
@@ -373,7 +417,7 @@ void ScriptRunner::Run::processFinished(int exitCode, QProcess::ExitStatus statu
 
     RunResult result;
     if (m_ending) {
-        signalGroup(SIGKILL); // whatever ignored TERM
+        killAll(); // whatever ignored TERM
         result.outcome = m_endReason;
         result.timeLimitSeconds = m_request.timeLimitSeconds;
     } else {
@@ -397,7 +441,7 @@ void ScriptRunner::Run::complete(const RunResult& result)
 void ScriptRunner::Run::abandon()
 {
     m_process.disconnect(this);
-    signalGroup(SIGKILL);
+    killAll();
     m_process.waitForFinished(KillDelayMilliseconds);
 }
 

@@ -36,14 +36,15 @@ class ScriptRunner : public QObject {
     Q_OBJECT
 public:
     explicit ScriptRunner(QObject* parent = nullptr);
-    /// Ends a running child together with its process group.
+    /// Kills a running child together with every process of its run.
     ~ScriptRunner() override;
 
     /// Starts the command; false when a run is already going. A start that fails later
     /// (missing program or folder) reports through finished() with FailedToStart.
     bool start(const RunRequest& request);
 
-    /// Ends the running child's process group (TERM, KILL after 2 s); the run reports Stopped.
+    /// Ends the running child and every process it started, also those that left its process
+    /// group (TERM, KILL after 2 s or once the child has ended); the run reports Stopped.
     void stop();
 
     /// True from start() until finished() has been emitted.

@@ -274,6 +274,15 @@ void ExecutePage::startRun()
                     gettext("Application for selected script not found!"));
         return;
     }
+    const QString input = ui->lvFiles->filePath(position);
+    // A file deleted since it was chosen is named here, not left to whatever the interpreter
+    // says about it.
+    for (const QString& path : {script, input}) {
+        if (!path.isEmpty() && !IsExistingFile(path)) {
+            ErrorDialog(BottomRightPos(ui->bbApply), gettext("File not found: ") + path);
+            return;
+        }
+    }
     const ScriptApp& app = m_settings.ScriptApps[m_settings.SelApp];
     // Said plainly here, rather than as a failed start.
     if (const QString problem = InterpreterProblem(app); !problem.isEmpty()) {
@@ -283,8 +292,8 @@ void ExecutePage::startRun()
                                 "page."));
         return;
     }
-    const RunRequest request{BuildCommand(app, script, ui->lvFiles->filePath(position)),
-                             app.ScriptDir, m_settings.PipeSize, m_settings.WaitSeconds};
+    const RunRequest request{BuildCommand(app, script, input), app.ScriptDir, m_settings.PipeSize,
+                             m_settings.WaitSeconds};
     m_run->start(request);
 }
 

@@ -1,0 +1,22 @@
+// Any bytes as a .mo catalog: loading never reads outside the data, and what loads answers
+// look-ups of its own message ids.
+#include "FuzzUtil.h"
+#include "i18n/Catalog.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A copy of exactly size bytes, so that ASan sees any read past the end.
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    korvex::MoCatalog catalog;
+    const bool loaded = catalog.load(bytes);
+    if (!loaded && !catalog.isEmpty())
+        std::abort();
+    for (const QByteArray& id : catalog.messageIds()) {
+        if (catalog.translate(id).isNull())
+            std::abort();
+    }
+    (void)catalog.translate("File");
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "exec/ScriptRunner.h"
+#include "platform/ProcessTree.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <memory>
+
+using namespace korvex;
+
+namespace {
+
+// Every child of this test carries this variable, so /proc tells which processes came from it.
+const QByteArray TestTag =
+    "KORVEX_CLEANUP_TEST=" + QByteArray::number(QCoreApplication::applicationPid());
+
+QList<pid_t> ProcessesOfTheTest() { return FindRunProcesses(0, TestTag); }
+
+// Parent shell with two background children, a child that started its own session and forked
+// twice, and one that calls setsid and whose parent ends at once, so that it becomes init's:
+// seven processes once all have started.
+const QString Family = QStringLiteral("sleep 300 & sleep 300 & "
+                                      "setsid sh -c 'sleep 300 & sleep 300' & "
+                                      "sh -c 'setsid sleep 300 &'; "
+                                      "echo ready; wait");
+
+int Count(const QString& path, const QByteArray& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toInt();
+    }
+    return -1;
+}
+
+struct Usage {
+    int fds = 0;
+    int threads = 0;
+    int rssKiB = 0;
+};
+
+Usage CurrentUsage()
+{
+    Usage u;
+    u.fds = static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    u.threads = Count(QStringLiteral("/proc/self/status"), "Threads:");
+    u.rssKiB = Count(QStringLiteral("/proc/self/status"), "VmRSS:");
+    return u;
+}
+
+int EnvironmentCount(const char* name, int fallback)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(name, &ok);
+    return ok && n > 0 ? n : fallback;
+}
+
+} // namespace
+
+class TestRunCleanup : public QObject {
+    Q_OBJECT
+
+    enum class End { Stop, TimeLimit, DestroyRunner };
+
+    // Starts the family, waits until all of it runs, ends the run the given way and checks
+    // that the outcome is reported and no process of the run is left.
+    void endFamily(End end)
+    {
+        auto runner = std::make_unique<ScriptRunner>();
+        QString out;
+        int finished = 0;
+        RunResult result;
+        connect(runner.get(), &ScriptRunner::output, this,
+                [&out](const QString& text, OutputStream) { out += text; });
+        connect(runner.get(), &ScriptRunner::finished, this, [&](const RunResult& r) {
+            result = r;
+            ++finished;
+        });
+        RunRequest request;
+        request.command = {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Family}};
+        request.timeLimitSeconds = end == End::TimeLimit ? 1 : 60;
+        QVERIFY(runner->start(request));
+        QTRY_COMPARE(out, QStringLiteral("ready\n"));
+        QTRY_VERIFY(ProcessesOfTheTest().size() >= 7);
+        switch (end) {
+        case End::Stop:
+            runner->stop();
+            break;
+        case End::TimeLimit:
+            break;
+        case End::DestroyRunner:
+            runner.reset();
+            QCOMPARE(ProcessesOfTheTest(), QList<pid_t>());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 10000);
+        QCOMPARE(result.outcome,
+                 end == End::Stop ? RunResult::Outcome::Stopped : RunResult::Outcome::TimedOut);
+        QTRY_COMPARE(ProcessesOfTheTest(), QList<pid_t>());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const qsizetype eq = TestTag.indexOf('=');
+        qputenv(TestTag.left(eq).constData(), TestTag.mid(eq + 1));
+        QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("setsid")).isEmpty());
+        QCOMPARE(ProcessesOfTheTest(), QList<pid_t>());
+    }
+
+    void cleanup()
+    {
+        // A failed check must not leave its sleeps to the next one.
+        SignalRunProcesses(0, TestTag, SIGKILL);
+    }
+
+    void endsEveryProcessOfTheRun_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::newRow("stop") << int(End::Stop);
+        QTest::newRow("time limit") << int(End::TimeLimit);
+        QTest::newRow("program closing") << int(End::DestroyRunner);
+    }
+
+    void endsEveryProcessOfTheRun()
+    {
+        QFETCH(int, end);
+        endFamily(End(end));
+    }
+
+    // A process that ignores TERM and left the group is ended by the KILL that follows.
+    void killsWhatIgnoresTerm()
+    {
+        ScriptRunner runner;
+        int finished = 0;
+        QString out;
+        connect(&runner, &ScriptRunner::output, this,
+                [&out](const QString& text, OutputStream) { out += text; });
+        connect(&runner, &ScriptRunner::finished, this, [&finished] { ++finished; });
+        RunRequest request;
+        request.command = {
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("setsid sh -c \"trap '' TERM; while :; do sleep 1; done\" & "
+                            "trap '' TERM; echo ready; while :; do sleep 1; done")}};
+        QVERIFY(runner.start(request));
+        QTRY_COMPARE(out, QStringLiteral("ready\n"));
+        QTRY_VERIFY(ProcessesOfTheTest().size() >= 2);
+        runner.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 10000);
+        QTRY_COMPARE(ProcessesOfTheTest(), QList<pid_t>());
+    }
+
+    // Runs back to back, each stopped or ended by the time limit: none leaves a process.
+    // KORVEX_ORPHAN_RUNS sets the number (default 6; the long test runs 100).
+    void noOrphansOverManyRuns()
+    {
+        const int runs = EnvironmentCount("KORVEX_ORPHAN_RUNS", 6);
+        int orphans = 0;
+        for (int i = 0; i < runs; ++i) {
+            endFamily(i % 2 == 0 ? End::Stop : End::TimeLimit);
+            if (QTest::currentTestFailed())
+                return;
+            orphans += static_cast<int>(ProcessesOfTheTest().size());
+        }
+        qInfo("%d runs, %d processes left", runs, orphans);
+        QCOMPARE(orphans, 0);
+    }
+
+    // Runs back to back, every second one stopped while its output streams: open files,
+    // threads and memory come back to where they were after the first runs. Tolerance: no
+    // file descriptor and no thread more; resident memory at most 8 MiB above (allocator
+    // caches, the decoder's and batch's grown buffers). KORVEX_LOAD_RUNS sets the number
+    // (default 60; the long test runs 500).
+    void nothingGrowsOverManyRuns()
+    {
+        const int runs = EnvironmentCount("KORVEX_LOAD_RUNS", 60);
+        const int warmUp = std::min(20, runs / 3);
+        ScriptRunner runner;
+        int finished = 0;
+        qsizetype received = 0;
+        connect(&runner, &ScriptRunner::output, this,
+                [&received](const QString& text, OutputStream) { received += text.size(); });
+        connect(&runner, &ScriptRunner::finished, this, [&finished] { ++finished; });
+        Usage base;
+        for (int i = 0; i < runs; ++i) {
+            if (i == warmUp)
+                base = CurrentUsage();
+            const bool stopped = i % 2 == 1;
+            RunRequest request;
+            request.command = {QStringLiteral("/bin/sh"),
+                               {QStringLiteral("-c"),
+                                stopped ? QStringLiteral("yes 'a line of output that keeps coming'")
+                                        : QStringLiteral("seq 1 20000; echo error >&2")}};
+            received = 0;
+            QVERIFY(runner.start(request));
+            if (stopped) {
+                QTRY_VERIFY(received > 0);
+                runner.stop();
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(finished, i + 1, 10000);
+            if (!stopped)
+                QCOMPARE(received, qsizetype(108894 + 6));
+        }
+        QTRY_COMPARE(ProcessesOfTheTest(), QList<pid_t>());
+        // Deferred deletions of the finished runs first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Usage end = CurrentUsage();
+        qInfo("%d runs: fds %d -> %d, threads %d -> %d, resident %d -> %d KiB", runs, base.fds,
+              end.fds, base.threads, end.threads, base.rssKiB, end.rssKiB);
+        QVERIFY(end.fds <= base.fds);
+        QVERIFY(end.threads <= base.threads);
+        QVERIFY(end.rssKiB <= base.rssKiB + 8 * 1024);
+    }
+};
+
+KORVEX_TEST_MAIN(TestRunCleanup)
+#include "tst_runcleanup.moc"
