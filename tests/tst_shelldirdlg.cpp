@@ -412,9 +412,10 @@ void TestShellDirDlg::showFilesWidensWindow()
         QVERIFY(panel->isVisible());
         QVERIFY(d->width() > narrow + panel->width() / 2);
         auto* list = d->findChild<QTreeView*>("ShellListView");
-        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
-        QCOMPARE(list->model()->index(0, 0, list->rootIndex()).data().toString(),
-                 QStringLiteral("listed.txt"));
+        // The file model fills the new root in the background: wait for its row, not a count.
+        QTRY_COMPARE(list->model()->index(0, 0, list->rootIndex()).data().toString(),
+                     QStringLiteral("listed.txt"));
+        QCOMPARE(list->model()->rowCount(list->rootIndex()), 1);
         QTest::mouseClick(files, Qt::LeftButton, {}, QPoint(8, files->height() / 2));
         QVERIFY(!panel->isVisible());
         QCOMPARE(d->width(), narrow);
