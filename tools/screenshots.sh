@@ -11,30 +11,21 @@ docs=$root/docs
 
 source "$root/tools/install-deps.sh"
 korvex_install_packages xvfb xdotool imagemagick xclip
-[ -x "$program" ] || { echo "No program at $program: build it first (./run.sh or cmake --build)." >&2; exit 1; }
+if [ ! -x "$program" ]; then
+  echo "No program at $program: build it first (./run.sh or cmake --build)." >&2
+  exit 1
+fi
 mkdir -p "$docs"
 
+source "$root/tools/xdrive.sh"
 work=$(mktemp -d)
-xserver=
-korvex=
-finish() {
-  [ -n "$korvex" ] && kill "$korvex" 2>/dev/null && wait "$korvex" 2>/dev/null
-  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-
-# A private X server on a free display; -displayfd tells which one it took.
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xserver=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+trap 'xdrive_stop; rm -rf "$work"' EXIT
+xdrive_start_x
 
 # The home of a user who has registered awk, Perl and Python and listed a few files.
 make_home() {
   local home=$1
-  mkdir -p "$home/.config" "$home/run" "$home/Documents/letters" "$home/scripts"
-  chmod 700 "$home/run"
+  mkdir -p "$home/.config" "$home/Documents/letters" "$home/scripts"
   cp "$root"/data/samples/* "$home/scripts/"
   cat >"$home/Documents/notes.txt" <<'EOF'
 The quick brown fox jumps over the lazy dog.
@@ -88,20 +79,6 @@ File002=$home/Documents/letters/payments.txt
 EOF
 }
 
-# Sends keys to whichever window of the program has the input focus.
-keys() { xdotool key --delay 60 "$@"; }
-
-# Waits until the output pane, copied with Ctrl+C, holds the given text.
-wait_for_output() {
-  for _ in $(seq 100); do
-    keys ctrl+c
-    xclip -o -selection clipboard 2>/dev/null | grep -qF "$1" && return 0
-    sleep 0.1
-  done
-  echo "The output never showed \"$1\"." >&2
-  return 1
-}
-
 shoot() {
   sleep 0.5
   import -window "$1" -strip -define png:exclude-chunk=date,time "$docs/$2"
@@ -112,42 +89,24 @@ picture_set() {
   local lang=$1 done_text=$2
   local home=$work/home-$lang
   make_home "$home"
-  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
-    XDG_RUNTIME_DIR=$home/run LANG=C.UTF-8 LANGUAGE= "$program" "-lang:$lang" &
-  korvex=$!
-  local window
-  window=$(xdotool search --sync --onlyvisible --pid "$korvex" --name '^Korvex' | head -1)
-  xdotool windowfocus --sync "$window"
+  xdrive_start "$home" "$program" "-lang:$lang"
 
-  # Execute page: add a file through the file dialog (F3), which selects it, then Apply (F9).
-  local before
-  before=$(xdotool search --onlyvisible --pid "$korvex" '' | wc -l)
-  keys F3
-  for _ in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --pid "$korvex" '' | wc -l)" -gt "$before" ] && break
-    sleep 0.1
-  done
-  sleep 0.5
-  xdotool type --delay 20 "$home/Documents/notes.txt"
-  keys Return
-  xdotool windowfocus --sync "$window"
-  keys F9
-  wait_for_output "$done_text"
-  shoot "$window" "execute-$lang.png"
+  # Execute page: a file added through the file dialog is selected; Apply (F9) runs the script.
+  xdrive_add_file "$home/Documents/notes.txt"
+  xdrive_keys F9
+  xdrive_wait_for_output "$done_text"
+  shoot "$xdrive_window" "execute-$lang.png"
 
   # Editor page with the selected script (Ctrl+E); Escape leaves it unchanged.
-  keys ctrl+e
-  shoot "$window" "editor-$lang.png"
-  keys Escape
+  xdrive_keys ctrl+e
+  shoot "$xdrive_window" "editor-$lang.png"
+  xdrive_keys Escape
 
   # Settings page (Ctrl+S).
   sleep 0.3
-  keys ctrl+s
-  shoot "$window" "settings-$lang.png"
-
-  kill "$korvex"
-  wait "$korvex" || true
-  korvex=
+  xdrive_keys ctrl+s
+  shoot "$xdrive_window" "settings-$lang.png"
+  xdrive_quit
 }
 
 picture_set en "Script was successfully processed!"
