@@ -43,7 +43,7 @@ Width=760
 Height=560
 BufferSize=16384
 DocRoot=$home/Documents
-Editor=/usr/bin/editor
+Editor=$(command -v editor || command -v cat)
 TabWidth=4
 [App00]
 Name=AWK
