@@ -10,7 +10,7 @@ program=$build/korvex
 docs=$root/docs
 
 source "$root/tools/install-deps.sh"
-korvex_install_packages xvfb xdotool imagemagick xclip
+korvex_install_packages xvfb xdotool imagemagick xclip perl python3
 if [ ! -x "$program" ]; then
   echo "No program at $program: build it first (./run.sh or cmake --build)." >&2
   exit 1
@@ -19,12 +19,15 @@ mkdir -p "$docs"
 
 source "$root/tools/xdrive.sh"
 work=$(mktemp -d)
-trap 'xdrive_stop; rm -rf "$work"' EXIT
+# The pictures show the home's paths, so it has the same name on every run.
+home=${TMPDIR:-/tmp}/korvex-pictures
+trap 'xdrive_stop; rm -rf "$work" "$home"' EXIT
 xdrive_start_x
 
-# The home of a user who has registered awk, Perl and Python and listed a few files.
+# A fresh home of a user who has registered awk, Perl and Python and listed a few files, all
+# dated alike, so that a run repeated without a change of the windows gives the same pictures.
 make_home() {
-  local home=$1
+  rm -rf "$home"
   mkdir -p "$home/.config" "$home/Documents/letters" "$home/scripts"
   cp "$root"/data/samples/* "$home/scripts/"
   cat >"$home/Documents/notes.txt" <<'EOF'
@@ -34,6 +37,7 @@ A fox, a dog and a cat share the yard, and the cat watches the fox.
 EOF
   printf 'item,price\npaper,4.50\nink,12.00\npens,3.20\n' >"$home/Documents/prices.csv"
   printf 'Smith;Anna;03.02.2026;120.50\n' >"$home/Documents/letters/payments.txt"
+  find "$home" -exec touch -h -d "2026-03-14 09:30" {} +
   cat >"$home/.config/korvex.ini" <<EOF
 [Config]
 AppCount=3
@@ -47,21 +51,21 @@ Editor=$(command -v editor || command -v cat)
 TabWidth=4
 [App00]
 Name=AWK
-Path=$(command -v gawk)
+Path=/usr/bin/gawk
 FileFilter=awk
 DefaultExt=awk
 CommandLine=-f %scriptfile% %inputfile%
 ScriptPath=$home/scripts
 [App01]
 Name=Perl
-Path=$(command -v perl)
+Path=/usr/bin/perl
 FileFilter=pl,pm
 DefaultExt=pl
 CommandLine=%scriptfile% %inputfile%
 ScriptPath=$home/scripts
 [App02]
 Name=Python
-Path=$(command -v python3)
+Path=/usr/bin/python3
 FileFilter=py
 DefaultExt=py
 CommandLine=%scriptfile% %inputfile%
@@ -87,8 +91,7 @@ shoot() {
 
 picture_set() {
   local lang=$1 done_text=$2
-  local home=$work/home-$lang
-  make_home "$home"
+  make_home
   xdrive_start "$home" "$program" "-lang:$lang"
 
   # Execute page: a file added through the file dialog is selected; Apply (F9) runs the script.
@@ -97,15 +100,15 @@ picture_set() {
   xdrive_wait_for_output "$done_text"
   shoot "$xdrive_window" "execute-$lang.png"
 
-  # Editor page with the selected script (Ctrl+E); Escape leaves it unchanged.
-  xdrive_keys ctrl+e
-  shoot "$xdrive_window" "editor-$lang.png"
-  xdrive_keys Escape
-
-  # Settings page (Ctrl+S).
-  sleep 0.3
+  # Settings page (Ctrl+S); OK (Enter) goes back.
   xdrive_keys ctrl+s
   shoot "$xdrive_window" "settings-$lang.png"
+  xdrive_keys Return
+
+  # Editor page with the selected script (Ctrl+E).
+  sleep 0.3
+  xdrive_keys ctrl+e
+  shoot "$xdrive_window" "editor-$lang.png"
   xdrive_quit
 }
 
