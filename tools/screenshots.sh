@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from the real program: starts the built korvex under a private
+# X server with a throw-away home and sample settings, drives it with xdotool to each state
+# the README shows and writes docs/<page>-<language>.png, in English and German.
+# Usage: tools/screenshots.sh [BUILD_DIR]        (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+program=$build/korvex
+docs=$root/docs
+
+source "$root/tools/install-deps.sh"
+korvex_install_packages xvfb xdotool imagemagick xclip perl python3
+if [ ! -x "$program" ]; then
+  echo "No program at $program: build it first (./run.sh or cmake --build)." >&2
+  exit 1
+fi
+mkdir -p "$docs"
+
+source "$root/tools/xdrive.sh"
+work=$(mktemp -d)
+# The pictures show the home's paths, so it has the same name on every run.
+home=${TMPDIR:-/tmp}/korvex-pictures
+trap 'xdrive_stop; rm -rf "$work" "$home"' EXIT
+xdrive_start_x
+
+# A fresh home of a user who has registered awk, Perl and Python and listed a few files, all
+# dated alike, so that a run repeated without a change of the windows gives the same pictures.
+make_home() {
+  rm -rf "$home"
+  mkdir -p "$home/.config" "$home/Documents/letters" "$home/scripts"
+  cp "$root"/data/samples/* "$home/scripts/"
+  cat >"$home/Documents/notes.txt" <<'EOF'
+The quick brown fox jumps over the lazy dog.
+The dog sleeps; the fox runs on.
+A fox, a dog and a cat share the yard, and the cat watches the fox.
+EOF
+  printf 'item,price\npaper,4.50\nink,12.00\npens,3.20\n' >"$home/Documents/prices.csv"
+  printf 'Smith;Anna;03.02.2026;120.50\n' >"$home/Documents/letters/payments.txt"
+  find "$home" -exec touch -h -d "2026-03-14 09:30" {} +
+  cat >"$home/.config/korvex.ini" <<EOF
+[Config]
+AppCount=3
+Left=0
+Top=0
+Width=760
+Height=560
+BufferSize=16384
+DocRoot=$home/Documents
+Editor=$(command -v editor || command -v cat)
+TabWidth=4
+[App00]
+Name=AWK
+Path=/usr/bin/gawk
+FileFilter=awk
+DefaultExt=awk
+CommandLine=-f %scriptfile% %inputfile%
+ScriptPath=$home/scripts
+[App01]
+Name=Perl
+Path=/usr/bin/perl
+FileFilter=pl,pm
+DefaultExt=pl
+CommandLine=%scriptfile% %inputfile%
+ScriptPath=$home/scripts
+[App02]
+Name=Python
+Path=/usr/bin/python3
+FileFilter=py
+DefaultExt=py
+CommandLine=%scriptfile% %inputfile%
+ScriptPath=$home/scripts
+[Scripts]
+Count=3
+Index=0
+File000=$home/scripts/word-count.awk
+File001=$home/scripts/iso-dates.pl
+File002=$home/scripts/csv-table.py
+[Files]
+Count=2
+File001=$home/Documents/prices.csv
+File002=$home/Documents/letters/payments.txt
+EOF
+}
+
+shoot() {
+  sleep 0.5
+  import -window "$1" -strip -define png:exclude-chunk=date,time "$docs/$2"
+  echo "wrote docs/$2"
+}
+
+picture_set() {
+  local lang=$1 done_text=$2
+  make_home
+  xdrive_start "$home" "$program" "-lang:$lang"
+
+  # Execute page: a file added through the file dialog is selected; Apply (F9) runs the script.
+  xdrive_add_file "$home/Documents/notes.txt"
+  xdrive_keys F9
+  xdrive_wait_for_output "$done_text"
+  shoot "$xdrive_window" "execute-$lang.png"
+
+  # Settings page (Ctrl+S); OK (Enter) goes back.
+  xdrive_keys ctrl+s
+  shoot "$xdrive_window" "settings-$lang.png"
+  xdrive_keys Return
+
+  # Editor page with the selected script (Ctrl+E).
+  sleep 0.3
+  xdrive_keys ctrl+e
+  shoot "$xdrive_window" "editor-$lang.png"
+  xdrive_quit
+}
+
+picture_set en "Script was successfully processed!"
+picture_set de "Das Skript wurde erfolgreich ausgeführt!"
