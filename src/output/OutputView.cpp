@@ -24,6 +24,8 @@ namespace {
 
 // New output is shown at most once per frame.
 constexpr int FrameMilliseconds = 16;
+// Text kept off the left border, as in any text field.
+constexpr int TextIndent = 4;
 // Lines longer than this are decoded only around the part in view; in them a byte counts as
 // a column, so that no position needs the whole line.
 constexpr qint64 LongLine = 64 * 1024;
@@ -236,7 +238,7 @@ void OutputView::updateScrollBars()
     vertical->setValue(int(std::min(m_top, last) / m_lineScale));
     m_top = std::min(m_top, last);
     const qint64 columns = std::max(m_store.longestLine(), m_widest);
-    const qint64 width = columns * m_charWidth + m_charWidth - viewport()->width();
+    const qint64 width = columns * m_charWidth + m_charWidth + TextIndent - viewport()->width();
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, int(std::clamp<qint64>(width, 0, INT_MAX)));
     horizontal->setPageStep(viewport()->width());
@@ -368,7 +370,7 @@ qint64 OutputView::previousPosition(qint64 position) const
 QPoint OutputView::pointOf(qint64 position) const
 {
     const qint64 line = m_store.lineOf(position);
-    const qint64 x = columnOf(position) * m_charWidth - horizontalScrollBar()->value();
+    const qint64 x = columnOf(position) * m_charWidth - horizontalScrollBar()->value() + TextIndent;
     const qint64 y = (line - m_top) * m_lineHeight;
     return {int(std::clamp<qint64>(x, INT_MIN / 2, INT_MAX / 2)),
             int(std::clamp<qint64>(y, INT_MIN / 2, INT_MAX / 2))};
@@ -378,7 +380,7 @@ qint64 OutputView::positionAt(const QPoint& point) const
 {
     const qint64 row = point.y() < 0 ? -1 : point.y() / m_lineHeight;
     const qint64 line = std::clamp<qint64>(m_top + row, 0, m_store.lineCount() - 1);
-    const qint64 x = std::max<qint64>(point.x() + horizontalScrollBar()->value(), 0);
+    const qint64 x = std::max<qint64>(point.x() - TextIndent + horizontalScrollBar()->value(), 0);
     const qint64 column = x / m_charWidth;
     const Layout layout = layoutLine(line, column - 1, column + 1);
     const qsizetype at = layout.charAtColumn(column);
@@ -412,7 +414,8 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
     m_widest = std::max(m_widest, layout.chars.last().column);
     const int scrollX = horizontalScrollBar()->value();
     const auto xOf = [&](qint64 column) {
-        return int(std::clamp<qint64>(column * m_charWidth - scrollX, -m_charWidth, INT_MAX / 2));
+        return int(std::clamp<qint64>(column * m_charWidth - scrollX + TextIndent, -m_charWidth,
+                                      INT_MAX / 2));
     };
     const qsizetype first = layout.charAtColumn(firstColumn);
     const qsizetype last = std::min<qsizetype>(layout.charAtColumn(firstColumn + columns) + 1,
