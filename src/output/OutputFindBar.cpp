@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace korvex {
 
@@ -31,8 +32,14 @@ OutputFindBar::OutputFindBar(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    auto* layout = new QHBoxLayout(this);
+    // Options on a row of their own, so that longer captions (German) never squeeze the text.
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    auto* findRow = new QHBoxLayout;
+    auto* optionRow = new QHBoxLayout;
+    layout->addLayout(findRow);
+    layout->addLayout(optionRow);
     auto* label = new QLabel(gettext("Find:"), this);
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("edFindText"));
@@ -55,9 +62,13 @@ OutputFindBar::OutputFindBar(QWidget* parent) : QFrame(parent)
     close->setAutoRaise(true);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("laFindCount"));
-    for (QWidget* w : std::initializer_list<QWidget*>{label, m_text, m_case, m_word, m_regex,
-                                                      previous, next, m_count, close})
-        layout->addWidget(w);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{label, m_text, previous, next, m_count, close})
+        findRow->addWidget(w);
+    findRow->setStretchFactor(m_text, 1);
+    for (QCheckBox* box : {m_case, m_word, m_regex})
+        optionRow->addWidget(box);
+    optionRow->addStretch(1);
     for (QCheckBox* box : {m_case, m_word, m_regex})
         connect(box, &QCheckBox::toggled, this, &OutputFindBar::queryChanged);
     connect(m_text, &QLineEdit::textChanged, this, &OutputFindBar::queryChanged);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <QStyleHints>
 
 #include <climits>
+#include <cmath>
 
 namespace korvex {
 
@@ -94,11 +96,15 @@ OutputView::OutputView(QWidget* parent)
     }();
     Q_UNUSED(accessible);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Runs of text are drawn whole, while selection, matches and the caret sit on a grid of
+    // whole pixels: spacing the letters out to the grid keeps both together on long lines.
+    const qreal advance = QFontMetricsF(fixed).horizontalAdvance(u'x');
+    m_charWidth = std::max(int(std::ceil(advance)), 1);
+    fixed.setLetterSpacing(QFont::AbsoluteSpacing, m_charWidth - advance);
     setFont(fixed);
     viewport()->setFont(fixed);
     const QFontMetrics metrics(fixed);
     m_lineHeight = std::max(metrics.lineSpacing(), 1);
-    m_charWidth = std::max(metrics.horizontalAdvance(u'x'), 1);
     m_ascent = metrics.ascent();
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
