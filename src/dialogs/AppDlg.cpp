@@ -11,10 +11,6 @@
 #include "widgets/TranslateComponent.h"
 #include "widgets/WindowKeyFilter.h"
 
-#include <QApplication>
-#include <QScreen>
-#include <QStyle>
-
 namespace korvex {
 
 namespace {
@@ -174,17 +170,6 @@ void AppDialog::showEvent(QShowEvent* event)
     place();
 }
 
-void AppDialog::place()
-{
-    const QSize size = frameGeometry().size();
-    if (m_pos.x() >= 0 && m_pos.y() >= 0) {
-        move(FitToWorkArea(m_pos, size));
-        return;
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->availableGeometry())
-                .topLeft());
-}
+void AppDialog::place() { move(PlacedPos(m_pos, frameGeometry().size())); }
 
 } // namespace korvex

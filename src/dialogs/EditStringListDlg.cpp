@@ -7,9 +7,7 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QShortcut>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -118,20 +116,7 @@ void EditStringListDialog::showEvent(QShowEvent* event)
     place();
 }
 
-void EditStringListDialog::place()
-{
-    const QSize size = frameGeometry().size();
-    if (m_pos.x() >= 0 && m_pos.y() >= 0) {
-        move(FitToWorkArea(m_pos, size));
-        return;
-    }
-    const QWidget* active = QApplication::activeWindow();
-    const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->availableGeometry())
-                .topLeft());
-}
+void EditStringListDialog::place() { move(PlacedPos(m_pos, frameGeometry().size())); }
 
 void EditStringListDialog::exchangeWithSelected(int p, int neighbour)
 {

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -185,12 +184,7 @@ void SelectDialog::showEvent(QShowEvent* event)
         move(FitToWorkArea(m_pos, size));
         return;
     }
-    const QWidget* active = QApplication::activeWindow();
-    const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->availableGeometry())
-                .topLeft());
+    move(CenteredPos(size));
 }
 
 int ChoiceDialog(const QString& aTitle, const QString& aCaption, MsgDlgType dlgType,

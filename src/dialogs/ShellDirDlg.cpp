@@ -14,14 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
-#include <QScreen>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
-#include <QStyle>
 
 namespace korvex {
 
@@ -234,10 +231,7 @@ void ShellDirDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                                     screen->availableGeometry())
-                     .topLeft());
+        move(CenteredPos(frameGeometry().size()));
     }
     FitFormToWorkArea(this);
     ui->spbHome->setVisible(!m_defaultDir.isEmpty());

@@ -120,6 +120,20 @@ QString IntToBinStr(quint32 value, int digits, int groupSize)
     return GroupChars(PadLeftChar(UnsignedDigits(value, 1), u'0', digits), groupSize);
 }
 
+namespace {
+
+// The parser's value; a text it refuses throws ConvertError with message naming the text.
+qint64 ParsedOrThrown(const QString& text, bool (*parse)(const QString&, qint64&),
+                      const QString& message)
+{
+    qint64 value = 0;
+    if (!parse(text, value))
+        throw ConvertError(FormatText(message, {text}));
+    return value;
+}
+
+} // namespace
+
 bool TryHexToInt64(const QString& text, qint64& value)
 {
     return TryRadixToInt64(text, u'$', 16, Overflow::Fails, value);
@@ -127,10 +141,7 @@ bool TryHexToInt64(const QString& text, qint64& value)
 
 qint64 HexToInt64(const QString& text)
 {
-    qint64 v = 0;
-    if (!TryHexToInt64(text, v))
-        throw ConvertError(FormatText(ResourceString("%s is not a valid hex value"), {text}));
-    return v;
+    return ParsedOrThrown(text, TryHexToInt64, ResourceString("%s is not a valid hex value"));
 }
 
 bool TryOctToInt64(const QString& text, qint64& value)
@@ -140,10 +151,7 @@ bool TryOctToInt64(const QString& text, qint64& value)
 
 qint64 OctToInt64(const QString& text)
 {
-    qint64 v = 0;
-    if (!TryOctToInt64(text, v))
-        throw ConvertError(FormatText(ResourceString("%s is not a valid octal value"), {text}));
-    return v;
+    return ParsedOrThrown(text, TryOctToInt64, ResourceString("%s is not a valid octal value"));
 }
 
 bool TryBinToInt64(const QString& text, qint64& value)
@@ -153,10 +161,7 @@ bool TryBinToInt64(const QString& text, qint64& value)
 
 qint64 BinToInt64(const QString& text)
 {
-    qint64 v = 0;
-    if (!TryBinToInt64(text, v))
-        throw ConvertError(FormatText(ResourceString("%s is not a valid binary value"), {text}));
-    return v;
+    return ParsedOrThrown(text, TryBinToInt64, ResourceString("%s is not a valid binary value"));
 }
 
 } // namespace korvex

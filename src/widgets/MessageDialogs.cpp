@@ -280,6 +280,11 @@ QPoint CenteredPos(QSize size)
         .topLeft();
 }
 
+QPoint PlacedPos(QPoint topLeft, QSize size)
+{
+    return topLeft.x() >= 0 && topLeft.y() >= 0 ? FitToWorkArea(topLeft, size) : CenteredPos(size);
+}
+
 QPoint FitToWorkArea(QPoint topLeft, QSize size)
 {
     const QScreen* screen = ScreenNearest(topLeft);

@@ -65,6 +65,10 @@ QPoint FitToWorkArea(QPoint topLeft, QSize size);
 /// window's screen.
 QPoint CenteredPos(QSize size);
 
+/// Where a dialog of the given size goes: at topLeft, kept in the work area, or centred as
+/// CenteredPos when a coordinate of topLeft is negative.
+QPoint PlacedPos(QPoint topLeft, QSize size);
+
 /// Moves the top-level form so that its frame lies inside the nearest work area.
 void FitFormToWorkArea(QWidget* form);
 
