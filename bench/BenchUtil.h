@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -56,5 +57,9 @@ private:
     qint64 m_lastNs = 0;
     qint64 m_worstNs = 0;
 };
+
+/// The environment of a launched program: its own home below home, the paint log on, and the
+/// offscreen platform, or X on display when one is given.
+QProcessEnvironment ProgramEnvironment(const QString& home, const QString& display);
 
 } // namespace korvex::bench

@@ -1,5 +1,7 @@
 #include "FirstPaint.h"
 
+#include "BenchUtil.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,23 +15,6 @@ constexpr int PaintTimeoutMs = 10000;
 
 // Qt logs the first flush of a top-level window's backing store to the screen with this text.
 const QByteArray FlushMark = "Flushing top level";
-
-QProcessEnvironment ProgramEnvironment(const QString& home, const QString& display)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-    if (display.isEmpty()) {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    } else {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), display);
-    }
-    return env;
-}
 
 // One launch; -1 when no paint was seen in time.
 double OneFirstPaint(const QString& program, const QProcessEnvironment& env)

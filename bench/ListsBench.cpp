@@ -99,18 +99,6 @@ void WriteSettings(const QString& home, const QString& docRoot, const QStringLis
         Print(QStringLiteral("cannot write the settings file"));
 }
 
-QProcessEnvironment ProgramEnvironment(const QString& home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-
 // CPU time (user and system) of a running process, in milliseconds.
 double ProcessCpuMs(qint64 pid)
 {
@@ -139,7 +127,7 @@ Launch LaunchAndClose(const QString& program, const QString& home)
 {
     Launch launch;
     QProcess process;
-    process.setProcessEnvironment(ProgramEnvironment(home));
+    process.setProcessEnvironment(ProgramEnvironment(home, {}));
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
