@@ -3,6 +3,7 @@
 #include "mainwin/ExecutePage.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
+#include "mainwin/RunControl.h"
 #include "mainwin/ScriptPicker.h"
 #include "output/OutputView.h"
 #include "platform/ProgramPaths.h"
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -434,6 +436,36 @@ private Q_SLOTS:
         QTRY_VERIFY(page.pane->text().contains(lines.last()));
         QCOMPARE(page.pane->text().split(u'\n', Qt::SkipEmptyParts), lines);
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+    }
+
+    // What a finished run hands on for the results table and the record of runs.
+    void runSummaryNamesWhatRanAndCountsBothStreams()
+    {
+        const QString script = file(QStringLiteral("scripts/sum.awk"),
+                                    "{ print \"out: \" $0 } END { print \"fehlgeschlagen ü\" "
+                                    "> \"/dev/stderr\"; exit 3 }\n");
+        const QString input = file(QStringLiteral("files/in put.txt"), "one\ntwo\n");
+        writeSettings({script}, 0, {input});
+        auto form = start();
+        Page page(*form);
+        auto* run = form->findChild<RunControl*>();
+        QSignalSpy finished(run, &RunControl::runFinished);
+        page.files->selectPosition(1);
+        const QDateTime before = QDateTime::currentDateTime();
+        page.press(Qt::Key_F9);
+        QTRY_COMPARE(finished.size(), 1);
+        const auto summary = finished.first().first().value<RunSummary>();
+        QCOMPARE(summary.application, DefaultApp().Name);
+        QCOMPARE(summary.script, script);
+        QCOMPARE(summary.input, input);
+        QCOMPARE(summary.command.program, DefaultApp().Path);
+        QVERIFY(summary.command.arguments.contains(input));
+        QCOMPARE(summary.result.outcome, RunResult::Outcome::Exited);
+        QCOMPARE(summary.result.exitCode, 3);
+        QCOMPARE(summary.outputBytes, qint64(sizeof("out: one\nout: two\n") - 1));
+        QCOMPARE(summary.errorBytes, qint64(QByteArray("fehlgeschlagen ü\n").size()));
+        QVERIFY(summary.started >= before.addMSecs(-1000));
+        QVERIFY(summary.elapsedMs >= 0);
     }
 
     void stopWhileRunningNeverStartsASecondRun()

@@ -294,7 +294,11 @@ void ExecutePage::startRun()
     }
     const RunRequest request{BuildCommand(app, script, input), app.ScriptDir, m_settings.PipeSize,
                              m_settings.WaitSeconds};
-    m_run->start(request);
+    RunSummary summary;
+    summary.application = app.Name;
+    summary.script = script;
+    summary.input = input;
+    m_run->start(request, summary);
 }
 
 void ExecutePage::onLoadScript()

@@ -35,13 +35,17 @@ void RunControl::createRunner()
 {
     m_runner = std::make_unique<ScriptRunner>();
     connect(m_runner.get(), &ScriptRunner::output, m_pane, &OutputView::appendOutput);
+    connect(m_runner.get(), &ScriptRunner::output, this, &RunControl::countOutput);
     connect(m_runner.get(), &ScriptRunner::finished, this, &RunControl::finished);
 }
 
 bool RunControl::isRunning() const { return m_runner->isRunning(); }
 
-void RunControl::start(const RunRequest& request)
+void RunControl::start(const RunRequest& request, const RunSummary& summary)
 {
+    m_summary = summary;
+    m_summary.started = QDateTime::currentDateTime();
+    m_summary.command = request.command;
     // Shown before the start, as a start that fails may report at once.
     showRunning(true);
     if (!m_runner->start(request))
@@ -58,8 +62,15 @@ void RunControl::end()
     showRunning(false);
 }
 
+void RunControl::countOutput(const QByteArray& text, OutputStream stream)
+{
+    (stream == OutputStream::Error ? m_summary.errorBytes : m_summary.outputBytes) += text.size();
+}
+
 void RunControl::finished(const RunResult& result)
 {
+    m_summary.elapsedMs = m_clock.elapsed();
+    m_summary.result = result;
     showRunning(false);
     const QString line = ReportLine(result);
     switch (result.outcome) {
@@ -75,6 +86,7 @@ void RunControl::finished(const RunResult& result)
         m_pane->appendReport(line, false);
         break;
     }
+    Q_EMIT runFinished(m_summary);
 }
 
 void RunControl::showRunning(bool running)

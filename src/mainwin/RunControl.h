@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exec/RunSummary.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -13,9 +15,6 @@ class QPushButton;
 namespace korvex {
 
 class OutputView;
-class ScriptRunner;
-struct RunRequest;
-struct RunResult;
 
 /// Runs one script at a time for the execute page: while it runs, Apply shows Stop and the
 /// seconds gone by and the menu's Apply is off; output and the report line go to the pane, a
@@ -28,8 +27,9 @@ public:
 
     bool isRunning() const;
 
-    /// Starts the run; the pane was emptied by the caller.
-    void start(const RunRequest& request);
+    /// Starts the run; the pane was emptied by the caller. summary names what runs (its
+    /// application, script and input); the rest is filled in as the run goes.
+    void start(const RunRequest& request, const RunSummary& summary);
 
     /// Asks the running script to end; it reports that the user stopped it.
     void stop();
@@ -37,8 +37,13 @@ public:
     /// Ends a running script at once, without a report.
     void end();
 
+Q_SIGNALS:
+    /// Emitted once for every run started that was not ended by end().
+    void runFinished(const korvex::RunSummary& summary);
+
 private:
     void createRunner();
+    void countOutput(const QByteArray& text, OutputStream stream);
     void finished(const RunResult& result);
     void showRunning(bool running);
     void showElapsed();
@@ -47,6 +52,7 @@ private:
     QAction* m_menuApply;
     OutputView* m_pane;
     std::unique_ptr<ScriptRunner> m_runner;
+    RunSummary m_summary;
     QElapsedTimer m_clock;
     QTimer m_ticker;
     QString m_applyCaption; // Apply's own caption and hint, given back when a run ends
