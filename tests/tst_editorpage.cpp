@@ -581,7 +581,7 @@ private Q_SLOTS:
         w.editor->setCursorPosition(0, 1);
         // The samples that travel with the program, beside it in the build tree.
         const QString samples = DataFolder() + QStringLiteral("samples");
-        QDir().mkpath(samples);
+        QVERIFY2(QFileInfo(samples).isDir(), qPrintable(samples));
         QString startFolder;
         ModalChain chain({[&](QWidget* d) {
             startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
@@ -758,11 +758,9 @@ private Q_SLOTS:
 
     void helpText()
     {
-        // The help text travels with the program; the test's own folder has it when this
-        // test is the first to look.
+        // The help text travels with the program; the build puts it beside the tests too.
         const QString readme = DataFolder() + QStringLiteral("readme.txt");
-        if (!QFile::exists(readme))
-            test::WriteFile(readme, "Korvex\nhelp\n");
+        QVERIFY2(QFile::exists(readme), qPrintable(readme));
         const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
         auto form = startEditing(script);
         Window w(*form);
