@@ -1,6 +1,7 @@
 #include "widgets/ScriptEditor.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -45,6 +46,9 @@ ScriptEditor::ScriptEditor(QWidget* parent)
     setMarginType(0, NumberMargin);
     setMarginLineNumbers(0, true);
     setMarginWidth(1, 0);
+    // Half a letter of blank between the right-aligned line numbers and the text.
+    SendScintilla(SCI_SETMARGINLEFT, 0UL,
+                  long(QFontMetrics(m_fixed).horizontalAdvance(QLatin1Char('9')) / 2));
     setEolMode(EolUnix);
     setCaretLineVisible(false);
     for (const int key : PageKeys) {
