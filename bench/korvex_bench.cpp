@@ -9,6 +9,7 @@
 #include "core/ScriptApp.h"
 #include "core/Settings.h"
 #include "exec/ScriptRunner.h"
+#include "mainwin/ErrorJump.h"
 #include "mainwin/ExecutePage.h"
 #include "output/OutputView.h"
 
@@ -260,6 +261,51 @@ std::pair<double, double> PaneAppendCost(int megabytes)
     return {first / double(tenth), last / double(tenth)};
 }
 
+// (e') What finding the error lines costs while output arrives: 64 KB appends of 80-byte lines
+// to a shown view, in MB/s, for standard output and for error output with the lines tested as
+// the execute page tests them, and for error output untested.
+QStringList ErrorLineCost(int megabytes)
+{
+    const QByteArray plain = QByteArray("0000000000 ") + QByteArray(LineBytes - 12, 'x') + '\n';
+    QByteArray placed = "gawk: /home/user/scripts/prog.awk:12: warning: ";
+    placed += QByteArray(LineBytes - 1 - placed.size(), 'y') + '\n';
+    const struct {
+        const char* name;
+        const QByteArray& line;
+        OutputStream stream;
+        bool tested;
+    } cases[] = {
+        {"standard output, tested view", plain, OutputStream::Standard, true},
+        {"error output, untested view", plain, OutputStream::Error, false},
+        {"error output, no place named", plain, OutputStream::Error, true},
+        {"error output, a place on every line", placed, OutputStream::Error, true},
+    };
+    QStringList lines;
+    for (const auto& c : cases) {
+        OutputView pane;
+        pane.resize(1000, 500);
+        pane.show();
+        std::optional<ErrorJump> errors;
+        if (c.tested)
+            errors.emplace(&pane, nullptr);
+        const QByteArray chunk = c.line.repeated(PaneChunk / LineBytes);
+        const int chunks = int(megabytes * MB / double(chunk.size()));
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < chunks; ++i) {
+            pane.appendOutput(chunk, c.stream);
+            QCoreApplication::processEvents();
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        lines.append(QStringLiteral("(e') %1, %2 MB: %3 MB/s, %4 lines marked")
+                         .arg(QString::fromLatin1(c.name))
+                         .arg(megabytes)
+                         .arg(double(chunks) * double(chunk.size()) / MB / seconds, 0, 'f', 0)
+                         .arg(pane.markedLines().size()));
+    }
+    return lines;
+}
+
 Options ParseOptions(const QCoreApplication& app)
 {
     QCommandLineParser parser;
@@ -462,6 +508,8 @@ int main(int argc, char* argv[])
               .arg(options.pageMb)
               .arg(first, 0, 'f', 0)
               .arg(last, 0, 'f', 0));
+    for (const QString& line : ErrorLineCost(options.pageMb))
+        Print(line);
 
     if (options.storeMb > 0) {
         for (const QString& line : StoreFigures(options.storeMb))

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyleHints>
+#include <QToolTip>
 
 #include <climits>
 #include <cmath>
@@ -107,6 +108,7 @@ OutputView::OutputView(QWidget* parent)
     m_lineHeight = std::max(metrics.lineSpacing(), 1);
     m_ascent = metrics.ascent();
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -145,6 +147,9 @@ void OutputView::clearOutput()
     m_widest = 0;
     m_anchor = m_caret = 0;
     m_goalColumn = -1;
+    m_marked.clear();
+    m_testedLines = 0;
+    m_openMark = m_pressedMark = -1;
     m_frame.stop();
     updateScrollBars();
     horizontalScrollBar()->setValue(0);
@@ -157,7 +162,10 @@ void OutputView::appendOutput(const QByteArray& text, OutputStream stream)
 {
     if (text.isEmpty())
         return;
+    const qint64 from = m_store.size();
     m_store.append(text, stream == OutputStream::Error ? OutputKind::Error : OutputKind::Standard);
+    if (m_lineTest)
+        markLines(from, stream == OutputStream::Error);
     if (!m_frame.isActive())
         m_frame.start();
 }
@@ -170,13 +178,78 @@ void OutputView::appendReport(const QString& line, bool scrollToEnd)
         if (last != '\n' && last != '\r')
             bytes.prepend('\n');
     }
+    const qint64 from = m_store.size();
     m_store.append(bytes, OutputKind::Report);
+    if (m_lineTest)
+        markLines(from, false);
     if (scrollToEnd) {
         m_anchor = m_caret = m_store.size();
         m_follow = true;
         Q_EMIT selectionChanged();
     }
     showFrame();
+}
+
+void OutputView::setLineTest(LineTest test) { m_lineTest = std::move(test); }
+
+void OutputView::setMarkHint(const QString& hint) { m_markHint = hint; }
+
+// Only lines that error output reaches are tested, so standard output costs nothing here. A
+// line is tested once complete; an open line of error output waits for its line break,
+// whichever stream brings it.
+void OutputView::markLines(qint64 from, bool error)
+{
+    const qint64 open = m_store.lineCount() - 1;
+    if (m_openMark >= 0 && m_openMark < open) {
+        testLine(m_openMark);
+        m_testedLines = std::max(m_testedLines, m_openMark + 1);
+        m_openMark = -1;
+    }
+    if (!error)
+        return;
+    for (qint64 line = std::max(m_store.lineOf(from), m_testedLines); line < open; ++line)
+        testLine(line);
+    m_testedLines = std::max(m_testedLines, open);
+    if (m_store.lineStart(open) < m_store.size())
+        m_openMark = open;
+}
+
+void OutputView::testLine(qint64 line)
+{
+    const qint64 start = m_store.lineStart(line);
+    const qint64 end = std::min(m_store.lineEnd(line), start + MarkTestBytes);
+    if (end == start || !m_lineTest(QString::fromUtf8(m_store.bytes(start, end))))
+        return;
+    m_marked.insert(std::upper_bound(m_marked.begin(), m_marked.end(), line), line);
+    viewport()->update();
+}
+
+bool OutputView::isMarked(qint64 line) const
+{
+    return std::binary_search(m_marked.begin(), m_marked.end(), line);
+}
+
+QString OutputView::lineText(qint64 line) const
+{
+    return QString::fromUtf8(m_store.bytes(m_store.lineStart(line), m_store.lineEnd(line)));
+}
+
+void OutputView::showLine(qint64 line)
+{
+    select(m_store.lineStart(line), m_store.lineEnd(line));
+    revealSelection();
+}
+
+// The marked line whose text is under the point, or -1.
+qint64 OutputView::markAt(const QPoint& point) const
+{
+    if (m_marked.empty() || point.y() < 0)
+        return -1;
+    const qint64 line = m_top + point.y() / m_lineHeight;
+    if (line >= m_store.lineCount() || !isMarked(line))
+        return -1;
+    const qint64 x = point.x() - TextIndent + horizontalScrollBar()->value();
+    return x >= 0 && x < columnOf(m_store.lineEnd(line)) * m_charWidth ? line : -1;
 }
 
 // What arrived since the last frame is shown at once.
@@ -480,6 +553,19 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
         }
     }
 
+    // A marked line is underlined from its first visible character on.
+    if (isMarked(line)) {
+        qsizetype from = first;
+        while (from < last && (layout.chars[from].code == U' ' || layout.chars[from].code == U'\t'))
+            ++from;
+        if (from < last) {
+            const int underline = y + std::min(m_ascent + 2, m_lineHeight - 1);
+            painter.setPen(textColour(layout.chars[from].kind));
+            painter.drawLine(xOf(layout.chars[from].column), underline,
+                             xOf(layout.chars[last].column) - 1, underline);
+        }
+    }
+
     if (hasFocus() && m_store.lineOf(m_caret) == line) {
         const qint64 caret =
             std::clamp(m_caret, layout.chars.first().byte, layout.chars.last().byte);
@@ -611,6 +697,13 @@ void OutputView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         moveCaret(control ? m_store.size() : m_store.lineEnd(line), extend);
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (isMarked(line))
+            Q_EMIT lineActivated(line);
+        else
+            QAbstractScrollArea::keyPressEvent(event);
+        return;
     default:
         QAbstractScrollArea::keyPressEvent(event);
         return;
@@ -632,17 +725,44 @@ void OutputView::mousePressEvent(QMouseEvent* event)
             QGuiApplication::styleHints()->startDragDistance();
     m_sinceDoubleClick.invalidate();
     m_goalColumn = -1;
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
     if (tripleClick)
         selectLine(position);
     else
-        moveCaret(position, event->modifiers().testFlag(Qt::ShiftModifier));
+        moveCaret(position, extend);
+    // A marked line acts like a link when the button comes up without having selected text.
+    m_pressedMark = tripleClick || extend ? -1 : markAt(event->position().toPoint());
+}
+
+void OutputView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const qint64 line = std::exchange(m_pressedMark, -1);
+        if (line >= 0 && !hasSelectedText() && markAt(event->position().toPoint()) == line)
+            Q_EMIT lineActivated(line);
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+bool OutputView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (!m_markHint.isEmpty() && markAt(help->pos()) >= 0)
+        QToolTip::showText(help->globalPos(), m_markHint, viewport());
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void OutputView::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton)
+        viewport()->setCursor(markAt(point) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
     if (!event->buttons().testFlag(Qt::LeftButton))
         return;
-    const QPoint point = event->position().toPoint();
     // Dragging past the top or the bottom scrolls.
     if (point.y() < 0)
         setFirstVisibleLine(m_top - 1);
