@@ -208,6 +208,7 @@ private Q_SLOTS:
         QCOMPARE(form->settings().EditFile, path(opened));
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + path(opened));
         QCOMPARE(w.caretLine(), line);
+        QCOMPARE(w.editor->markedLine(), line - 1);
         QVERIFY(w.lineInView(line));
         QCOMPARE(QApplication::focusWidget(), w.editor);
     }
@@ -247,6 +248,7 @@ private Q_SLOTS:
             QCOMPARE(w.pageName(), QStringLiteral("editor"));
             QCOMPARE(form->settings().EditFile, step.file);
             QCOMPARE(w.caretLine(), step.line);
+            QCOMPARE(w.editor->markedLine(), step.line - 1);
             QCOMPARE(QApplication::focusWidget(), w.editor);
             QCOMPARE(w.pane->selectedText(), step.paneLine);
         }
@@ -269,6 +271,14 @@ private Q_SLOTS:
         w.press(Qt::Key_F8, Qt::ShiftModifier);
         QCOMPARE(w.pane->selectionStart(),
                  w.pane->store().lineStart(w.pane->markedLines().front()));
+        QCOMPARE(w.editor->markedLine(), 2);
+
+        // The script opened anew shows no mark.
+        w.press(Qt::Key_Escape);
+        QCOMPARE(w.pageName(), QStringLiteral("execute"));
+        w.press(Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(w.pageName(), QStringLiteral("editor"));
+        QCOMPARE(w.editor->markedLine(), -1);
     }
 
     // Enter on an error line in the pane, reached with the arrow keys, opens its place; on

@@ -239,6 +239,7 @@ void EditorPage::goToLine(int line)
     ScriptEditor* ed = ui->syScript;
     const int index = std::clamp(line - 1, 0, std::max(ed->lines() - 1, 0));
     ed->setCursorPosition(index, 0);
+    ed->markLine(index);
     // The line is placed a third down the page when it is out of view, so what led to it shows.
     const int first = ed->firstVisibleLine();
     const int shown = int(ed->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));

@@ -41,7 +41,7 @@ public:
     bool openScriptFor(const QString& path, bool inUse);
 
     /// Puts the caret at the start of the line (counted from 1, the last line for a larger
-    /// number), brings the line into view and gives the editor the focus.
+    /// number), marks the line, brings it into view and gives the editor the focus.
     void goToLine(int line);
 
     /// Reads a script file into the editor and selects its encoding; false, with the error
