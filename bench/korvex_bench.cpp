@@ -261,14 +261,17 @@ std::pair<double, double> PaneAppendCost(int megabytes)
     return {first / double(tenth), last / double(tenth)};
 }
 
-// (e') What finding the error lines costs while output arrives: 64 KB appends of 80-byte lines
-// to a shown view, in MB/s, for standard output and for error output with the lines tested as
-// the execute page tests them, and for error output untested.
+// (e') What finding the error lines costs while output arrives: 64 KB appends to a shown view,
+// in MB/s, for standard output and for error output with the lines tested as the execute page
+// tests them, and for error output untested; 80-byte lines, and 40-byte lines, whose line starts
+// the store finds by scanning.
 QStringList ErrorLineCost(int megabytes)
 {
     const QByteArray plain = QByteArray("0000000000 ") + QByteArray(LineBytes - 12, 'x') + '\n';
     QByteArray placed = "gawk: /home/user/scripts/prog.awk:12: warning: ";
     placed += QByteArray(LineBytes - 1 - placed.size(), 'y') + '\n';
+    const QByteArray shorter =
+        QByteArray("0000000000 ") + QByteArray(LineBytes / 2 - 12, 'x') + '\n';
     const struct {
         const char* name;
         const QByteArray& line;
@@ -279,6 +282,7 @@ QStringList ErrorLineCost(int megabytes)
         {"error output, untested view", plain, OutputStream::Error, false},
         {"error output, no place named", plain, OutputStream::Error, true},
         {"error output, a place on every line", placed, OutputStream::Error, true},
+        {"error output, 40-byte lines, no place named", shorter, OutputStream::Error, true},
     };
     QStringList lines;
     for (const auto& c : cases) {
@@ -288,7 +292,7 @@ QStringList ErrorLineCost(int megabytes)
         std::optional<ErrorJump> errors;
         if (c.tested)
             errors.emplace(&pane, nullptr);
-        const QByteArray chunk = c.line.repeated(PaneChunk / LineBytes);
+        const QByteArray chunk = c.line.repeated(PaneChunk / c.line.size());
         const int chunks = int(megabytes * MB / double(chunk.size()));
         QElapsedTimer clock;
         clock.start();

@@ -50,6 +50,19 @@ bool LooksLikeFile(QStringView name)
                        [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
 }
 
+// Every form holds a colon or the word "line": most other lines go at once, with searches for
+// single characters, which are the fastest.
+bool MayNamePlace(QStringView line)
+{
+    if (line.contains(u':'))
+        return true;
+    for (qsizetype l = line.indexOf(u'l'); l >= 0; l = line.indexOf(u'l', l + 1)) {
+        if (line.mid(l).startsWith(u"line"))
+            return true;
+    }
+    return false;
+}
+
 // "name:N:" with the first colon that a line number and a colon follow.
 ErrorLocation FileColonLine(QStringView text)
 {
@@ -159,6 +172,8 @@ ErrorLocation PlainForm(QStringView line)
 ErrorLocation ParseErrorLocation(QStringView line)
 {
     line = line.left(ErrorLineLimit);
+    if (!MayNamePlace(line))
+        return {};
     for (const auto form : {PythonForm, AwkForm, PerlForm, PlainForm}) {
         if (ErrorLocation found = form(line); found.isValid())
             return found;

@@ -15,11 +15,13 @@
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStyleHints>
 #include <QToolTip>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace korvex {
 
@@ -201,27 +203,58 @@ void OutputView::markLines(qint64 from, bool error)
 {
     const qint64 open = m_store.lineCount() - 1;
     if (m_openMark >= 0 && m_openMark < open) {
-        testLine(m_openMark);
+        testLine(m_openMark, m_store.lineStart(m_openMark), m_store.lineEnd(m_openMark));
         m_testedLines = std::max(m_testedLines, m_openMark + 1);
         m_openMark = -1;
     }
     if (!error)
         return;
-    for (qint64 line = std::max(m_store.lineOf(from), m_testedLines); line < open; ++line)
-        testLine(line);
+    const qint64 openStart = m_store.lineStart(open);
+    qint64 line = std::max(m_store.lineOf(from), m_testedLines);
+    // The lines are walked from one line break to the next: looking each one up in the line
+    // index may scan its group of short lines.
+    for (qint64 start = line < open ? m_store.lineStart(line) : openStart; line < open; ++line) {
+        const qint64 end = lineBreakAfter(start, openStart);
+        testLine(line, start, end);
+        start = end + 1;
+    }
     m_testedLines = std::max(m_testedLines, open);
-    if (m_store.lineStart(open) < m_store.size())
+    if (openStart < m_store.size())
         m_openMark = open;
 }
 
-void OutputView::testLine(qint64 line)
+// The first line break from from on, or to.
+qint64 OutputView::lineBreakAfter(qint64 from, qint64 to) const
 {
-    const qint64 start = m_store.lineStart(line);
-    const qint64 end = std::min(m_store.lineEnd(line), start + MarkTestBytes);
-    if (end == start || !m_lineTest(QString::fromUtf8(m_store.bytes(start, end))))
+    qint64 found = to;
+    m_store.visit(from, to, [&](const char* bytes, qint64 length) {
+        if (const void* at = std::memchr(bytes, '\n', std::size_t(length))) {
+            found = from + (static_cast<const char*>(at) - bytes);
+            return false;
+        }
+        from += length;
+        return true;
+    });
+    return found;
+}
+
+void OutputView::testLine(qint64 line, qint64 start, qint64 lineEnd)
+{
+    const qint64 end = std::min(lineEnd, start + MarkTestBytes);
+    if (end == start)
         return;
-    m_marked.insert(std::upper_bound(m_marked.begin(), m_marked.end(), line), line);
-    viewport()->update();
+    // Decoded into one buffer kept for all lines, as floods of error output pass through here;
+    // UTF-16 takes no more units than UTF-8 takes bytes.
+    m_testText.resize(end - start);
+    QChar* const text = m_testText.data();
+    QChar* decoded = text;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    m_store.visit(start, end, [&](const char* bytes, qint64 length) {
+        decoded = decoder.appendToBuffer(decoded, QByteArrayView(bytes, length));
+        return true;
+    });
+    if (m_lineTest(QStringView(text, decoded - text)))
+        m_marked.insert(std::upper_bound(m_marked.begin(), m_marked.end(), line), line);
 }
 
 bool OutputView::isMarked(qint64 line) const

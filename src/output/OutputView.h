@@ -139,7 +139,8 @@ private:
     void announceSelection();
     void announceOutput();
     void markLines(qint64 from, bool error);
-    void testLine(qint64 line);
+    qint64 lineBreakAfter(qint64 from, qint64 to) const;
+    void testLine(qint64 line, qint64 start, qint64 lineEnd);
     qint64 markAt(const QPoint& point) const;
 
     OutputStore m_store;
@@ -166,6 +167,7 @@ private:
     QTimer m_announceDelay;
     qint64 m_announced = 0; // output up to here was announced
     LineTest m_lineTest;
+    QString m_testText;
     QString m_markHint;
     std::vector<qint64> m_marked;
     qint64 m_testedLines = 0;  // lines before it were tested, or hold no error output
