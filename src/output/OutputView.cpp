@@ -792,8 +792,11 @@ bool OutputView::viewportEvent(QEvent* event)
 void OutputView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    if (event->buttons() == Qt::NoButton)
-        viewport()->setCursor(markAt(point) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    if (event->buttons() == Qt::NoButton) {
+        const Qt::CursorShape shape = markAt(point) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor;
+        if (viewport()->cursor().shape() != shape)
+            viewport()->setCursor(shape);
+    }
     if (!event->buttons().testFlag(Qt::LeftButton))
         return;
     // Dragging past the top or the bottom scrolls.
