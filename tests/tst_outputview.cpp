@@ -531,13 +531,14 @@ private Q_SLOTS:
                                       QStringLiteral("E:four")}));
         QCOMPARE(view.markedLines(), (std::vector<qint64>{2, 4, 5, 6}));
         QVERIFY(view.isMarked(4) && !view.isMarked(3) && !view.isMarked(7));
-        QCOMPARE(view.lineText(5), QStringLiteral("E:out 3"));
+        QCOMPARE(view.testedText(5), QStringLiteral("E:out 3"));
 
         tested.clear();
         view.appendOutput(QByteArray("E:") + QByteArray(3 * OutputView::MarkTestBytes, 'x') + '\n',
                           OutputStream::Error);
         QCOMPARE(tested.size(), 1);
         QCOMPARE(tested.first().size(), OutputView::MarkTestBytes);
+        QCOMPARE(view.testedText(8), tested.first());
         QCOMPARE(view.markedLines().back(), 8);
 
         view.clearOutput();

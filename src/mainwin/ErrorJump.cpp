@@ -33,7 +33,7 @@ bool ErrorJump::step(bool forward)
         return false;
     const auto count = qsizetype(marked.size());
     const auto place = [this, &marked](qsizetype i) {
-        return ParseErrorLocation(m_pane->lineText(marked[std::size_t(i)]));
+        return ParseErrorLocation(m_pane->testedText(marked[std::size_t(i)]));
     };
     // Lines in a row that name one place (gawk's source line and its caret line) are one error,
     // gone to at its first line.
@@ -63,7 +63,7 @@ void ErrorJump::goTo(qint64 line)
 {
     m_current = line;
     m_pane->showLine(line);
-    const ErrorLocation location = ParseErrorLocation(m_pane->lineText(line));
+    const ErrorLocation location = ParseErrorLocation(m_pane->testedText(line));
     if (location.isValid())
         Q_EMIT placeRequested(ErrorLocationFile(location, m_workingDir, m_script), location.line);
 }

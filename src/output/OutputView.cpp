@@ -262,9 +262,11 @@ bool OutputView::isMarked(qint64 line) const
     return std::binary_search(m_marked.begin(), m_marked.end(), line);
 }
 
-QString OutputView::lineText(qint64 line) const
+QString OutputView::testedText(qint64 line) const
 {
-    return QString::fromUtf8(m_store.bytes(m_store.lineStart(line), m_store.lineEnd(line)));
+    const qint64 start = m_store.lineStart(line);
+    return QString::fromUtf8(
+        m_store.bytes(start, std::min(m_store.lineEnd(line), start + MarkTestBytes)));
 }
 
 void OutputView::showLine(qint64 line)

@@ -87,8 +87,8 @@ public:
     /// The marked lines, in ascending order.
     const std::vector<qint64>& markedLines() const { return m_marked; }
     bool isMarked(qint64 line) const;
-    /// The text of a line, without its line break.
-    QString lineText(qint64 line) const;
+    /// The text of a line as the line test sees it: at most its first MarkTestBytes bytes.
+    QString testedText(qint64 line) const;
     /// Selects the text of the line and brings it into view.
     void showLine(qint64 line);
 
