@@ -202,59 +202,56 @@ void OutputView::setMarkHint(const QString& hint) { m_markHint = hint; }
 void OutputView::markLines(qint64 from, bool error)
 {
     const qint64 open = m_store.lineCount() - 1;
+    const qint64 openStart = m_store.lineStart(open);
     if (m_openMark >= 0 && m_openMark < open) {
-        testLine(m_openMark, m_store.lineStart(m_openMark), m_store.lineEnd(m_openMark));
+        testLines(m_openMark, m_store.lineStart(m_openMark), m_store.lineStart(m_openMark + 1));
         m_testedLines = std::max(m_testedLines, m_openMark + 1);
         m_openMark = -1;
     }
     if (!error)
         return;
-    const qint64 openStart = m_store.lineStart(open);
-    qint64 line = std::max(m_store.lineOf(from), m_testedLines);
-    // The lines are walked from one line break to the next: looking each one up in the line
-    // index may scan its group of short lines.
-    for (qint64 start = line < open ? m_store.lineStart(line) : openStart; line < open; ++line) {
-        const qint64 end = lineBreakAfter(start, openStart);
-        testLine(line, start, end);
-        start = end + 1;
-    }
+    const qint64 line = std::max(m_store.lineOf(from), m_testedLines);
+    if (line < open)
+        testLines(line, m_store.lineStart(line), openStart);
     m_testedLines = std::max(m_testedLines, open);
     if (openStart < m_store.size())
         m_openMark = open;
 }
 
-// The first line break from from on, or to.
-qint64 OutputView::lineBreakAfter(qint64 from, qint64 to) const
+// Tests the lines from line on that start at from, up to the line break before to, in one
+// pass over the stored bytes: floods of error output come through here. Each line is decoded
+// into one buffer kept for all, and only its first MarkTestBytes bytes (UTF-16 takes no more
+// units than UTF-8 takes bytes).
+void OutputView::testLines(qint64 line, qint64 from, qint64 to)
 {
-    qint64 found = to;
-    m_store.visit(from, to, [&](const char* bytes, qint64 length) {
-        if (const void* at = std::memchr(bytes, '\n', std::size_t(length))) {
-            found = from + (static_cast<const char*>(at) - bytes);
-            return false;
-        }
-        from += length;
-        return true;
-    });
-    return found;
-}
-
-void OutputView::testLine(qint64 line, qint64 start, qint64 lineEnd)
-{
-    const qint64 end = std::min(lineEnd, start + MarkTestBytes);
-    if (end == start)
-        return;
-    // Decoded into one buffer kept for all lines, as floods of error output pass through here;
-    // UTF-16 takes no more units than UTF-8 takes bytes.
-    m_testText.resize(end - start);
+    m_testText.resize(MarkTestBytes);
     QChar* const text = m_testText.data();
     QChar* decoded = text;
+    qint64 taken = 0;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    m_store.visit(start, end, [&](const char* bytes, qint64 length) {
-        decoded = decoder.appendToBuffer(decoded, QByteArrayView(bytes, length));
+    m_store.visit(from, to, [&](const char* bytes, qint64 length) {
+        const char* const end = bytes + length;
+        for (const char* at = bytes; at < end;) {
+            const auto* lineBreak =
+                static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+            const char* stop = lineBreak ? lineBreak : end;
+            const qint64 take = std::min<qint64>(stop - at, MarkTestBytes - taken);
+            if (take > 0) {
+                decoded = decoder.appendToBuffer(decoded, QByteArrayView(at, take));
+                taken += take;
+            }
+            if (!lineBreak)
+                break;
+            if (taken > 0 && m_lineTest(QStringView(text, decoded - text)))
+                m_marked.insert(std::upper_bound(m_marked.begin(), m_marked.end(), line), line);
+            ++line;
+            taken = 0;
+            decoded = text;
+            decoder.resetState();
+            at = lineBreak + 1;
+        }
         return true;
     });
-    if (m_lineTest(QStringView(text, decoded - text)))
-        m_marked.insert(std::upper_bound(m_marked.begin(), m_marked.end(), line), line);
 }
 
 bool OutputView::isMarked(qint64 line) const

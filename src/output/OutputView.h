@@ -139,8 +139,7 @@ private:
     void announceSelection();
     void announceOutput();
     void markLines(qint64 from, bool error);
-    qint64 lineBreakAfter(qint64 from, qint64 to) const;
-    void testLine(qint64 line, qint64 start, qint64 lineEnd);
+    void testLines(qint64 line, qint64 from, qint64 to);
     qint64 markAt(const QPoint& point) const;
 
     OutputStore m_store;
