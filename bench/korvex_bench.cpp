@@ -107,6 +107,22 @@ QString WriteScript(const QTemporaryDir& dir, int megabytes)
     return path;
 }
 
+// Like WriteScript, to the error stream; each line names a place in a script when placed.
+QString WriteErrorScript(const QTemporaryDir& dir, int megabytes, bool placed)
+{
+    const QString path = dir.filePath(QStringLiteral("err%1%2.awk").arg(megabytes).arg(placed));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const qint64 lines = qint64(megabytes * MB) / LineBytes;
+        // Both heads print 5 characters more than their format takes.
+        const QByteArray head = placed ? "gawk: /s/prog.awk:%09d: " : "%010d ";
+        const QByteArray text = QByteArray(LineBytes - 1 - head.size() - 5, 'x');
+        file.write("BEGIN { s = \"" + text + "\"; for (i = 0; i < " + QByteArray::number(lines) +
+                   "; i++) printf \"" + head + "%s\\n\", i + 1, s > \"/dev/stderr\" }\n");
+    }
+    return path;
+}
+
 RunRequest Request(const QString& gawk, const QString& script, int pipeSize)
 {
     RunRequest request;
@@ -172,7 +188,8 @@ RunFigures ThroughRunner(const RunRequest& request, double outputMb, bool keep)
 }
 
 // (d) The execute page as a user drives it: Apply, until the report line is there.
-RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize, double outputMb)
+RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize, double outputMb,
+                       bool testErrorLines = true)
 {
     RunFigures figures;
     Settings state;
@@ -195,6 +212,8 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     auto* apply = page->findChild<QPushButton*>(QStringLiteral("bbApply"));
     if (!pane || !apply)
         return figures;
+    if (!testErrorLines)
+        pane->setLineTest({});
 
     const QString report = ReportLine(RunResult{});
     QList<std::pair<double, qint64>> samples;
@@ -505,6 +524,36 @@ int main(int argc, char* argv[])
                   .arg(Median(Field(runs, &RunFigures::lastTenthMsPerMb)), 0, 'f', 1)
                   .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
     }
+    // (d') Error output through the execute page: the pane tests its lines for places in
+    // scripts, as it does in the program, or is kept from testing them.
+    const struct {
+        const char* name;
+        bool placed;
+        bool tested;
+    } errorRuns[] = {
+        {"error output, lines not tested", false, false},
+        {"error output, no place named", false, true},
+        {"error output, a place on every line", true, true},
+    };
+    for (const auto& e : errorRuns) {
+        QList<RunFigures> runs;
+        const QString script = WriteErrorScript(dir, options.pageMb, e.placed);
+        for (int round = 0; round < options.rounds; ++round)
+            runs.append(ThroughPage(gawk, script, options.pipeSizes.constFirst(), options.pageMb,
+                                    e.tested));
+        Print(QStringLiteral("(d') execute page, %1, %2 MB: %3 (CPU %4 + gawk %5) [%6]; worst gap "
+                             "%7; peak memory MB per MB %8%9")
+                  .arg(QString::fromLatin1(e.name))
+                  .arg(options.pageMb)
+                  .arg(Median(Field(runs, &RunFigures::wallMs)), 0, 'f', 0)
+                  .arg(Median(Field(runs, &RunFigures::ownCpuMs)), 0, 'f', 0)
+                  .arg(Median(Field(runs, &RunFigures::childCpuMs)), 0, 'f', 0)
+                  .arg(Joined(Field(runs, &RunFigures::wallMs)))
+                  .arg(Worst(runs, &RunFigures::worstGapMs), 0, 'f', 1)
+                  .arg(Worst(runs, &RunFigures::peakPerMb), 0, 'f', 2)
+                  .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
+    }
+
     const auto [first, last] = PaneAppendCost(options.pageMb);
     Print(QStringLiteral("(e) output view alone, %1 KB appends, %2 MB: µs per append first "
                          "tenth %3, last tenth %4")
