@@ -243,8 +243,8 @@ void TestErrorLocation::realInterpreters()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, script);
     QFETCH(QStringList, places);
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        QSKIP("the interpreter is not installed");
+    // tools/install-deps.sh installs every interpreter named here.
+    QVERIFY2(!QStandardPaths::findExecutable(program).isEmpty(), qPrintable(program));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString scriptPath = dir.filePath(QStringLiteral("prog.src"));
