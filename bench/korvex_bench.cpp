@@ -9,6 +9,7 @@
 #include "core/ScriptApp.h"
 #include "core/Settings.h"
 #include "exec/ScriptRunner.h"
+#include "mainwin/ErrorJump.h"
 #include "mainwin/ExecutePage.h"
 #include "output/OutputView.h"
 
@@ -106,6 +107,22 @@ QString WriteScript(const QTemporaryDir& dir, int megabytes)
     return path;
 }
 
+// Like WriteScript, to the error stream; each line names a place in a script when placed.
+QString WriteErrorScript(const QTemporaryDir& dir, int megabytes, bool placed)
+{
+    const QString path = dir.filePath(QStringLiteral("err%1%2.awk").arg(megabytes).arg(placed));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const qint64 lines = qint64(megabytes * MB) / LineBytes;
+        // Both heads print 5 characters more than their format takes.
+        const QByteArray head = placed ? "gawk: /s/prog.awk:%09d: " : "%010d ";
+        const QByteArray text = QByteArray(LineBytes - 1 - head.size() - 5, 'x');
+        file.write("BEGIN { s = \"" + text + "\"; for (i = 0; i < " + QByteArray::number(lines) +
+                   "; i++) printf \"" + head + "%s\\n\", i + 1, s > \"/dev/stderr\" }\n");
+    }
+    return path;
+}
+
 RunRequest Request(const QString& gawk, const QString& script, int pipeSize)
 {
     RunRequest request;
@@ -171,7 +188,8 @@ RunFigures ThroughRunner(const RunRequest& request, double outputMb, bool keep)
 }
 
 // (d) The execute page as a user drives it: Apply, until the report line is there.
-RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize, double outputMb)
+RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize, double outputMb,
+                       bool testErrorLines = true)
 {
     RunFigures figures;
     Settings state;
@@ -194,6 +212,8 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     auto* apply = page->findChild<QPushButton*>(QStringLiteral("bbApply"));
     if (!pane || !apply)
         return figures;
+    if (!testErrorLines)
+        pane->setLineTest({});
 
     const QString report = ReportLine(RunResult{});
     QList<std::pair<double, qint64>> samples;
@@ -258,6 +278,55 @@ std::pair<double, double> PaneAppendCost(int megabytes)
         last += costs[costs.size() - 1 - i];
     }
     return {first / double(tenth), last / double(tenth)};
+}
+
+// (e') What finding the error lines costs while output arrives: 64 KB appends to a shown view,
+// in MB/s, for standard output and for error output with the lines tested as the execute page
+// tests them, and for error output untested; 80-byte lines, and 40-byte lines, whose line starts
+// the store finds by scanning.
+QStringList ErrorLineCost(int megabytes)
+{
+    const QByteArray plain = QByteArray("0000000000 ") + QByteArray(LineBytes - 12, 'x') + '\n';
+    QByteArray placed = "gawk: /home/user/scripts/prog.awk:12: warning: ";
+    placed += QByteArray(LineBytes - 1 - placed.size(), 'y') + '\n';
+    const QByteArray shorter =
+        QByteArray("0000000000 ") + QByteArray(LineBytes / 2 - 12, 'x') + '\n';
+    const struct {
+        const char* name;
+        const QByteArray& line;
+        OutputStream stream;
+        bool tested;
+    } cases[] = {
+        {"standard output, tested view", plain, OutputStream::Standard, true},
+        {"error output, untested view", plain, OutputStream::Error, false},
+        {"error output, no place named", plain, OutputStream::Error, true},
+        {"error output, a place on every line", placed, OutputStream::Error, true},
+        {"error output, 40-byte lines, no place named", shorter, OutputStream::Error, true},
+    };
+    QStringList lines;
+    for (const auto& c : cases) {
+        OutputView pane;
+        pane.resize(1000, 500);
+        pane.show();
+        std::optional<ErrorJump> errors;
+        if (c.tested)
+            errors.emplace(&pane, nullptr);
+        const QByteArray chunk = c.line.repeated(PaneChunk / c.line.size());
+        const int chunks = int(megabytes * MB / double(chunk.size()));
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < chunks; ++i) {
+            pane.appendOutput(chunk, c.stream);
+            QCoreApplication::processEvents();
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        lines.append(QStringLiteral("(e') %1, %2 MB: %3 MB/s, %4 lines marked")
+                         .arg(QString::fromLatin1(c.name))
+                         .arg(megabytes)
+                         .arg(double(chunks) * double(chunk.size()) / MB / seconds, 0, 'f', 0)
+                         .arg(pane.markedLines().size()));
+    }
+    return lines;
 }
 
 Options ParseOptions(const QCoreApplication& app)
@@ -455,6 +524,36 @@ int main(int argc, char* argv[])
                   .arg(Median(Field(runs, &RunFigures::lastTenthMsPerMb)), 0, 'f', 1)
                   .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
     }
+    // (d') Error output through the execute page: the pane tests its lines for places in
+    // scripts, as it does in the program, or is kept from testing them.
+    const struct {
+        const char* name;
+        bool placed;
+        bool tested;
+    } errorRuns[] = {
+        {"error output, lines not tested", false, false},
+        {"error output, no place named", false, true},
+        {"error output, a place on every line", true, true},
+    };
+    for (const auto& e : errorRuns) {
+        QList<RunFigures> runs;
+        const QString script = WriteErrorScript(dir, options.pageMb, e.placed);
+        for (int round = 0; round < options.rounds; ++round)
+            runs.append(ThroughPage(gawk, script, options.pipeSizes.constFirst(), options.pageMb,
+                                    e.tested));
+        Print(QStringLiteral("(d') execute page, %1, %2 MB: %3 (CPU %4 + gawk %5) [%6]; worst gap "
+                             "%7; peak memory MB per MB %8%9")
+                  .arg(QString::fromLatin1(e.name))
+                  .arg(options.pageMb)
+                  .arg(Median(Field(runs, &RunFigures::wallMs)), 0, 'f', 0)
+                  .arg(Median(Field(runs, &RunFigures::ownCpuMs)), 0, 'f', 0)
+                  .arg(Median(Field(runs, &RunFigures::childCpuMs)), 0, 'f', 0)
+                  .arg(Joined(Field(runs, &RunFigures::wallMs)))
+                  .arg(Worst(runs, &RunFigures::worstGapMs), 0, 'f', 1)
+                  .arg(Worst(runs, &RunFigures::peakPerMb), 0, 'f', 2)
+                  .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
+    }
+
     const auto [first, last] = PaneAppendCost(options.pageMb);
     Print(QStringLiteral("(e) output view alone, %1 KB appends, %2 MB: µs per append first "
                          "tenth %3, last tenth %4")
@@ -462,6 +561,8 @@ int main(int argc, char* argv[])
               .arg(options.pageMb)
               .arg(first, 0, 'f', 0)
               .arg(last, 0, 'f', 0));
+    for (const QString& line : ErrorLineCost(options.pageMb))
+        Print(line);
 
     if (options.storeMb > 0) {
         for (const QString& line : StoreFigures(options.storeMb))

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace korvex;
@@ -505,6 +507,136 @@ private Q_SLOTS:
         QVERIFY(view.viewport()->rect().contains(caret));
         QCOMPARE(view.positionAt(caret), 6 * MiB + 2);
         QTRY_VERIFY(HasColour(CellColours(view, 6 * MiB), Qt::red));
+    }
+
+    // Only lines that error output reaches are tested, each once it is complete, however its
+    // pieces arrive; a long line only with its start. The lines the test accepts are marked.
+    void errorLinesAreTestedOnceComplete()
+    {
+        OutputView view;
+        QStringList tested;
+        view.setLineTest([&tested](QStringView line) {
+            tested.append(line.toString());
+            return line.startsWith(u"E:");
+        });
+        view.appendOutput("out 1\nout 2\n", OutputStream::Standard);
+        view.appendOutput("E:one\nerr two\nE:th", OutputStream::Error);
+        QCOMPARE(tested, (QStringList{QStringLiteral("E:one"), QStringLiteral("err two")}));
+        view.appendOutput("ree\nE:", OutputStream::Error);
+        view.appendOutput("out 3\n", OutputStream::Standard);
+        view.appendOutput("E:four", OutputStream::Error);
+        view.appendReport(QStringLiteral("done"), false);
+        QCOMPARE(tested, (QStringList{QStringLiteral("E:one"), QStringLiteral("err two"),
+                                      QStringLiteral("E:three"), QStringLiteral("E:out 3"),
+                                      QStringLiteral("E:four")}));
+        QCOMPARE(view.markedLines(), (std::vector<qint64>{2, 4, 5, 6}));
+        QVERIFY(view.isMarked(4) && !view.isMarked(3) && !view.isMarked(7));
+        QCOMPARE(view.testedText(5), QStringLiteral("E:out 3"));
+
+        tested.clear();
+        view.appendOutput(QByteArray("E:") + QByteArray(3 * OutputView::MarkTestBytes, 'x') + '\n',
+                          OutputStream::Error);
+        QCOMPARE(tested.size(), 1);
+        QCOMPARE(tested.first().size(), OutputView::MarkTestBytes);
+        QCOMPARE(view.testedText(8), tested.first());
+        QCOMPARE(view.markedLines().back(), 8);
+
+        view.clearOutput();
+        QVERIFY(view.markedLines().empty());
+        view.appendOutput("E:again\n", OutputStream::Error);
+        QCOMPARE(view.markedLines(), std::vector<qint64>{0});
+    }
+
+    // A marked line is underlined along its text, from its first visible character on; an
+    // unmarked line of error output is not.
+    void markedLinesAreUnderlined()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        view.setLineTest([](QStringView line) { return line.trimmed().startsWith(u"E:"); });
+        view.appendOutput("   E:xxxxxxxx\nExxxxxxxxxx\n", OutputStream::Error);
+        view.clearFocus();
+        const QFontMetrics metrics(view.font());
+        const int underline = std::min(metrics.ascent() + 2, metrics.lineSpacing() - 1);
+        // Red pixels on the underline's row from one column of the line to another, and the
+        // pixels between them.
+        const auto redInUnderline = [&](qint64 line, int fromColumn, int toColumn) {
+            const QImage image = view.viewport()->grab().toImage();
+            const qint64 start = view.store().lineStart(line);
+            const QPoint from = view.pointOf(start + fromColumn);
+            const int to = view.pointOf(start + toColumn).x();
+            int red = 0;
+            for (int x = from.x(); x < to; ++x) {
+                const QColor c(image.pixel(x, from.y() + underline));
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+            return std::pair(red, to - from.x());
+        };
+        QTRY_VERIFY(redInUnderline(0, 3, 13).first > 0);
+        const auto [red, width] = redInUnderline(0, 3, 13);
+        QCOMPARE(red, width);
+        QCOMPARE(redInUnderline(0, 0, 3).first, 0);
+        QCOMPARE(redInUnderline(1, 0, 11).first, 0);
+    }
+
+    // A click on the text of a marked line, or Enter with the caret on it, activates the line;
+    // clicks elsewhere and drags that select text do not. The pointer over the text of a
+    // marked line is a pointing hand and shows the hint.
+    void markedLinesActLikeLinks()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        view.setLineTest([](QStringView line) { return line.startsWith(u"E:"); });
+        view.setMarkHint(QStringLiteral("Go there"));
+        view.appendOutput("E:plain output\n", OutputStream::Standard);
+        view.appendOutput("E:first error\nother error\nE:second\n", OutputStream::Error);
+        QCOMPARE(view.markedLines(), (std::vector<qint64>{1, 3}));
+        QSignalSpy activated(&view, &OutputView::lineActivated);
+        const QFontMetrics metrics(view.font());
+        const auto at = [&](qint64 line, int column) {
+            return view.pointOf(view.store().lineStart(line) + column) +
+                   QPoint(metrics.horizontalAdvance(u'x') / 2, metrics.lineSpacing() / 2);
+        };
+        QWidget* port = view.viewport();
+
+        QTest::mouseClick(port, Qt::LeftButton, {}, at(1, 4));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.takeFirst().constFirst().toLongLong(), 1);
+        const QPoint pastText =
+            view.pointOf(view.store().lineEnd(1)) + QPoint(5 * metrics.horizontalAdvance(u'x'), 2);
+        for (const QPoint point : {at(0, 4), at(2, 4), pastText}) {
+            QTest::mouseClick(port, Qt::LeftButton, {}, point);
+            QVERIFY(activated.isEmpty());
+        }
+        QTest::mousePress(port, Qt::LeftButton, {}, at(3, 2));
+        QTest::mouseMove(port, at(3, 6));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, at(3, 6));
+        QCOMPARE(view.selectedText(), QStringLiteral("seco"));
+        QVERIFY(activated.isEmpty());
+
+        QTest::mouseMove(port, at(3, 2));
+        QTRY_COMPARE(port->cursor().shape(), Qt::PointingHandCursor);
+        QHelpEvent help(QEvent::ToolTip, at(3, 2), port->mapToGlobal(at(3, 2)));
+        QApplication::sendEvent(port, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Go there"));
+        QTest::mouseMove(port, at(2, 2));
+        QTRY_COMPARE(port->cursor().shape(), Qt::IBeamCursor);
+        QToolTip::hideText();
+
+        view.setFocus();
+        view.select(view.store().lineStart(3) + 2, view.store().lineStart(3) + 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.takeFirst().constFirst().toLongLong(), 3);
+        view.select(view.store().lineStart(2), view.store().lineStart(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QVERIFY(activated.isEmpty());
+
+        view.showLine(1);
+        QCOMPARE(view.selectedText(), QStringLiteral("E:first error"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(activated.size(), 1);
     }
 };
 

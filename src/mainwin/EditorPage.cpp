@@ -219,6 +219,35 @@ bool EditorPage::editScript(const QString& path)
     return true;
 }
 
+bool EditorPage::isEditing(const QString& path) const
+{
+    const QString edited = QFileInfo(m_settings.EditFile).canonicalFilePath();
+    return !edited.isEmpty() && edited == QFileInfo(path).canonicalFilePath();
+}
+
+bool EditorPage::openScriptFor(const QString& path, bool inUse)
+{
+    if (inUse && isEditing(path))
+        return true;
+    if (inUse && !closeEditor())
+        return false;
+    return editScript(path);
+}
+
+void EditorPage::goToLine(int line)
+{
+    ScriptEditor* ed = ui->syScript;
+    const int index = std::clamp(line - 1, 0, std::max(ed->lines() - 1, 0));
+    ed->setCursorPosition(index, 0);
+    ed->markLine(index);
+    // The line is placed a third down the page when it is out of view, so what led to it shows.
+    const int first = ed->firstVisibleLine();
+    const int shown = int(ed->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+    if (index < first || index >= first + shown)
+        ed->setFirstVisibleLine(std::max(index - shown / 3, 0));
+    ed->setFocus();
+}
+
 bool EditorPage::LoadScriptFile(const QString& path)
 {
     QFile file(path);

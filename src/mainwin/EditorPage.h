@@ -35,6 +35,15 @@ public:
     /// when the file cannot be read: the page is then not to be shown.
     bool editScript(const QString& path);
 
+    /// Makes the script at path the edited one, to show a place in it: when the page is in use,
+    /// a script it edits stays if it is that file, and is otherwise left as Back leaves it
+    /// (asking to save it). False when the page keeps its script or the file cannot be read.
+    bool openScriptFor(const QString& path, bool inUse);
+
+    /// Puts the caret at the start of the line (counted from 1, the last line for a larger
+    /// number), marks the line, brings it into view and gives the editor the focus.
+    void goToLine(int line);
+
     /// Reads a script file into the editor and selects its encoding; false, with the error
     /// shown and nothing changed, when it cannot be read.
     bool LoadScriptFile(const QString& path);
@@ -77,6 +86,7 @@ private:
     void onUse();
     void onBack();
     bool saveBeforeLeaving();
+    bool isEditing(const QString& path) const;
     void setScriptName(const QString& text);
     void updateScriptName();
     void setEncoding(ScriptEncoding encoding);

@@ -5,6 +5,7 @@
 #include "exec/CommandLine.h"
 #include "exec/ScriptRunner.h"
 #include "i18n/Translate.h"
+#include "mainwin/ErrorJump.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/RunControl.h"
 #include "mainwin/ScriptPicker.h"
@@ -48,6 +49,8 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
     createMenus();
     connectHandlers();
     m_run = new RunControl(ui->bbApply, itApply, ui->DosWindow, this);
+    m_errors = new ErrorJump(ui->DosWindow, this);
+    connect(m_errors, &ErrorJump::placeRequested, this, &ExecutePage::errorPlaceRequested);
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -246,6 +249,8 @@ void ExecutePage::takeScript(const QString& path)
 
 void ExecutePage::focusApply() { ui->bbApply->setFocus(); }
 
+bool ExecutePage::stepToError(bool forward) { return m_errors->step(forward); }
+
 int ExecutePage::AddScriptEntry(const QString& path) { return ui->coScript->AddScriptEntry(path); }
 
 int ExecutePage::AddFileEntry(const QString& path)
@@ -298,6 +303,7 @@ void ExecutePage::startRun()
     summary.application = app.Name;
     summary.script = script;
     summary.input = input;
+    m_errors->startRun(script, app.ScriptDir);
     m_run->start(request, summary);
 }
 

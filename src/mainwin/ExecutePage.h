@@ -15,6 +15,7 @@ class ExecutePage;
 
 namespace korvex {
 
+class ErrorJump;
 class RunControl;
 struct Settings;
 
@@ -63,6 +64,10 @@ public:
     /// Adds the file to the list; returns its position.
     int AddFileEntry(const QString& path);
 
+    /// Goes to the next (or previous) place that the last run's error output names: selects
+    /// its line in the output pane and asks for the place to be shown. False when there is none.
+    bool stepToError(bool forward);
+
 Q_SIGNALS:
     void settingsRequested();
     /// The selected script is to be edited; path is empty when no script is selected.
@@ -70,6 +75,9 @@ Q_SIGNALS:
     void newScriptRequested();
     /// The desktop's text editor, found after the first paint, is now Settings::Editor.
     void textEditorFound();
+    /// The line (counted from 1) of the file that an error of the last run names is to be shown
+    /// in the editor.
+    void errorPlaceRequested(const QString& path, int line);
 
 private Q_SLOTS:
     void onApply();
@@ -106,6 +114,7 @@ private:
     std::unique_ptr<Ui::ExecutePage> ui;
     Settings& m_settings;
     RunControl* m_run = nullptr;
+    ErrorJump* m_errors = nullptr;
     QMenu* pmFileList = nullptr;
     QMenu* pmHistList = nullptr;
     QAction* itApply = nullptr;

@@ -58,6 +58,7 @@ void MainForm::createPages()
             [this] { showPage(MainPage::Settings); });
     connect(m_executePage, &ExecutePage::editScriptRequested, this, &MainForm::editScript);
     connect(m_executePage, &ExecutePage::newScriptRequested, this, &MainForm::newScript);
+    connect(m_executePage, &ExecutePage::errorPlaceRequested, this, &MainForm::showErrorPlace);
     connect(m_editorPage, &EditorPage::backRequested, this, &MainForm::backToExecute);
     connect(m_editorPage, &EditorPage::useRequested, this, [this](const QString& path) {
         m_executePage->takeScript(path);
@@ -180,7 +181,16 @@ void MainForm::showPage(MainPage page)
 
 bool MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    switch (static_cast<MainPage>(ui->pcMain->currentIndex())) {
+    const auto page = static_cast<MainPage>(ui->pcMain->currentIndex());
+    // The errors of the last run are gone through from the output and from the editor alike.
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key == Qt::Key_F8 && page != MainPage::Settings &&
+        (held == Qt::NoModifier || held == Qt::ShiftModifier)) {
+        m_executePage->stepToError(held == Qt::NoModifier);
+        return true;
+    }
+    switch (page) {
     case MainPage::Execute:
         return m_executePage->FormKeyDown(key, modifiers);
     case MainPage::Settings:
@@ -196,6 +206,15 @@ void MainForm::editScript(const QString& path)
     if (!m_editorPage->editScript(path))
         return;
     showPage(MainPage::Editor);
+}
+
+void MainForm::showErrorPlace(const QString& path, int line)
+{
+    const bool editing = ui->pcMain->currentIndex() == static_cast<int>(MainPage::Editor);
+    if (!m_editorPage->openScriptFor(path, editing))
+        return;
+    showPage(MainPage::Editor);
+    m_editorPage->goToLine(line);
 }
 
 void MainForm::newScript()

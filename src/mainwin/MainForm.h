@@ -55,6 +55,7 @@ private:
     // The active page's action for a key; true when the key is taken from the control.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void editScript(const QString& path);
+    void showErrorPlace(const QString& path, int line);
     void newScript();
     void backToExecute();
 

@@ -15,10 +15,13 @@
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStyleHints>
+#include <QToolTip>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace korvex {
 
@@ -107,6 +110,7 @@ OutputView::OutputView(QWidget* parent)
     m_lineHeight = std::max(metrics.lineSpacing(), 1);
     m_ascent = metrics.ascent();
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -145,6 +149,9 @@ void OutputView::clearOutput()
     m_widest = 0;
     m_anchor = m_caret = 0;
     m_goalColumn = -1;
+    m_marked.clear();
+    m_testedLines = 0;
+    m_openMark = m_pressedMark = -1;
     m_frame.stop();
     updateScrollBars();
     horizontalScrollBar()->setValue(0);
@@ -157,7 +164,10 @@ void OutputView::appendOutput(const QByteArray& text, OutputStream stream)
 {
     if (text.isEmpty())
         return;
+    const qint64 from = m_store.size();
     m_store.append(text, stream == OutputStream::Error ? OutputKind::Error : OutputKind::Standard);
+    if (m_lineTest)
+        markLines(from, stream == OutputStream::Error);
     if (!m_frame.isActive())
         m_frame.start();
 }
@@ -170,13 +180,108 @@ void OutputView::appendReport(const QString& line, bool scrollToEnd)
         if (last != '\n' && last != '\r')
             bytes.prepend('\n');
     }
+    const qint64 from = m_store.size();
     m_store.append(bytes, OutputKind::Report);
+    if (m_lineTest)
+        markLines(from, false);
     if (scrollToEnd) {
         m_anchor = m_caret = m_store.size();
         m_follow = true;
         Q_EMIT selectionChanged();
     }
     showFrame();
+}
+
+void OutputView::setLineTest(LineTest test) { m_lineTest = std::move(test); }
+
+void OutputView::setMarkHint(const QString& hint) { m_markHint = hint; }
+
+// Only lines that error output reaches are tested, so standard output costs nothing here. A
+// line is tested once complete; an open line of error output waits for its line break,
+// whichever stream brings it.
+void OutputView::markLines(qint64 from, bool error)
+{
+    const qint64 open = m_store.lineCount() - 1;
+    const qint64 openStart = m_store.lineStart(open);
+    if (m_openMark >= 0 && m_openMark < open) {
+        testLines(m_openMark, m_store.lineStart(m_openMark), m_store.lineStart(m_openMark + 1));
+        m_testedLines = std::max(m_testedLines, m_openMark + 1);
+        m_openMark = -1;
+    }
+    if (!error)
+        return;
+    const qint64 line = std::max(m_store.lineOf(from), m_testedLines);
+    if (line < open)
+        testLines(line, m_store.lineStart(line), openStart);
+    m_testedLines = std::max(m_testedLines, open);
+    if (openStart < m_store.size())
+        m_openMark = open;
+}
+
+// Tests the lines from line on that start at from, up to the line break before to, in one
+// pass over the stored bytes: floods of error output come through here. Each line is decoded
+// into one buffer kept for all, and only its first MarkTestBytes bytes (UTF-16 takes no more
+// units than UTF-8 takes bytes).
+void OutputView::testLines(qint64 line, qint64 from, qint64 to)
+{
+    m_testText.resize(MarkTestBytes);
+    QChar* const text = m_testText.data();
+    QChar* decoded = text;
+    qint64 taken = 0;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    m_store.visit(from, to, [&](const char* bytes, qint64 length) {
+        const char* const end = bytes + length;
+        for (const char* at = bytes; at < end;) {
+            const auto* lineBreak =
+                static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+            const char* stop = lineBreak ? lineBreak : end;
+            const qint64 take = std::min<qint64>(stop - at, MarkTestBytes - taken);
+            if (take > 0) {
+                decoded = decoder.appendToBuffer(decoded, QByteArrayView(at, take));
+                taken += take;
+            }
+            if (!lineBreak)
+                break;
+            if (taken > 0 && m_lineTest(QStringView(text, decoded - text)))
+                m_marked.insert(std::upper_bound(m_marked.begin(), m_marked.end(), line), line);
+            ++line;
+            taken = 0;
+            decoded = text;
+            decoder.resetState();
+            at = lineBreak + 1;
+        }
+        return true;
+    });
+}
+
+bool OutputView::isMarked(qint64 line) const
+{
+    return std::binary_search(m_marked.begin(), m_marked.end(), line);
+}
+
+QString OutputView::testedText(qint64 line) const
+{
+    const qint64 start = m_store.lineStart(line);
+    return QString::fromUtf8(
+        m_store.bytes(start, std::min(m_store.lineEnd(line), start + MarkTestBytes)));
+}
+
+void OutputView::showLine(qint64 line)
+{
+    select(m_store.lineStart(line), m_store.lineEnd(line));
+    revealSelection();
+}
+
+// The marked line whose text is under the point, or -1.
+qint64 OutputView::markAt(const QPoint& point) const
+{
+    if (m_marked.empty() || point.y() < 0)
+        return -1;
+    const qint64 line = m_top + point.y() / m_lineHeight;
+    if (line >= m_store.lineCount() || !isMarked(line))
+        return -1;
+    const qint64 x = point.x() - TextIndent + horizontalScrollBar()->value();
+    return x >= 0 && x < columnOf(m_store.lineEnd(line)) * m_charWidth ? line : -1;
 }
 
 // What arrived since the last frame is shown at once.
@@ -480,6 +585,19 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
         }
     }
 
+    // A marked line is underlined from its first visible character on.
+    if (isMarked(line)) {
+        qsizetype from = first;
+        while (from < last && (layout.chars[from].code == U' ' || layout.chars[from].code == U'\t'))
+            ++from;
+        if (from < last) {
+            const int underline = y + std::min(m_ascent + 2, m_lineHeight - 1);
+            painter.setPen(textColour(layout.chars[from].kind));
+            painter.drawLine(xOf(layout.chars[from].column), underline,
+                             xOf(layout.chars[last].column) - 1, underline);
+        }
+    }
+
     if (hasFocus() && m_store.lineOf(m_caret) == line) {
         const qint64 caret =
             std::clamp(m_caret, layout.chars.first().byte, layout.chars.last().byte);
@@ -611,6 +729,13 @@ void OutputView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         moveCaret(control ? m_store.size() : m_store.lineEnd(line), extend);
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (isMarked(line))
+            Q_EMIT lineActivated(line);
+        else
+            QAbstractScrollArea::keyPressEvent(event);
+        return;
     default:
         QAbstractScrollArea::keyPressEvent(event);
         return;
@@ -632,17 +757,47 @@ void OutputView::mousePressEvent(QMouseEvent* event)
             QGuiApplication::styleHints()->startDragDistance();
     m_sinceDoubleClick.invalidate();
     m_goalColumn = -1;
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
     if (tripleClick)
         selectLine(position);
     else
-        moveCaret(position, event->modifiers().testFlag(Qt::ShiftModifier));
+        moveCaret(position, extend);
+    // A marked line acts like a link when the button comes up without having selected text.
+    m_pressedMark = tripleClick || extend ? -1 : markAt(event->position().toPoint());
+}
+
+void OutputView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const qint64 line = std::exchange(m_pressedMark, -1);
+        if (line >= 0 && !hasSelectedText() && markAt(event->position().toPoint()) == line)
+            Q_EMIT lineActivated(line);
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+bool OutputView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (!m_markHint.isEmpty() && markAt(help->pos()) >= 0)
+        QToolTip::showText(help->globalPos(), m_markHint, viewport());
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void OutputView::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton) {
+        const Qt::CursorShape shape = markAt(point) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor;
+        if (viewport()->cursor().shape() != shape)
+            viewport()->setCursor(shape);
+    }
     if (!event->buttons().testFlag(Qt::LeftButton))
         return;
-    const QPoint point = event->position().toPoint();
     // Dragging past the top or the bottom scrolls.
     if (point.y() < 0)
         setFirstVisibleLine(m_top - 1);

@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
+#include <vector>
+
 class QMenu;
 
 namespace korvex {
@@ -73,8 +76,26 @@ public:
     void showFindBar();
     const OutputSearch& search() const { return m_search; }
 
+    /// Decides which lines of error output are marked: test sees each line that holds error
+    /// output once it is complete (at most its first MarkTestBytes bytes). Marked lines are
+    /// underlined, show a pointing hand and the mark hint, and a click on one or Enter with
+    /// the caret on it emits lineActivated. Standard output is never tested.
+    using LineTest = std::function<bool(QStringView line)>;
+    static constexpr qint64 MarkTestBytes = 4096;
+    void setLineTest(LineTest test);
+    void setMarkHint(const QString& hint);
+    /// The marked lines, in ascending order.
+    const std::vector<qint64>& markedLines() const { return m_marked; }
+    bool isMarked(qint64 line) const;
+    /// The text of a line as the line test sees it: at most its first MarkTestBytes bytes.
+    QString testedText(qint64 line) const;
+    /// Selects the text of the line and brings it into view.
+    void showLine(qint64 line);
+
 Q_SIGNALS:
     void selectionChanged();
+    /// A marked line was clicked, or Enter pressed with the caret on it.
+    void lineActivated(qint64 line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,6 +104,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -115,6 +138,9 @@ private:
     void closeFindBar();
     void announceSelection();
     void announceOutput();
+    void markLines(qint64 from, bool error);
+    void testLines(qint64 line, qint64 from, qint64 to);
+    qint64 markAt(const QPoint& point) const;
 
     OutputStore m_store;
     qint64 m_top = 0;
@@ -139,6 +165,13 @@ private:
     // Screen readers hear of new output at most this often, as floods of events stall them.
     QTimer m_announceDelay;
     qint64 m_announced = 0; // output up to here was announced
+    LineTest m_lineTest;
+    QString m_testText;
+    QString m_markHint;
+    std::vector<qint64> m_marked;
+    qint64 m_testedLines = 0;  // lines before it were tested, or hold no error output
+    qint64 m_openMark = -1;    // the last line, still open, holds error output
+    qint64 m_pressedMark = -1; // the marked line where the left button went down
 };
 
 } // namespace korvex

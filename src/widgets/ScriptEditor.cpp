@@ -14,6 +14,9 @@ namespace korvex {
 namespace {
 
 constexpr int MinMarginDigits = 3;
+// The marker that shows the line an error named.
+constexpr int LineMark = 0;
+const QColor LineMarkColour(255, 225, 225);
 
 // Keys of the editor page that Scintilla would otherwise take for itself (Ctrl+T transposes
 // lines).
@@ -51,6 +54,8 @@ ScriptEditor::ScriptEditor(QWidget* parent)
                   long(QFontMetrics(m_fixed).horizontalAdvance(QLatin1Char('9')) / 2));
     setEolMode(EolUnix);
     setCaretLineVisible(false);
+    markerDefine(Background, LineMark);
+    setMarkerBackgroundColor(LineMarkColour, LineMark);
     for (const int key : PageKeys) {
         if (QsciCommand* command = standardCommands()->boundTo(key))
             command->setKey(0);
@@ -80,6 +85,7 @@ void ScriptEditor::setLexer(QsciLexer* lexer)
 
 void ScriptEditor::setScriptText(const QByteArray& utf8, LineEnd lineEnd)
 {
+    markLine(-1);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
@@ -89,6 +95,15 @@ void ScriptEditor::setScriptText(const QByteArray& utf8, LineEnd lineEnd)
     SendScintilla(SCI_GOTOPOS, 0UL);
     setModified(false);
 }
+
+void ScriptEditor::markLine(int line)
+{
+    markerDeleteAll(LineMark);
+    if (line >= 0)
+        markerAdd(line, LineMark);
+}
+
+int ScriptEditor::markedLine() const { return markerFindNext(0, 1U << LineMark); }
 
 QByteArray ScriptEditor::scriptText() const
 {

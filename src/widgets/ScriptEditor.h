@@ -49,6 +49,12 @@ public:
     int SearchReplace(const QString& search, const QString& replace, SynSearchOptions options,
                       const ReplaceConfirm& confirm = {});
 
+    /// Gives the line (counted from 0) a light red background, which follows it through edits,
+    /// until another line is marked, -1 is given or the text is replaced.
+    void markLine(int line);
+    /// The marked line, or -1.
+    int markedLine() const;
+
     /// Column selection: mouse drags and Shift with the cursor keys select a block.
     void setColumnMode(bool on);
     bool columnMode() const { return m_columnMode; }

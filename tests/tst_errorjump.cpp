@@ -1,0 +1,357 @@
+#include "core/Settings.h"
+#include "mainwin/MainForm.h"
+#include "output/OutputView.h"
+#include "platform/ProgramPaths.h"
+#include "testutil.h"
+#include "widgets/Qsci.h"
+#include "widgets/ScriptEditor.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+
+#include <memory>
+
+using namespace korvex;
+
+namespace {
+
+constexpr int ExecutePageIndex = 0;
+constexpr int EditorPageIndex = 1;
+const QString Lead = QStringLiteral("# a line that leads to the error\n").repeated(59);
+
+QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
+
+// The controls a user sees while going from errors to their lines.
+struct Window {
+    explicit Window(MainForm& f)
+        : form(f), pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain"))),
+          pane(f.findChild<OutputView*>(QStringLiteral("DosWindow"))),
+          editor(f.findChild<ScriptEditor*>(QStringLiteral("syScript"))),
+          name(f.findChild<QLabel*>(QStringLiteral("laScriptName")))
+    {
+    }
+
+    // A key press as the keyboard delivers it: to the focused control.
+    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+
+    // Runs the selected script with F9 and waits for the report line.
+    void run() const
+    {
+        form.findChild<QPushButton*>(QStringLiteral("bbApply"))->setFocus();
+        press(Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->text().contains(QStringLiteral("Error processing script")) ||
+                                     pane->text().contains(QStringLiteral("successfully")),
+                                 20000);
+    }
+
+    // Clicks the middle of the text of an output line, as a user clicks a link.
+    void clickLine(qint64 line) const
+    {
+        const QFontMetrics metrics(pane->font());
+        const qint64 start = pane->store().lineStart(line);
+        const qint64 middle = start + (pane->store().lineEnd(line) - start) / 2;
+        pane->showLine(line);
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {},
+                          pane->pointOf(middle) + QPoint(1, metrics.lineSpacing() / 2));
+    }
+
+    int caretLine() const
+    {
+        int line = 0;
+        int index = 0;
+        editor->getCursorPosition(&line, &index);
+        return line + 1;
+    }
+
+    bool lineInView(int line) const
+    {
+        const int first = editor->firstVisibleLine();
+        const auto shown = int(editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+        return line - 1 >= first && line - 1 < first + shown;
+    }
+
+    QString pageName() const
+    {
+        return pages->currentIndex() == EditorPageIndex    ? QStringLiteral("editor")
+               : pages->currentIndex() == ExecutePageIndex ? QStringLiteral("execute")
+                                                           : QStringLiteral("settings");
+    }
+
+    MainForm& form;
+    QStackedWidget* pages;
+    OutputView* pane;
+    ScriptEditor* editor;
+    QLabel* name;
+};
+
+} // namespace
+
+class TestErrorJump : public QObject {
+    Q_OBJECT
+
+private:
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+
+    QString file(const QString& relative, const QByteArray& bytes) const
+    {
+        test::WriteFile(path(relative), bytes);
+        return path(relative);
+    }
+
+    ScriptApp app(const QString& name, const QString& program, const QString& extension,
+                  const QString& cmdLine) const
+    {
+        ScriptApp a;
+        a.Name = name;
+        a.Path = QStandardPaths::findExecutable(program);
+        a.Extensions = a.DefExt = extension;
+        a.ScriptDir = m_dir->path();
+        a.CmdLine = cmdLine;
+        return a;
+    }
+
+    // The execute page comes first, with the script selected and its application set.
+    std::unique_ptr<MainForm> start(const QString& script) const
+    {
+        Settings s;
+        s.ScriptApps = {app(QStringLiteral("AWK"), QStringLiteral("gawk"), QStringLiteral("awk"),
+                            QStringLiteral("-f %scriptfile% %inputfile%")),
+                        app(QStringLiteral("Perl"), QStringLiteral("perl"), QStringLiteral("pl"),
+                            QStringLiteral("%scriptfile% %inputfile%")),
+                        app(QStringLiteral("Python"), QStringLiteral("python3"),
+                            QStringLiteral("py"), QStringLiteral("%scriptfile% %inputfile%"))};
+        s.Editor = m_textEditor;
+        s.DocRoot = m_dir->path();
+        s.Scripts = {script};
+        s.ScriptIndex = 0;
+        SaveSettings(IniPath(), s);
+        auto form = std::make_unique<MainForm>();
+        form->resize(900, 700);
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window did not become active");
+        return form;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_textEditor;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString system = test::HomePath() + QStringLiteral("/system");
+        QDir().mkpath(system);
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+        for (const char* program : {"gawk", "perl", "python3"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+                QFAIL(program);
+        }
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>(test::HomePath() + QStringLiteral("/t-XXXXXX"));
+        QVERIFY(m_dir->isValid());
+        m_textEditor = file(QStringLiteral("bin/editor"), "#!/bin/sh\n");
+        QFile::setPermissions(m_textEditor,
+                              QFile::permissions(m_textEditor) | QFileDevice::ExeOwner);
+        file(QStringLiteral("lib.awk"), "function f(a) {\n  return a +\n}\n");
+        file(QStringLiteral("helper.py"), "x = 1\ny = 1 / 0\n");
+    }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void clickOpensTheLine_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("mark");       // which marked line of the output is clicked
+        QTest::addColumn<QString>("opened"); // relative to the script folder
+        QTest::addColumn<int>("line");
+        const QByteArray lead = Lead.toUtf8();
+        QTest::newRow("gawk syntax error") << "prog.awk" << lead + "BEGIN { x = ( }\n"
+                                           << 0 << "prog.awk" << 60;
+        QTest::newRow("gawk caret line") << "prog.awk" << lead + "BEGIN { x = ( }\n"
+                                         << 1 << "prog.awk" << 60;
+        QTest::newRow("gawk included file from the script folder")
+            << "prog.awk" << QByteArray("@include \"lib.awk\"\nBEGIN {}\n") << 1 << "lib.awk" << 3;
+        QTest::newRow("perl") << "prog.pl" << lead + "use strict;\nprint $y;\n"
+                              << 0 << "prog.pl" << 61;
+        QTest::newRow("python traceback") << "prog.py" << lead + "x = 1 / 0\n"
+                                          << 0 << "prog.py" << 60;
+        QTest::newRow("python module of the script folder") << "prog.py" << lead + "import helper\n"
+                                                            << 1 << "helper.py" << 2;
+    }
+
+    // A click on an underlined error line shows the editor page with the named file, the
+    // caret at the start of the line and the line in view.
+    void clickOpensTheLine()
+    {
+        QFETCH(QString, script);
+        QFETCH(QByteArray, text);
+        QFETCH(int, mark);
+        QFETCH(QString, opened);
+        QFETCH(int, line);
+        auto form = start(file(script, text));
+        Window w(*form);
+        w.run();
+        QVERIFY2(int(w.pane->markedLines().size()) > mark, qPrintable(w.pane->text()));
+        w.clickLine(w.pane->markedLines()[std::size_t(mark)]);
+        QCOMPARE(w.pageName(), QStringLiteral("editor"));
+        QCOMPARE(form->settings().EditFile, path(opened));
+        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + path(opened));
+        QCOMPARE(w.caretLine(), line);
+        QCOMPARE(w.editor->markedLine(), line - 1);
+        QVERIFY(w.lineInView(line));
+        QCOMPARE(QApplication::focusWidget(), w.editor);
+    }
+
+    // F8 and Shift+F8 go through the places of the last run's errors, from the execute page
+    // and in the editor alike, each once, round at the ends; the pane selects each error line.
+    void f8StepsThroughTheErrors()
+    {
+        const QString script = file(QStringLiteral("prog.py"), "import warnings\n"
+                                                               "warnings.warn('first')\n"
+                                                               "\n"
+                                                               "\n"
+                                                               "import helper\n");
+        auto form = start(script);
+        Window w(*form);
+        w.press(Qt::Key_F8);
+        QCOMPARE(w.pageName(), QStringLiteral("execute"));
+        w.run();
+        const QString helper = path(QStringLiteral("helper.py"));
+        const struct {
+            Qt::KeyboardModifiers modifiers;
+            QString file;
+            int line;
+            QString paneLine;
+        } steps[] = {
+            {{}, script, 2, script + QStringLiteral(":2: UserWarning: first")},
+            {{}, script, 5, QStringLiteral("  File \"%1\", line 5, in <module>").arg(script)},
+            {{}, helper, 2, QStringLiteral("  File \"%1\", line 2, in <module>").arg(helper)},
+            {{}, script, 2, script + QStringLiteral(":2: UserWarning: first")},
+            {Qt::ShiftModifier, helper, 2,
+             QStringLiteral("  File \"%1\", line 2, in <module>").arg(helper)},
+            {Qt::ShiftModifier, script, 5,
+             QStringLiteral("  File \"%1\", line 5, in <module>").arg(script)},
+        };
+        for (const auto& step : steps) {
+            w.press(Qt::Key_F8, step.modifiers);
+            QCOMPARE(w.pageName(), QStringLiteral("editor"));
+            QCOMPARE(form->settings().EditFile, step.file);
+            QCOMPARE(w.caretLine(), step.line);
+            QCOMPARE(w.editor->markedLine(), step.line - 1);
+            QCOMPARE(QApplication::focusWidget(), w.editor);
+            QCOMPARE(w.pane->selectedText(), step.paneLine);
+        }
+    }
+
+    // gawk names the place of a syntax error on two lines, the source and the caret line: F8
+    // goes to it once.
+    void placeOnLinesInARowIsOneError()
+    {
+        auto form = start(file(QStringLiteral("prog.awk"), "BEGIN {\n  x = (\n}\n"));
+        Window w(*form);
+        w.run();
+        QCOMPARE(w.pane->markedLines().size(), std::size_t(2));
+        for (int i = 0; i < 2; ++i) {
+            w.press(Qt::Key_F8);
+            QCOMPARE(w.caretLine(), 3);
+            QCOMPARE(w.pane->selectionStart(),
+                     w.pane->store().lineStart(w.pane->markedLines().front()));
+        }
+        w.press(Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(w.pane->selectionStart(),
+                 w.pane->store().lineStart(w.pane->markedLines().front()));
+        QCOMPARE(w.editor->markedLine(), 2);
+
+        // The script opened anew shows no mark.
+        w.press(Qt::Key_Escape);
+        QCOMPARE(w.pageName(), QStringLiteral("execute"));
+        w.press(Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(w.pageName(), QStringLiteral("editor"));
+        QCOMPARE(w.editor->markedLine(), -1);
+    }
+
+    // Enter on an error line in the pane, reached with the arrow keys, opens its place; on
+    // other lines it does nothing.
+    void enterOnTheLineOpensIt()
+    {
+        auto form = start(file(QStringLiteral("prog.pl"), "use warnings;\nmy $x;\nmy $s = $x + 1;\n"
+                                                          "my $y;\nmy $t = \"a\" . $y;\n"));
+        Window w(*form);
+        w.run();
+        QCOMPARE(w.pane->markedLines(), (std::vector<qint64>{0, 1}));
+        w.pane->setFocus();
+        w.pane->select(w.pane->store().size(), w.pane->store().size());
+        w.press(Qt::Key_Up);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.pageName(), QStringLiteral("execute"));
+        w.press(Qt::Key_Up);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.pageName(), QStringLiteral("editor"));
+        QCOMPARE(w.caretLine(), 5);
+    }
+
+    // Another place in the script being edited moves the caret and keeps the changes.
+    void sameScriptKeepsItsChanges()
+    {
+        auto form = start(file(QStringLiteral("prog.pl"),
+                               "use warnings;\nmy $x;\nprint $x + 1, \"\\n\";\nmy $y;\n"
+                               "print \"a\" . $y, \"\\n\";\n"));
+        Window w(*form);
+        w.run();
+        w.press(Qt::Key_F8);
+        QCOMPARE(w.caretLine(), 3);
+        QTest::keyClicks(w.editor, QStringLiteral("# changed "));
+        test::ModalAnswer question(QMessageBox::No);
+        w.press(Qt::Key_F8);
+        QCOMPARE(w.caretLine(), 5);
+        QVERIFY(!question.acted());
+        QVERIFY(w.editor->isModified());
+        QVERIFY(w.editor->text().contains(QStringLiteral("# changed print $x")));
+    }
+
+    void otherFileAsksToSaveFirst_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+
+    // Going to a place in another file leaves a changed script as Back does: asking whether
+    // to save it.
+    void otherFileAsksToSaveFirst()
+    {
+        QFETCH(bool, save);
+        const QByteArray text("\nimport helper\n");
+        const QString script = file(QStringLiteral("prog.py"), text);
+        auto form = start(script);
+        Window w(*form);
+        w.run();
+        w.press(Qt::Key_F8);
+        QCOMPARE(form->settings().EditFile, script);
+        QTest::keyClicks(w.editor, QStringLiteral("# changed"));
+        QTest::keyClick(w.editor, Qt::Key_Return);
+        {
+            test::ModalAnswer question(save ? QMessageBox::Yes : QMessageBox::No);
+            w.press(Qt::Key_F8);
+            QVERIFY(question.acted());
+            QCOMPARE(question.text(), QStringLiteral("Save modified script?"));
+        }
+        QCOMPARE(form->settings().EditFile, path(QStringLiteral("helper.py")));
+        QCOMPARE(w.caretLine(), 2);
+        QCOMPARE(test::ReadFile(script), save ? "\n# changed\nimport helper\n" : text);
+    }
+};
+
+KORVEX_TEST_MAIN(TestErrorJump)
+#include "tst_errorjump.moc"
