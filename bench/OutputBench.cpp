@@ -2,13 +2,18 @@
 
 #include "BenchUtil.h"
 
+#include "output/OutputSaver.h"
 #include "output/OutputSearch.h"
 #include "output/OutputView.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <thread>
+#include <unistd.h>
 
 namespace korvex::bench {
 
@@ -72,6 +77,58 @@ std::pair<double, double> FindTimes(const OutputStore& store, const SearchQuery&
     while (search.isRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     return {Ms(clock), first};
+}
+
+// Saving the whole output to a file, as "Save output as" does, with the worst wait of the event
+// loop meanwhile; beside it the same bytes written by plain write() calls and fsync, which is
+// what the disk allows.
+QString SaveFigures(const OutputStore& store)
+{
+    QTemporaryDir folder;
+    GapMeter gaps;
+    QElapsedTimer clock;
+    OutputSaver saver(store, folder.filePath(QStringLiteral("saved.txt")));
+    bool done = false;
+    QString error;
+    QObject::connect(&saver, &OutputSaver::finished, &saver, [&](bool, const QString& reason) {
+        done = true;
+        error = reason;
+    });
+    gaps.start();
+    clock.start();
+    saver.start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double saveMs = Ms(clock);
+    gaps.stop();
+    const double savedMb =
+        double(QFileInfo(folder.filePath(QStringLiteral("saved.txt"))).size()) / MB;
+    QFile::remove(folder.filePath(QStringLiteral("saved.txt")));
+
+    QFile plain(folder.filePath(QStringLiteral("plain.txt")));
+    clock.start();
+    if (plain.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        for (qint64 at = 0; at < store.size(); at += OutputStore::BlockSize) {
+            store.visit(at, std::min(at + OutputStore::BlockSize, store.size()),
+                        [&plain](const char* bytes, qint64 length) {
+                            return plain.write(bytes, length) == length;
+                        });
+        }
+        ::fsync(plain.handle());
+        plain.close();
+    }
+    const double plainMs = Ms(clock);
+    const double mb = double(store.size()) / MB;
+    return QStringLiteral("(k) save %1 MB of output to a file: %2 ms, %3 MB/s%4; worst gap %5 ms; "
+                          "plain write() and fsync of the same bytes %6 ms, %7 MB/s; ratio %8")
+        .arg(mb, 0, 'f', 0)
+        .arg(saveMs, 0, 'f', 0)
+        .arg(savedMb / saveMs * 1000, 0, 'f', 0)
+        .arg(error.isEmpty() ? QString() : QStringLiteral(" (failed: ") + error + u')')
+        .arg(gaps.worstMs(), 0, 'f', 1)
+        .arg(plainMs, 0, 'f', 0)
+        .arg(mb / plainMs * 1000, 0, 'f', 0)
+        .arg(saveMs / plainMs, 0, 'f', 2);
 }
 
 } // namespace
@@ -138,6 +195,7 @@ QStringList StoreFigures(int megabytes)
                      .arg(pattern, 0, 'f', 0)
                      .arg(first, 0, 'f', 1)
                      .arg(all, 0, 'f', 0));
+    lines.append(SaveFigures(store));
     return lines;
 }
 

@@ -626,6 +626,7 @@ private Q_SLOTS:
         row("Ctrl+F", Qt::Key_F, ctrl, Find);
         row("Ctrl+I", Qt::Key_I, ctrl, Dialog, QStringLiteral("Copyright (c) Korvex developers"));
         row("Ctrl+N", Qt::Key_N, ctrl, Page_, QStringLiteral("1"));
+        row("Ctrl+O", Qt::Key_O, ctrl, Dialog, QStringLiteral("Save output as"));
         row("Ctrl+Q", Qt::Key_Q, ctrl, Quit);
         row("Ctrl+R", Qt::Key_R, ctrl, Dialog, QStringLiteral("Remove selected file from list?"));
         row("Ctrl+S", Qt::Key_S, ctrl, Page_, QStringLiteral("2"));
