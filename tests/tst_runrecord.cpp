@@ -175,6 +175,41 @@ private Q_SLOTS:
         QVERIFY(SameRun(again.runs().first(), NumberedRun(52)));
     }
 
+    // Two windows that both record: neither loses the other's runs.
+    void runsOfAnotherWindowAreKept()
+    {
+        RunRecord first(recordPath());
+        RunRecord second(recordPath());
+        QCOMPARE(first.load(), QString());
+        QCOMPARE(second.load(), QString());
+        first.append(NumberedRun(1));
+        second.append(NumberedRun(2));
+        first.append(NumberedRun(3));
+        first.mergeFile();
+        QVERIFY(first.save(nullptr));
+        second.mergeFile();
+        QVERIFY(second.save(nullptr));
+        second.mergeFile();
+        QCOMPARE(second.runs().size(), 3);
+
+        RunRecord again(recordPath());
+        QCOMPARE(again.load(), QString());
+        QCOMPARE(again.runs().size(), 3);
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(SameRun(again.runs()[n - 1], NumberedRun(n)));
+    }
+
+    // What cannot be read is left for load() to set aside, not merged.
+    void mergeIgnoresADamagedFile()
+    {
+        test::WriteFile(recordPath(), "garbage");
+        RunRecord record(recordPath());
+        record.append(NumberedRun(1));
+        record.mergeFile();
+        QCOMPARE(record.runs().size(), 1);
+        QCOMPARE(test::ReadFile(recordPath()), QByteArray("garbage"));
+    }
+
     void damagedFileIsSetAside_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <tuple>
 #include <utility>
 
 namespace korvex {
@@ -74,6 +75,52 @@ QString DamagedName(const QString& path)
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
         name = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
     return name;
+}
+
+struct FileRuns {
+    QList<RunSummary> runs;
+    QString problem; // why the file is no record of runs; empty when it is one, or missing
+};
+
+FileRuns ReadRuns(const QString& path)
+{
+    FileRuns read;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return read;
+    if (info.isDir()) {
+        read.problem = gettext("it is a folder");
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.problem = file.errorString();
+        return read;
+    }
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
+    if (parsed.error != QJsonParseError::NoError) {
+        read.problem =
+            FormatText(gettext("not valid JSON at byte %u"), {QString::number(parsed.offset)});
+        return read;
+    }
+    const QJsonObject root = document.object();
+    const QJsonValue runs = root.value(QStringLiteral("runs"));
+    if (root.value(QStringLiteral("format")).toInt() != Format || !runs.isArray()) {
+        read.problem = gettext("not a record of runs");
+        return read;
+    }
+    for (const QJsonValue& entry : runs.toArray()) {
+        const auto run = entry.isObject() ? RunFromJson(entry.toObject()) : std::nullopt;
+        if (!run) {
+            read.problem = FormatText(gettext("entry %u is not a run"),
+                                      {QString::number(read.runs.size() + 1)});
+            read.runs.clear();
+            return read;
+        }
+        read.runs.append(*run);
+    }
+    return read;
 }
 
 } // namespace
@@ -168,32 +215,35 @@ QString RunRecord::load()
 {
     m_runs.clear();
     m_kept = false;
-    const QFileInfo info(m_path);
-    if (!info.exists() && !info.isSymLink())
-        return {};
-    if (info.isDir())
-        return setAside(gettext("it is a folder"));
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return setAside(file.errorString());
-    QJsonParseError parsed;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
-    file.close();
-    if (parsed.error != QJsonParseError::NoError)
-        return setAside(
-            FormatText(gettext("not valid JSON at byte %u"), {QString::number(parsed.offset)}));
-    const QJsonObject root = document.object();
-    const QJsonValue runs = root.value(QStringLiteral("runs"));
-    if (root.value(QStringLiteral("format")).toInt() != Format || !runs.isArray())
-        return setAside(gettext("not a record of runs"));
-    for (const QJsonValue& entry : runs.toArray()) {
-        const auto run = entry.isObject() ? RunFromJson(entry.toObject()) : std::nullopt;
-        if (!run)
-            return setAside(
-                FormatText(gettext("entry %u is not a run"), {QString::number(m_runs.size() + 1)}));
-        append(*run);
-    }
+    const FileRuns read = ReadRuns(m_path);
+    if (!read.problem.isEmpty())
+        return setAside(read.problem);
+    for (const RunSummary& run : read.runs)
+        append(run);
     return {};
+}
+
+void RunRecord::mergeFile()
+{
+    const FileRuns read = ReadRuns(m_path);
+    if (!read.problem.isEmpty() || read.runs.isEmpty())
+        return;
+    const auto key = [](const RunSummary& run) {
+        return std::tuple(run.started, run.script, run.input, run.command.program);
+    };
+    QList<RunSummary> all = read.runs;
+    for (const RunSummary& run : std::as_const(m_runs)) {
+        const bool known = std::any_of(read.runs.begin(), read.runs.end(),
+                                       [&](const RunSummary& r) { return key(r) == key(run); });
+        if (!known)
+            all.append(run);
+    }
+    std::stable_sort(all.begin(), all.end(), [](const RunSummary& a, const RunSummary& b) {
+        return a.started < b.started;
+    });
+    m_runs.clear();
+    for (const RunSummary& run : std::as_const(all))
+        append(run);
 }
 
 QString RunRecord::setAside(const QString& reason)

@@ -32,6 +32,10 @@ public:
     /// The runs, oldest first; at most Limit.
     const QList<RunSummary>& runs() const { return m_runs; }
 
+    /// Takes in the runs of the file that this record lacks, as another window may have written
+    /// it meanwhile, in the order of their start; a file that cannot be read changes nothing.
+    void mergeFile();
+
     /// Adds a run at the end, dropping the oldest beyond Limit.
     void append(const RunSummary& run);
 

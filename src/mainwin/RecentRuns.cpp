@@ -80,8 +80,10 @@ RecentRuns::RecentRuns(QToolButton* button, const RunControl& run, QObject* pare
 RecentRuns::~RecentRuns()
 {
     // Too late to tell anyone of a failure.
-    if (m_pending)
+    if (m_pending) {
+        m_record.mergeFile();
         m_record.save(nullptr);
+    }
 }
 
 void RecentRuns::load()
@@ -109,6 +111,7 @@ void RecentRuns::save()
     if (!m_pending)
         return;
     m_pending = false;
+    m_record.mergeFile();
     QString error;
     if (m_record.save(&error) || std::exchange(m_saveFailed, true))
         return;
