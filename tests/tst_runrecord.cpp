@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace korvex;
@@ -156,6 +157,26 @@ private Q_SLOTS:
         QCOMPARE(again.load(), QString());
         QVERIFY(SameRun(again.runs().first(), run));
         QCOMPARE(EncodeBytes(again.runs().first().input), QByteArray("/f/\xff\xfe data"));
+    }
+
+    // The start is stored with its offset from UTC and read back as local time.
+    void startTimeKeepsItsMoment()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "IST-5:30");
+        const auto restore = qScopeGuard([&zone] { qputenv("TZ", zone); });
+        RunSummary run = NumberedRun(1);
+        run.started = QDateTime(QDate(2026, 3, 5), QTime(15, 30, 0, 250));
+        const qint64 moment = run.started.toMSecsSinceEpoch();
+        const QJsonObject stored = RunToJson(run);
+        QCOMPARE(stored.value(QStringLiteral("started")).toString(),
+                 QStringLiteral("2026-03-05T15:30:00.250+05:30"));
+        qputenv("TZ", "UTC");
+        const auto back = RunFromJson(stored);
+        QVERIFY(back);
+        QCOMPARE(back->started.toMSecsSinceEpoch(), moment);
+        QCOMPARE(back->started.timeSpec(), Qt::LocalTime);
+        QCOMPARE(back->started.time(), QTime(10, 0, 0, 250));
     }
 
     void keepsTheLast200()

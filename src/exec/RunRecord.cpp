@@ -135,7 +135,9 @@ QJsonObject RunToJson(const RunSummary& run)
         if (value == run.result.outcome)
             outcome = name;
     return {
-        {QStringLiteral("started"), run.started.toString(Qt::ISODateWithMs)},
+        // With the offset from UTC, so that the moment stays the same when the zone changes.
+        {QStringLiteral("started"),
+         run.started.toOffsetFromUtc(run.started.offsetFromUtc()).toString(Qt::ISODateWithMs)},
         {QStringLiteral("application"), run.application},
         {QStringLiteral("script"), PathToJson(run.script)},
         {QStringLiteral("input"), PathToJson(run.input)},
@@ -156,7 +158,7 @@ std::optional<RunSummary> RunFromJson(const QJsonObject& object)
 {
     RunSummary run;
     const QJsonValue started = object.value(QStringLiteral("started"));
-    run.started = QDateTime::fromString(started.toString(), Qt::ISODateWithMs);
+    run.started = QDateTime::fromString(started.toString(), Qt::ISODateWithMs).toLocalTime();
     if (!run.started.isValid())
         return std::nullopt;
     const QJsonValue application = object.value(QStringLiteral("application"));
