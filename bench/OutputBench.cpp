@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -80,16 +79,13 @@ std::pair<double, double> FindTimes(const OutputStore& store, const SearchQuery&
 }
 
 // Saving the whole output to a file, as "Save output as" does, with the worst wait of the event
-// loop meanwhile; beside it the same bytes written by plain write() calls and fsync, which is
-// what the disk allows.
-QString SaveFigures(const OutputStore& store)
+// loop meanwhile.
+double SaveMs(const OutputStore& store, const QString& path, double& worstGapMs, QString& error)
 {
-    QTemporaryDir folder;
     GapMeter gaps;
     QElapsedTimer clock;
-    OutputSaver saver(store, folder.filePath(QStringLiteral("saved.txt")));
+    OutputSaver saver(store, path);
     bool done = false;
-    QString error;
     QObject::connect(&saver, &OutputSaver::finished, &saver, [&](bool, const QString& reason) {
         done = true;
         error = reason;
@@ -99,36 +95,69 @@ QString SaveFigures(const OutputStore& store)
     saver.start();
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    const double saveMs = Ms(clock);
+    const double ms = Ms(clock);
     gaps.stop();
-    const double savedMb =
-        double(QFileInfo(folder.filePath(QStringLiteral("saved.txt"))).size()) / MB;
-    QFile::remove(folder.filePath(QStringLiteral("saved.txt")));
+    worstGapMs = std::max(worstGapMs, gaps.worstMs());
+    return ms;
+}
 
-    QFile plain(folder.filePath(QStringLiteral("plain.txt")));
+// The same bytes written by plain write() calls and one fsync: what the disk allows.
+double PlainWriteMs(const OutputStore& store, const QString& path)
+{
+    QFile plain(path);
+    QElapsedTimer clock;
     clock.start();
     if (plain.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        for (qint64 at = 0; at < store.size(); at += OutputStore::BlockSize) {
-            store.visit(at, std::min(at + OutputStore::BlockSize, store.size()),
-                        [&plain](const char* bytes, qint64 length) {
-                            return plain.write(bytes, length) == length;
-                        });
-        }
+        store.visit(0, store.size(), [&plain](const char* bytes, qint64 length) {
+            return plain.write(bytes, length) == length;
+        });
         ::fsync(plain.handle());
         plain.close();
     }
-    const double plainMs = Ms(clock);
+    return Ms(clock);
+}
+
+// Both, alternating, each after the system has written out what was pending (the spilled output
+// among it), so that neither pays for the other.
+QString SaveFigures(const OutputStore& store)
+{
+    constexpr int Rounds = 2;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved.txt"));
+    QList<double> saves;
+    QList<double> plains;
+    double worstGapMs = 0;
+    QString error;
+    for (int round = 0; round < Rounds; ++round) {
+        ::sync();
+        plains.append(PlainWriteMs(store, path));
+        QFile::remove(path);
+        ::sync();
+        saves.append(SaveMs(store, path, worstGapMs, error));
+        QFile::remove(path);
+    }
     const double mb = double(store.size()) / MB;
-    return QStringLiteral("(k) save %1 MB of output to a file: %2 ms, %3 MB/s%4; worst gap %5 ms; "
-                          "plain write() and fsync of the same bytes %6 ms, %7 MB/s; ratio %8")
+    const double save = Median(saves);
+    const double plain = Median(plains);
+    const auto list = [](const QList<double>& values) {
+        QStringList texts;
+        for (double v : values)
+            texts.append(QString::number(v, 'f', 0));
+        return texts.join(QStringLiteral(", "));
+    };
+    return QStringLiteral("(k) save %1 MB of output to a file: %2 ms [%3], %4 MB/s%5; worst gap "
+                          "%6 ms; plain write() and fsync of the same bytes %7 ms [%8], %9 MB/s; "
+                          "ratio %10")
         .arg(mb, 0, 'f', 0)
-        .arg(saveMs, 0, 'f', 0)
-        .arg(savedMb / saveMs * 1000, 0, 'f', 0)
+        .arg(save, 0, 'f', 0)
+        .arg(list(saves))
+        .arg(mb / save * 1000, 0, 'f', 0)
         .arg(error.isEmpty() ? QString() : QStringLiteral(" (failed: ") + error + u')')
-        .arg(gaps.worstMs(), 0, 'f', 1)
-        .arg(plainMs, 0, 'f', 0)
-        .arg(mb / plainMs * 1000, 0, 'f', 0)
-        .arg(saveMs / plainMs, 0, 'f', 2);
+        .arg(worstGapMs, 0, 'f', 1)
+        .arg(plain, 0, 'f', 0)
+        .arg(list(plains))
+        .arg(mb / plain * 1000, 0, 'f', 0)
+        .arg(save / plain, 0, 'f', 2);
 }
 
 } // namespace

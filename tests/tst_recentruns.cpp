@@ -185,6 +185,21 @@ private Q_SLOTS:
         auto form = start();
         const QStringList entries = menuEntries(*form);
         QCOMPARE(entries.size(), 2);
+        QString hint;
+        {
+            test::MenuAnswer answer([&hint](QMenu* menu) {
+                hint = menu->actions().constFirst()->toolTip();
+                menu->close();
+            });
+            QTest::mouseClick(recentButton(*form), Qt::LeftButton);
+            QVERIFY(answer.acted());
+        }
+        QVERIFY2(hint.contains(QStringLiteral("Command: ") + DefaultApp().Path +
+                               QStringLiteral(" -f ") + script + QStringLiteral(" \"") + input +
+                               u'"'),
+                 qPrintable(hint));
+        QVERIFY2(hint.contains(QStringLiteral("output: 2 bytes, error output: 2 bytes")),
+                 qPrintable(hint));
         for (const QString& entry : entries) {
             QVERIFY2(entry.startsWith(QStringLiteral("count.awk \u2013 in && out.txt \u2013 ")),
                      qPrintable(entry));

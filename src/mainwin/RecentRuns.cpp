@@ -64,13 +64,12 @@ QString Details(const RunSummary& run)
 } // namespace
 
 RecentRuns::RecentRuns(QToolButton* button, const RunControl& run, QObject* parent)
-    : QObject(parent), m_button(button), m_run(run), m_menu(new QMenu(button)),
-      m_record(RunRecordPath())
+    : QObject(parent), m_run(run), m_menu(new QMenu(button)), m_record(RunRecordPath())
 {
     m_menu->setObjectName(QStringLiteral("pmRecentRuns"));
     m_menu->setToolTipsVisible(true);
-    m_button->setMenu(m_menu);
-    m_button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(m_menu);
+    button->setPopupMode(QToolButton::InstantPopup);
     connect(m_menu, &QMenu::aboutToShow, this, &RecentRuns::fillMenu);
     m_saveDelay.setSingleShot(true);
     m_saveDelay.setInterval(SaveDelayMilliseconds);

@@ -40,7 +40,6 @@ Q_SIGNALS:
 private:
     void fillMenu();
 
-    QToolButton* m_button;
     const RunControl& m_run;
     QMenu* m_menu;
     RunRecord m_record;
