@@ -2,13 +2,17 @@
 
 #include "BenchUtil.h"
 
+#include "output/OutputSaver.h"
 #include "output/OutputSearch.h"
 #include "output/OutputView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <thread>
+#include <unistd.h>
 
 namespace korvex::bench {
 
@@ -72,6 +76,88 @@ std::pair<double, double> FindTimes(const OutputStore& store, const SearchQuery&
     while (search.isRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     return {Ms(clock), first};
+}
+
+// Saving the whole output to a file, as "Save output as" does, with the worst wait of the event
+// loop meanwhile.
+double SaveMs(const OutputStore& store, const QString& path, double& worstGapMs, QString& error)
+{
+    GapMeter gaps;
+    QElapsedTimer clock;
+    OutputSaver saver(store, path);
+    bool done = false;
+    QObject::connect(&saver, &OutputSaver::finished, &saver, [&](bool, const QString& reason) {
+        done = true;
+        error = reason;
+    });
+    gaps.start();
+    clock.start();
+    saver.start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double ms = Ms(clock);
+    gaps.stop();
+    worstGapMs = std::max(worstGapMs, gaps.worstMs());
+    return ms;
+}
+
+// The same bytes written by plain write() calls and one fsync: what the disk allows.
+double PlainWriteMs(const OutputStore& store, const QString& path)
+{
+    QFile plain(path);
+    QElapsedTimer clock;
+    clock.start();
+    if (plain.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        store.visit(0, store.size(), [&plain](const char* bytes, qint64 length) {
+            return plain.write(bytes, length) == length;
+        });
+        ::fsync(plain.handle());
+        plain.close();
+    }
+    return Ms(clock);
+}
+
+// Both, alternating, each after the system has written out what was pending (the spilled output
+// among it), so that neither pays for the other.
+QString SaveFigures(const OutputStore& store)
+{
+    constexpr int Rounds = 2;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved.txt"));
+    QList<double> saves;
+    QList<double> plains;
+    double worstGapMs = 0;
+    QString error;
+    for (int round = 0; round < Rounds; ++round) {
+        ::sync();
+        plains.append(PlainWriteMs(store, path));
+        QFile::remove(path);
+        ::sync();
+        saves.append(SaveMs(store, path, worstGapMs, error));
+        QFile::remove(path);
+    }
+    const double mb = double(store.size()) / MB;
+    const double save = Median(saves);
+    const double plain = Median(plains);
+    const auto list = [](const QList<double>& values) {
+        QStringList texts;
+        for (double v : values)
+            texts.append(QString::number(v, 'f', 0));
+        return texts.join(QStringLiteral(", "));
+    };
+    return QStringLiteral("(k) save %1 MB of output to a file: %2 ms [%3], %4 MB/s%5; worst gap "
+                          "%6 ms; plain write() and fsync of the same bytes %7 ms [%8], %9 MB/s; "
+                          "ratio %10")
+        .arg(mb, 0, 'f', 0)
+        .arg(save, 0, 'f', 0)
+        .arg(list(saves))
+        .arg(mb / save * 1000, 0, 'f', 0)
+        .arg(error.isEmpty() ? QString() : QStringLiteral(" (failed: ") + error + u')')
+        .arg(worstGapMs, 0, 'f', 1)
+        .arg(plain, 0, 'f', 0)
+        .arg(list(plains))
+        .arg(mb / plain * 1000, 0, 'f', 0)
+        .arg(save / plain, 0, 'f', 2);
 }
 
 } // namespace
@@ -138,6 +224,7 @@ QStringList StoreFigures(int megabytes)
                      .arg(pattern, 0, 'f', 0)
                      .arg(first, 0, 'f', 1)
                      .arg(all, 0, 'f', 0));
+    lines.append(SaveFigures(store));
     return lines;
 }
 

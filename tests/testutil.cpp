@@ -34,6 +34,7 @@ IsolatedHome::IsolatedHome() : m_path(m_dir.path())
                    {"XDG_CONFIG_HOME", "/.config"},
                    {"XDG_DATA_HOME", "/.local/share"},
                    {"XDG_CACHE_HOME", "/.cache"},
+                   {"XDG_STATE_HOME", "/.local/state"},
                    {"XDG_RUNTIME_DIR", "/runtime"}};
     for (const auto& f : folders) {
         const QString p = m_path + QString::fromLatin1(f.sub);
@@ -140,6 +141,23 @@ void ModalAnswer::poll()
         else
             guard->close();
     }
+}
+
+MenuAnswer::MenuAnswer(Action act) : m_act(std::move(act))
+{
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        m_timer.stop();
+        m_acted = true;
+        m_act(menu);
+        // A failed action must not leave the menu's loop waiting forever.
+        if (menu->isVisible() && QTest::currentTestFailed())
+            menu->close();
+    });
+    m_timer.start();
 }
 
 void ClickStandardButton(QWidget* dialog, QMessageBox::StandardButton button)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -70,6 +71,23 @@ private:
     int m_inactivePolls = 0;
     QString m_title;
     QString m_text;
+};
+
+/// Acts once on the next menu that pops up after construction, from the event loop: a button's
+/// menu runs a loop of its own until it closes. Keep the object alive until then.
+class MenuAnswer {
+public:
+    using Action = std::function<void(QMenu*)>;
+    explicit MenuAnswer(Action act);
+    MenuAnswer(const MenuAnswer&) = delete;
+    MenuAnswer& operator=(const MenuAnswer&) = delete;
+
+    bool acted() const { return m_acted; }
+
+private:
+    Action m_act;
+    QTimer m_timer;
+    bool m_acted = false;
 };
 
 /// Clicks, with the mouse, the standard button of a message box or of a dialog's button box;

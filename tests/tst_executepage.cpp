@@ -145,7 +145,7 @@ public Q_SLOTS:
     void openUrl(const QUrl& url) { urls.append(url); }
 };
 
-enum Effect { Dialog, Page_, Run, Copy, PickerList, Find, Quit, Nothing };
+enum Effect { Dialog, Page_, Run, Copy, PickerList, Find, Quit, Menu, Nothing };
 
 } // namespace
 
@@ -624,8 +624,10 @@ private Q_SLOTS:
         row("Ctrl+C", Qt::Key_C, ctrl, Copy);
         row("Ctrl+E", Qt::Key_E, ctrl, Page_, QStringLiteral("1"));
         row("Ctrl+F", Qt::Key_F, ctrl, Find);
+        row("Ctrl+H", Qt::Key_H, ctrl, Menu, QStringLiteral("pmRecentRuns"));
         row("Ctrl+I", Qt::Key_I, ctrl, Dialog, QStringLiteral("Copyright (c) Korvex developers"));
         row("Ctrl+N", Qt::Key_N, ctrl, Page_, QStringLiteral("1"));
+        row("Ctrl+O", Qt::Key_O, ctrl, Dialog, QStringLiteral("Save output as"));
         row("Ctrl+Q", Qt::Key_Q, ctrl, Quit);
         row("Ctrl+R", Qt::Key_R, ctrl, Dialog, QStringLiteral("Remove selected file from list?"));
         row("Ctrl+S", Qt::Key_S, ctrl, Page_, QStringLiteral("2"));
@@ -655,8 +657,14 @@ private Q_SLOTS:
         }
 
         test::ModalAnswer dialog(Dismiss);
+        QString menuName;
+        test::MenuAnswer menu([&menuName](QMenu* m) {
+            menuName = m->objectName();
+            m->close();
+        });
         page.press(key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(dialog.acted(), effect == Dialog);
+        QCOMPARE(menu.acted(), effect == Menu);
         switch (effect) {
         case Dialog:
             QVERIFY2((dialog.title() + u'\n' + dialog.text()).contains(detail),
@@ -684,6 +692,9 @@ private Q_SLOTS:
             break;
         case Quit:
             QVERIFY(!form->isVisible());
+            break;
+        case Menu:
+            QCOMPARE(menuName, detail);
             break;
         default:
             QCOMPARE(page.pages->currentIndex(), 0);

@@ -422,6 +422,7 @@ void ScriptRunner::Run::processFinished(int exitCode, QProcess::ExitStatus statu
         result.timeLimitSeconds = m_request.timeLimitSeconds;
     } else {
         result.exitCode = status == QProcess::CrashExit ? 128 + exitCode : exitCode;
+        result.signal = status == QProcess::CrashExit ? exitCode : 0;
     }
     complete(result);
 }

@@ -23,6 +23,7 @@ struct RunResult {
     enum class Outcome { Exited, TimedOut, Stopped, FailedToStart };
     Outcome outcome = Outcome::Exited;
     int exitCode = 0;         // 128 + signal when a signal ended the child
+    int signal = 0;           // the signal that ended the child; 0 when it exited itself
     QString error;            // the reason in plain words when the start failed
     int timeLimitSeconds = 0; // the limit that ended a TimedOut run
 };

@@ -7,11 +7,14 @@
 #include "i18n/Translate.h"
 #include "mainwin/ErrorJump.h"
 #include "mainwin/FileListView.h"
+#include "mainwin/OutputSaving.h"
+#include "mainwin/RecentRuns.h"
 #include "mainwin/RunControl.h"
 #include "mainwin/ScriptPicker.h"
 #include "output/OutputView.h"
 #include "platform/FileUtils.h"
 #include "platform/TextEditorDiscovery.h"
+#include "text/StringUtils.h"
 #include "ui_ExecutePage.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageDialogs.h"
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -51,6 +55,9 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
     m_run = new RunControl(ui->bbApply, itApply, ui->DosWindow, this);
     m_errors = new ErrorJump(ui->DosWindow, this);
     connect(m_errors, &ErrorJump::placeRequested, this, &ExecutePage::errorPlaceRequested);
+    m_recent = new RecentRuns(ui->bbRecentRuns, *m_run, this);
+    connect(m_run, &RunControl::runFinished, m_recent, &RecentRuns::record);
+    connect(m_recent, &RecentRuns::rerunRequested, this, &ExecutePage::rerun);
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -69,6 +76,7 @@ void ExecutePage::createControls()
     };
     for (const auto& p : pictures)
         p.button->setIcon(ThemeIcon(QString::fromLatin1(p.icon)));
+    ui->bbRecentRuns->setIcon(ThemeIcon(QStringLiteral("document-open-recent")));
     ui->bbApply->setIconSize({32, 32});
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
@@ -91,6 +99,14 @@ void ExecutePage::createMenus()
         ->setObjectName(QStringLiteral("itEdit"));
     pmFileList->addSeparator();
     pmFileList->addAction(gettext("&Cancel"))->setObjectName(QStringLiteral("itCancel"));
+
+    auto* saveOutput = new QAction(gettext("Save output &as..."), this);
+    saveOutput->setObjectName(QStringLiteral("itOutputSave"));
+    // Shown in the menu; the key itself is the page's (FormKeyDown).
+    saveOutput->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveOutput->setShortcutContext(Qt::WidgetShortcut);
+    connect(saveOutput, &QAction::triggered, this, &ExecutePage::onSaveOutput);
+    ui->DosWindow->addMenuAction(saveOutput);
 
     pmHistList = new QMenu(this);
     pmHistList->setObjectName(QStringLiteral("pmHistList"));
@@ -152,6 +168,8 @@ void ExecutePage::storeSettings(Settings& settings) const
 
 MainPage ExecutePage::FormShow()
 {
+    // Read once the window shows, so that a message about a damaged record has a window.
+    QTimer::singleShot(0, m_recent, &RecentRuns::load);
     // The search for the desktop's editor runs beside the first paint; the first page waits
     // for it only when the editor is all that decides it.
     TextEditorSearch* editorSearch = nullptr;
@@ -215,8 +233,10 @@ bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         {Qt::Key_A, true, &ExecutePage::openPickerList},
         {Qt::Key_E, true, &ExecutePage::onEditScript},
         {Qt::Key_F, true, &ExecutePage::findInOutput},
+        {Qt::Key_H, true, &ExecutePage::openRecentRuns},
         {Qt::Key_I, true, &ExecutePage::onProgramInfo},
         {Qt::Key_N, true, &ExecutePage::onNewScript},
+        {Qt::Key_O, true, &ExecutePage::onSaveOutput},
         {Qt::Key_Q, true, &ExecutePage::onQuit},
         {Qt::Key_R, true, &ExecutePage::onRemoveFile},
         {Qt::Key_S, true, &ExecutePage::onSettings},
@@ -232,7 +252,11 @@ bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
-void ExecutePage::FormClose() { m_run->end(); }
+void ExecutePage::FormClose()
+{
+    m_run->end();
+    m_recent->save();
+}
 
 void ExecutePage::settingsAccepted()
 {
@@ -419,6 +443,53 @@ void ExecutePage::onProgramInfo()
 void ExecutePage::onQuit() { window()->close(); }
 
 void ExecutePage::findInOutput() { ui->DosWindow->showFindBar(); }
+
+void ExecutePage::openRecentRuns() { ui->bbRecentRuns->showMenu(); }
+
+void ExecutePage::rerun(const RunSummary& run)
+{
+    if (m_run->isRunning())
+        return;
+    // Named here, before the lists change, as when Apply meets a file that is gone.
+    for (const QString& path : {run.script, run.input}) {
+        if (!path.isEmpty() && !IsExistingFile(path)) {
+            ErrorDialog(BottomRightPos(ui->bbRecentRuns), gettext("File not found: ") + path);
+            return;
+        }
+    }
+    takeScript(run.script);
+    // The picker keeps one entry per file name: it now stands for the script that ran.
+    ui->coScript->setItemData(ui->coScript->currentIndex(), run.script);
+    int position = 0;
+    if (!run.input.isEmpty()) {
+        position = int(ui->lvFiles->filePaths().indexOf(run.input)) + 1;
+        if (position == 0)
+            position = AddFileEntry(run.input);
+    }
+    ui->lvFiles->selectPosition(position);
+    const auto& apps = m_settings.ScriptApps;
+    const auto app = std::find_if(apps.begin(), apps.end(),
+                                  [&run](const ScriptApp& a) { return a.Name == run.application; });
+    if (app != apps.end())
+        m_settings.SelApp = int(app - apps.begin());
+    startRun();
+}
+
+void ExecutePage::onSaveOutput()
+{
+    QString folder = m_saveFolder;
+    if (folder.isEmpty())
+        folder = m_settings.DocRoot;
+    if (folder.isEmpty())
+        folder = m_settings.UserPath;
+    const QString path = SaveFileName(this, gettext("Save output as"),
+                                      AddPathDelimiter(folder) + gettext("output.txt"),
+                                      gettext("Text files|*.txt|all|*.*"));
+    if (path.isEmpty())
+        return;
+    m_saveFolder = QFileInfo(path).absolutePath();
+    SaveOutput(this, ui->DosWindow->store(), path);
+}
 
 void ExecutePage::openPickerList()
 {

@@ -16,7 +16,9 @@ class ExecutePage;
 namespace korvex {
 
 class ErrorJump;
+class RecentRuns;
 class RunControl;
+struct RunSummary;
 struct Settings;
 
 /// The execute page: the list of input files, the script picker, Apply (Stop while a script
@@ -48,7 +50,7 @@ public:
     /// the changed list, and Apply has the focus.
     void settingsAccepted();
 
-    /// Ends a running script at once, for closing the window.
+    /// Ends a running script at once and writes the record of runs, for closing the window.
     void FormClose();
 
     /// Selects the script's entry, adding it when its file name is new, and makes its
@@ -99,6 +101,8 @@ private Q_SLOTS:
     void onQuit();
     void openPickerList();
     void findInOutput();
+    void openRecentRuns();
+    void onSaveOutput();
 
 private:
     void createControls();
@@ -107,6 +111,7 @@ private:
     bool outputKeepsItsCopyKey() const;
 
     void startRun();
+    void rerun(const RunSummary& run);
     QString selectedFilePath() const;
     bool hasTextEditor() const;
     void takeTextEditor(const QString& program);
@@ -115,6 +120,8 @@ private:
     Settings& m_settings;
     RunControl* m_run = nullptr;
     ErrorJump* m_errors = nullptr;
+    RecentRuns* m_recent = nullptr;
+    QString m_saveFolder; // where output was last saved in this session
     QMenu* pmFileList = nullptr;
     QMenu* pmHistList = nullptr;
     QAction* itApply = nullptr;

@@ -853,10 +853,14 @@ QMenu* OutputView::contextMenu()
     copyAction->setObjectName(QStringLiteral("itOutputCopy"));
     m_menu->addAction(gettext("Select &all"), this, &OutputView::selectAll)
         ->setObjectName(QStringLiteral("itOutputSelectAll"));
+    // Hidden while no entry follows, as the menu collapses separators at its ends.
+    m_menu->addSeparator();
     connect(m_menu, &QMenu::aboutToShow, this,
             [this, copyAction] { copyAction->setEnabled(hasSelectedText()); });
     return m_menu;
 }
+
+void OutputView::addMenuAction(QAction* action) { contextMenu()->addAction(action); }
 
 void OutputView::contextMenuEvent(QContextMenuEvent* event)
 {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QMenu;
 
 namespace korvex {
@@ -70,6 +71,9 @@ public:
     qint64 positionAt(const QPoint& point) const;
 
     static QColor textColour(OutputKind kind);
+
+    /// Adds an entry below the view's own ones in its context menu.
+    void addMenuAction(QAction* action);
 
     /// Opens the find bar over the view, with the selected text when it is a short piece of
     /// one line.

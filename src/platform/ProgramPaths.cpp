@@ -148,6 +148,14 @@ QString GetAppDataPath(bool create)
     return path;
 }
 
+QString StateFolder()
+{
+    QString state = XdgEnvFolder("XDG_STATE_HOME");
+    if (state.isEmpty())
+        state = HomeFolder() + QStringLiteral("/.local/state");
+    return AddPathDelimiter(AddPathDelimiter(state) + ProgramBaseName());
+}
+
 QString GetSpecialFolder(SpecialFolder folder)
 {
     switch (folder) {

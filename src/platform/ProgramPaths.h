@@ -30,6 +30,11 @@ void InitProgramPaths(QString& appPath, QString& userPath, QString& progPath, bo
 /// be created.
 QString GetAppDataPath(bool create);
 
+/// The folder of what the program keeps between starts that is neither a setting nor a cache
+/// (the record of runs): $XDG_STATE_HOME/<ProgramBaseName>/, else ~/.local/state/<...>/, with
+/// a trailing '/'. It is not created here.
+QString StateFolder();
+
 enum class SpecialFolder {
     Personal,
     AppData,

@@ -35,4 +35,12 @@ QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& 
                                          nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+QString SaveFileName(QWidget* parent, const QString& title, const QString& start,
+                     const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, start,
+                                        DialogNameFilters(filter).join(QStringLiteral(";;")),
+                                        nullptr, QFileDialog::DontUseNativeDialog);
+}
+
 } // namespace korvex

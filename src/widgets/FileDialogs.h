@@ -19,4 +19,9 @@ QString OpenFileName(QWidget* parent, const QString& title, const QString& folde
 QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& folder,
                           const QString& filter);
 
+/// Asks, in Qt's own dialog, for a file to write, confirming before an existing one is
+/// replaced; start names the folder, or a file in it to suggest. Empty when cancelled.
+QString SaveFileName(QWidget* parent, const QString& title, const QString& start,
+                     const QString& filter);
+
 } // namespace korvex

@@ -1,0 +1,301 @@
+#include "exec/RunRecord.h"
+
+#include "i18n/Translate.h"
+#include "platform/ProgramPaths.h"
+#include "text/ByteText.h"
+#include "text/StringUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <tuple>
+#include <utility>
+
+namespace korvex {
+
+namespace {
+
+constexpr int Format = 1;
+
+const std::array<std::pair<RunResult::Outcome, QLatin1StringView>, 4> Outcomes{{
+    {RunResult::Outcome::Exited, QLatin1StringView("exited")},
+    {RunResult::Outcome::TimedOut, QLatin1StringView("timeLimit")},
+    {RunResult::Outcome::Stopped, QLatin1StringView("stopped")},
+    {RunResult::Outcome::FailedToStart, QLatin1StringView("failedToStart")},
+}};
+
+// A file name is bytes; one that is not UTF-8 is kept as its bytes, as JSON text cannot hold
+// the characters that stand for them.
+QJsonValue PathToJson(const QString& path)
+{
+    if (!HasKeptBytes(path))
+        return path;
+    return QJsonObject{
+        {QStringLiteral("bytes"), QString::fromLatin1(EncodeBytes(path).toBase64())}};
+}
+
+std::optional<QString> PathFromJson(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    const QJsonValue bytes = value.toObject().value(QStringLiteral("bytes"));
+    if (!bytes.isString())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(bytes.toString().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return DecodeBytes(*decoded);
+}
+
+std::optional<qint64> Integer(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    const auto integer = static_cast<qint64>(number);
+    if (static_cast<double>(integer) != number || integer < 0)
+        return std::nullopt;
+    return integer;
+}
+
+QString DamagedName(const QString& path)
+{
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString name = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+    return name;
+}
+
+struct FileRuns {
+    QList<RunSummary> runs;
+    QString problem; // why the file is no record of runs; empty when it is one, or missing
+};
+
+FileRuns ReadRuns(const QString& path)
+{
+    FileRuns read;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return read;
+    if (info.isDir()) {
+        read.problem = gettext("it is a folder");
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.problem = file.errorString();
+        return read;
+    }
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
+    if (parsed.error != QJsonParseError::NoError) {
+        read.problem =
+            FormatText(gettext("not valid JSON at byte %u"), {QString::number(parsed.offset)});
+        return read;
+    }
+    const QJsonObject root = document.object();
+    const QJsonValue runs = root.value(QStringLiteral("runs"));
+    if (root.value(QStringLiteral("format")).toInt() != Format || !runs.isArray()) {
+        read.problem = gettext("not a record of runs");
+        return read;
+    }
+    for (const QJsonValue& entry : runs.toArray()) {
+        const auto run = entry.isObject() ? RunFromJson(entry.toObject()) : std::nullopt;
+        if (!run) {
+            read.problem = FormatText(gettext("entry %u is not a run"),
+                                      {QString::number(read.runs.size() + 1)});
+            read.runs.clear();
+            return read;
+        }
+        read.runs.append(*run);
+    }
+    return read;
+}
+
+} // namespace
+
+QJsonObject RunToJson(const RunSummary& run)
+{
+    QJsonArray arguments;
+    for (const QString& a : run.command.arguments)
+        arguments.append(PathToJson(a));
+    QString outcome;
+    for (const auto& [value, name] : Outcomes)
+        if (value == run.result.outcome)
+            outcome = name;
+    return {
+        // With the offset from UTC, so that the moment stays the same when the zone changes.
+        {QStringLiteral("started"),
+         run.started.toOffsetFromUtc(run.started.offsetFromUtc()).toString(Qt::ISODateWithMs)},
+        {QStringLiteral("application"), run.application},
+        {QStringLiteral("script"), PathToJson(run.script)},
+        {QStringLiteral("input"), PathToJson(run.input)},
+        {QStringLiteral("program"), PathToJson(run.command.program)},
+        {QStringLiteral("arguments"), arguments},
+        {QStringLiteral("outcome"), outcome},
+        {QStringLiteral("exitCode"), run.result.exitCode},
+        {QStringLiteral("signal"), run.result.signal},
+        {QStringLiteral("error"), run.result.error},
+        {QStringLiteral("timeLimitSeconds"), run.result.timeLimitSeconds},
+        {QStringLiteral("elapsedMs"), run.elapsedMs},
+        {QStringLiteral("outputBytes"), run.outputBytes},
+        {QStringLiteral("errorBytes"), run.errorBytes},
+    };
+}
+
+std::optional<RunSummary> RunFromJson(const QJsonObject& object)
+{
+    RunSummary run;
+    const QJsonValue started = object.value(QStringLiteral("started"));
+    run.started = QDateTime::fromString(started.toString(), Qt::ISODateWithMs).toLocalTime();
+    if (!run.started.isValid())
+        return std::nullopt;
+    const QJsonValue application = object.value(QStringLiteral("application"));
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    if (!application.isString() || !error.isString())
+        return std::nullopt;
+    run.application = application.toString();
+    run.result.error = error.toString();
+
+    const auto script = PathFromJson(object.value(QStringLiteral("script")));
+    const auto input = PathFromJson(object.value(QStringLiteral("input")));
+    const auto program = PathFromJson(object.value(QStringLiteral("program")));
+    if (!script || !input || !program)
+        return std::nullopt;
+    run.script = *script;
+    run.input = *input;
+    run.command.program = *program;
+    const QJsonValue arguments = object.value(QStringLiteral("arguments"));
+    if (!arguments.isArray())
+        return std::nullopt;
+    for (const QJsonValue& a : arguments.toArray()) {
+        const auto argument = PathFromJson(a);
+        if (!argument)
+            return std::nullopt;
+        run.command.arguments.append(*argument);
+    }
+
+    const QString outcome = object.value(QStringLiteral("outcome")).toString();
+    const auto known = std::find_if(Outcomes.begin(), Outcomes.end(),
+                                    [&outcome](const auto& o) { return o.second == outcome; });
+    if (known == Outcomes.end())
+        return std::nullopt;
+    run.result.outcome = known->first;
+
+    const auto exitCode = Integer(object, QStringLiteral("exitCode"));
+    const auto signal = Integer(object, QStringLiteral("signal"));
+    const auto limit = Integer(object, QStringLiteral("timeLimitSeconds"));
+    const auto elapsed = Integer(object, QStringLiteral("elapsedMs"));
+    const auto outputBytes = Integer(object, QStringLiteral("outputBytes"));
+    const auto errorBytes = Integer(object, QStringLiteral("errorBytes"));
+    if (!exitCode || !signal || !limit || !elapsed || !outputBytes || !errorBytes ||
+        *exitCode > 255 || *signal > 255 || *limit > INT_MAX)
+        return std::nullopt;
+    run.result.exitCode = int(*exitCode);
+    run.result.signal = int(*signal);
+    run.result.timeLimitSeconds = int(*limit);
+    run.elapsedMs = *elapsed;
+    run.outputBytes = *outputBytes;
+    run.errorBytes = *errorBytes;
+    return run;
+}
+
+RunRecord::RunRecord(const QString& filePath) : m_path(filePath) {}
+
+QString RunRecord::load()
+{
+    m_runs.clear();
+    m_kept = false;
+    const FileRuns read = ReadRuns(m_path);
+    if (!read.problem.isEmpty())
+        return setAside(read.problem);
+    for (const RunSummary& run : read.runs)
+        append(run);
+    return {};
+}
+
+void RunRecord::mergeFile()
+{
+    const FileRuns read = ReadRuns(m_path);
+    if (!read.problem.isEmpty() || read.runs.isEmpty())
+        return;
+    const auto key = [](const RunSummary& run) {
+        return std::tuple(run.started, run.script, run.input, run.command.program);
+    };
+    QList<RunSummary> all = read.runs;
+    for (const RunSummary& run : std::as_const(m_runs)) {
+        const bool known = std::any_of(read.runs.begin(), read.runs.end(),
+                                       [&](const RunSummary& r) { return key(r) == key(run); });
+        if (!known)
+            all.append(run);
+    }
+    std::stable_sort(all.begin(), all.end(), [](const RunSummary& a, const RunSummary& b) {
+        return a.started < b.started;
+    });
+    m_runs.clear();
+    for (const RunSummary& run : std::as_const(all))
+        append(run);
+}
+
+QString RunRecord::setAside(const QString& reason)
+{
+    m_runs.clear();
+    const QString aside = DamagedName(m_path);
+    // A folder moves as a file does.
+    m_kept = !QDir().rename(m_path, aside);
+    if (m_kept)
+        return FormatText(gettext("The record of runs %s cannot be read (%s), nor renamed; "
+                                  "runs are not recorded until it is removed."),
+                          {m_path, reason});
+    return FormatText(
+        gettext("The record of runs %s cannot be read (%s). It was renamed to %s, and a new "
+                "record begins."),
+        {m_path, reason, aside});
+}
+
+void RunRecord::append(const RunSummary& run)
+{
+    m_runs.append(run);
+    if (m_runs.size() > Limit)
+        m_runs.remove(0, m_runs.size() - Limit);
+}
+
+bool RunRecord::save(QString* error) const
+{
+    // What could not be set aside is the user's to look at, not ours to overwrite.
+    if (m_kept) {
+        if (error)
+            *error = FormatText(gettext("Unable to write to %s"), {m_path});
+        return false;
+    }
+    QJsonArray runs;
+    for (const RunSummary& run : m_runs)
+        runs.append(RunToJson(run));
+    const QJsonObject root{{QStringLiteral("format"), Format}, {QStringLiteral("runs"), runs}};
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+        if (file.commit())
+            return true;
+    }
+    if (error)
+        *error =
+            FormatText(gettext("Unable to write to %s"), {m_path}) + u'\n' + file.errorString();
+    return false;
+}
+
+QString RunRecordPath() { return StateFolder() + QStringLiteral("runs.json"); }
+
+} // namespace korvex

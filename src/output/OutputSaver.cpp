@@ -1,0 +1,48 @@
+#include "output/OutputSaver.h"
+
+#include <QSaveFile>
+
+namespace korvex {
+
+OutputSaver::OutputSaver(const OutputStore& store, const QString& path, QObject* parent)
+    : QObject(parent), m_snapshot(store.snapshot()), m_path(path), m_total(m_snapshot.size()),
+      m_written(std::make_shared<std::atomic<qint64>>(0)),
+      m_cancel(std::make_shared<std::atomic<bool>>(false))
+{
+}
+
+OutputSaver::~OutputSaver()
+{
+    cancel();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void OutputSaver::cancel() { m_cancel->store(true); }
+
+void OutputSaver::start()
+{
+    m_worker = std::thread([this] {
+        QSaveFile file(m_path);
+        bool written = file.open(QIODevice::WriteOnly);
+        const qint64 blocks = m_snapshot.blockCount();
+        for (qint64 index = 0; written && index < blocks && !m_cancel->load(); ++index) {
+            const qint64 from = index * OutputStore::BlockSize;
+            const qint64 length = std::min(OutputStore::BlockSize, m_total - from);
+            if (length <= 0)
+                break;
+            written = file.write(m_snapshot.block(index).get(), length) == length;
+            m_written->store(from + length, std::memory_order_relaxed);
+        }
+        // Left uncommitted, the save file removes what it wrote.
+        const bool cancelled = m_cancel->load();
+        const bool committed = !cancelled && written && file.commit();
+        const QString error = cancelled || committed ? QString() : file.errorString();
+        // The destructor waits for this thread; a call still queued when it goes is dropped.
+        QMetaObject::invokeMethod(
+            this, [this, cancelled, error] { Q_EMIT finished(cancelled, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace korvex

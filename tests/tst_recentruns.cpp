@@ -1,0 +1,378 @@
+#include "core/Settings.h"
+#include "exec/RunRecord.h"
+#include "mainwin/ExecutePage.h"
+#include "mainwin/FileListView.h"
+#include "mainwin/MainForm.h"
+#include "mainwin/RunControl.h"
+#include "mainwin/ScriptPicker.h"
+#include "output/OutputView.h"
+#include "testutil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace korvex;
+
+namespace {
+
+const QString Success = QStringLiteral("Script was successfully processed!");
+
+QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
+
+// Writes a record file holding the runs, as an earlier start of the program left it.
+void WriteRecord(const QList<RunSummary>& runs)
+{
+    RunRecord record(RunRecordPath());
+    for (const RunSummary& run : runs)
+        record.append(run);
+    QVERIFY(record.save(nullptr));
+}
+
+QList<RunSummary> StoredRuns()
+{
+    RunRecord record(RunRecordPath());
+    if (!record.load().isEmpty())
+        qWarning("the record file is damaged");
+    return record.runs();
+}
+
+} // namespace
+
+class TestRecentRuns : public QObject {
+    Q_OBJECT
+
+private:
+    QString file(const QString& relative, const QByteArray& bytes = "x\n") const
+    {
+        test::WriteFile(m_dir->filePath(relative), bytes);
+        return m_dir->filePath(relative);
+    }
+
+    // Settings with which the execute page comes first: the given applications (the default
+    // AWK one when none), scripts and files.
+    void writeSettings(const QStringList& scripts, const QStringList& files,
+                       ScriptAppList apps = {}) const
+    {
+        Settings s;
+        if (apps.isEmpty())
+            apps = {DefaultApp()};
+        for (ScriptApp& app : apps)
+            app.ScriptDir = m_dir->filePath(QStringLiteral("scripts"));
+        s.ScriptApps = apps;
+        s.Editor = m_editor;
+        s.DocRoot = m_dir->filePath(QStringLiteral("files"));
+        s.Scripts = scripts;
+        s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
+        s.Files = files;
+        SaveSettings(IniPath(), s);
+    }
+
+    std::unique_ptr<MainForm> start() const
+    {
+        auto form = std::make_unique<MainForm>();
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window did not become active");
+        return form;
+    }
+
+    static OutputView* pane(MainForm& form)
+    {
+        return form.findChild<OutputView*>(QStringLiteral("DosWindow"));
+    }
+
+    static QToolButton* recentButton(MainForm& form)
+    {
+        return form.findChild<QToolButton*>(QStringLiteral("bbRecentRuns"));
+    }
+
+    // Presses a key on the focused control, as the keyboard does.
+    static void press(MainForm& form, int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+
+    // The menu's entries as they read, opened with Ctrl+H and closed with Escape.
+    static QStringList menuEntries(MainForm& form)
+    {
+        QStringList texts;
+        test::MenuAnswer answer([&texts](QMenu* menu) {
+            for (const QAction* a : menu->actions())
+                texts.append(a->text());
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        press(form, Qt::Key_H, Qt::ControlModifier);
+        if (!answer.acted())
+            qWarning("Ctrl+H opened no menu");
+        return texts;
+    }
+
+    // Chooses the menu's entry at index (0 is the newest run) by keyboard or mouse.
+    static void chooseRun(MainForm& form, bool keyboard, int index)
+    {
+        test::MenuAnswer answer([keyboard, index](QMenu* menu) {
+            if (keyboard) {
+                for (int i = 0; i <= index; ++i)
+                    QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QAction* entry = menu->actions().value(index);
+                QVERIFY(entry);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+            }
+        });
+        if (keyboard)
+            press(form, Qt::Key_H, Qt::ControlModifier);
+        else
+            QTest::mouseClick(recentButton(form), Qt::LeftButton);
+        QVERIFY(answer.acted());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_editor;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(m_dir->filePath(QStringLiteral("scripts")));
+        QDir().mkpath(m_dir->filePath(QStringLiteral("files")));
+        m_editor = file(QStringLiteral("bin/editor"), "#!/bin/sh\n");
+        QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFileDevice::ExeOwner);
+        QFile::remove(IniPath());
+        QDir(QFileInfo(RunRecordPath()).absolutePath()).removeRecursively();
+    }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void everyRunIsRecordedAndSurvivesARestart()
+    {
+        const QString script =
+            file(QStringLiteral("scripts/count.awk"),
+                 "{ n++ } END { print n; print \"e\" > \"/dev/stderr\"; exit 3 }\n");
+        const QString input = file(QStringLiteral("files/in & out.txt"), "a\nb\nc\n");
+        writeSettings({script}, {input});
+        {
+            auto form = start();
+            QSignalSpy finished(form->findChild<RunControl*>(), &RunControl::runFinished);
+            form->findChild<FileListView*>(QStringLiteral("lvFiles"))->selectPosition(1);
+            press(*form, Qt::Key_F9);
+            QTRY_COMPARE(finished.size(), 1);
+            press(*form, Qt::Key_F9);
+            QTRY_COMPARE(finished.size(), 2);
+            form->close();
+        }
+        const QList<RunSummary> runs = StoredRuns();
+        QCOMPARE(runs.size(), 2);
+        const RunSummary& run = runs.last();
+        QCOMPARE(run.application, DefaultApp().Name);
+        QCOMPARE(run.script, script);
+        QCOMPARE(run.input, input);
+        QCOMPARE(run.command.program, DefaultApp().Path);
+        QCOMPARE(run.command.arguments.last(), input);
+        QCOMPARE(run.result.exitCode, 3);
+        QCOMPARE(run.outputBytes, 2);
+        QCOMPARE(run.errorBytes, 2);
+        QVERIFY(runs.first().started <= run.started);
+
+        auto form = start();
+        const QStringList entries = menuEntries(*form);
+        QCOMPARE(entries.size(), 2);
+        QString hint;
+        {
+            test::MenuAnswer answer([&hint](QMenu* menu) {
+                hint = menu->actions().constFirst()->toolTip();
+                menu->close();
+            });
+            QTest::mouseClick(recentButton(*form), Qt::LeftButton);
+            QVERIFY(answer.acted());
+        }
+        QVERIFY2(hint.contains(QStringLiteral("Command: ") + DefaultApp().Path +
+                               QStringLiteral(" -f ") + script + QStringLiteral(" \"") + input +
+                               u'"'),
+                 qPrintable(hint));
+        QVERIFY2(hint.contains(QStringLiteral("output: 2 bytes, error output: 2 bytes")),
+                 qPrintable(hint));
+        for (const QString& entry : entries) {
+            QVERIFY2(entry.startsWith(QStringLiteral("count.awk \u2013 in && out.txt \u2013 ")),
+                     qPrintable(entry));
+            QVERIFY2(entry.endsWith(QStringLiteral(" \u2013 exit code 3")), qPrintable(entry));
+        }
+    }
+
+    void menuSaysWhenThereAreNoRuns()
+    {
+        writeSettings({}, {});
+        auto form = start();
+        QCOMPARE(menuEntries(*form), QStringList{QStringLiteral("No runs yet")});
+    }
+
+    void rerunFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::addColumn<bool>("listsEmptied");
+        QTest::newRow("keyboard") << true << false;
+        QTest::newRow("mouse") << false << false;
+        QTest::newRow("keyboard, script and file no longer listed") << true << true;
+        QTest::newRow("mouse, script and file no longer listed") << false << true;
+    }
+
+    void rerunFromTheMenu()
+    {
+        QFETCH(bool, keyboard);
+        QFETCH(bool, listsEmptied);
+        const QString first =
+            file(QStringLiteral("scripts/first.awk"), "{ print \"first: \" $0 }\n");
+        const QString second =
+            file(QStringLiteral("scripts/second.awk"), "BEGIN { print \"second\" }\n");
+        const QString input = file(QStringLiteral("files/data.txt"), "line\n");
+        writeSettings({first, second}, {input});
+        auto form = start();
+        auto* picker = form->findChild<ScriptPicker*>(QStringLiteral("coScript"));
+        auto* files = form->findChild<FileListView*>(QStringLiteral("lvFiles"));
+        files->selectPosition(1);
+        press(*form, Qt::Key_F9);
+        QTRY_VERIFY(pane(*form)->text().contains(Success));
+        picker->setCurrentIndex(1);
+        files->selectPosition(0);
+        press(*form, Qt::Key_F9);
+        QTRY_COMPARE(pane(*form)->text(), QStringLiteral("second\n") + Success + u'\n');
+        if (listsEmptied) {
+            picker->clear();
+            files->clearFiles();
+        }
+
+        chooseRun(*form, keyboard, 1);
+        QTRY_COMPARE(pane(*form)->text(), QStringLiteral("first: line\n") + Success + u'\n');
+        QCOMPARE(picker->currentText(), QStringLiteral("first.awk"));
+        QCOMPARE(picker->selectedPath(), first);
+        QCOMPARE(files->filePath(files->selectedPosition()), input);
+        QCOMPARE(files->count(), 2);
+
+        // The newest run, on no file, again.
+        chooseRun(*form, keyboard, 1);
+        QTRY_COMPARE(pane(*form)->text(), QStringLiteral("second\n") + Success + u'\n');
+        QCOMPARE(picker->selectedPath(), second);
+        QCOMPARE(files->selectedPosition(), 0);
+        form->close();
+        QCOMPARE(StoredRuns().size(), 4);
+    }
+
+    // The run's own application when it is still there, else the one for the script's kind.
+    void rerunUsesTheRecordedApplication_data()
+    {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("recorded application exists")
+            << QStringLiteral("Traced AWK") << QStringLiteral("traced\nhello\n");
+        QTest::newRow("recorded application gone")
+            << QStringLiteral("Removed AWK") << QStringLiteral("hello\n");
+    }
+
+    void rerunUsesTheRecordedApplication()
+    {
+        QFETCH(QString, recorded);
+        QFETCH(QString, output);
+        const QString wrapper =
+            file(QStringLiteral("bin/traced"), "#!/bin/sh\necho traced\nexec gawk \"$@\"\n");
+        QFile::setPermissions(wrapper, QFile::permissions(wrapper) | QFileDevice::ExeOwner);
+        ScriptApp traced = DefaultApp();
+        traced.Name = QStringLiteral("Traced AWK");
+        traced.Path = wrapper;
+        traced.Extensions = QStringLiteral("tawk");
+        const QString script =
+            file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n");
+        writeSettings({}, {}, {DefaultApp(), traced});
+        RunSummary run;
+        run.started = QDateTime::currentDateTime();
+        run.application = recorded;
+        run.script = script;
+        run.command = {wrapper, {QStringLiteral("-f"), script}};
+        WriteRecord({run});
+
+        auto form = start();
+        chooseRun(*form, true, 0);
+        QTRY_COMPARE(pane(*form)->text(), output + Success + u'\n');
+    }
+
+    void rerunOfAMissingFileSaysSo_data()
+    {
+        QTest::addColumn<bool>("scriptMissing");
+        QTest::newRow("script") << true;
+        QTest::newRow("input file") << false;
+    }
+
+    void rerunOfAMissingFileSaysSo()
+    {
+        QFETCH(bool, scriptMissing);
+        const QString kept = file(QStringLiteral("scripts/kept.awk"), "BEGIN { print 1 }\n");
+        const QString gone = m_dir->filePath(scriptMissing ? QStringLiteral("scripts/gone.awk")
+                                                           : QStringLiteral("files/gone.txt"));
+        writeSettings({kept}, {});
+        RunSummary run;
+        run.started = QDateTime::currentDateTime();
+        run.application = DefaultApp().Name;
+        run.script = scriptMissing ? gone : kept;
+        run.input = scriptMissing ? QString() : gone;
+        WriteRecord({run});
+
+        auto form = start();
+        auto* picker = form->findChild<ScriptPicker*>(QStringLiteral("coScript"));
+        test::ModalAnswer message(QMessageBox::Ok);
+        chooseRun(*form, false, 0);
+        QTRY_VERIFY(message.acted());
+        QCOMPARE(message.text(), QStringLiteral("File not found: ") + gone);
+        QCOMPARE(picker->count(), 1);
+        QCOMPARE(picker->selectedPath(), kept);
+        QCOMPARE(form->findChild<FileListView*>(QStringLiteral("lvFiles"))->count(), 1);
+        QCOMPARE(pane(*form)->text(), QString());
+    }
+
+    void damagedRecordIsToldAndSetAside()
+    {
+        const QString script = file(QStringLiteral("scripts/one.awk"), "BEGIN { print 1 }\n");
+        writeSettings({script}, {});
+        test::WriteFile(RunRecordPath(), "{\"format\": 1, \"runs\": [ {\"started\": ");
+        std::unique_ptr<MainForm> form;
+        {
+            test::ModalAnswer message(QMessageBox::Ok);
+            form = start();
+            QTRY_VERIFY(message.acted());
+            QVERIFY2(message.text().startsWith(QStringLiteral("The record of runs ") +
+                                               RunRecordPath() +
+                                               QStringLiteral(" cannot be read (not valid JSON")),
+                     qPrintable(message.text()));
+            QVERIFY(message.text().contains(QStringLiteral("runs.json.damaged-")));
+        }
+        const QStringList aside = QDir(QFileInfo(RunRecordPath()).absolutePath())
+                                      .entryList({QStringLiteral("runs.json.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(!QFileInfo::exists(RunRecordPath()));
+
+        press(*form, Qt::Key_F9);
+        QTRY_VERIFY(pane(*form)->text().contains(Success));
+        QCOMPARE(menuEntries(*form).size(), 1);
+        form->close();
+        QCOMPARE(StoredRuns().size(), 1);
+    }
+
+    // Runs that come close together are written within a short while, not only at the end.
+    void recordIsWrittenSoonAfterARun()
+    {
+        writeSettings({file(QStringLiteral("scripts/one.awk"), "BEGIN { print 1 }\n")}, {});
+        auto form = start();
+        press(*form, Qt::Key_F9);
+        QTRY_VERIFY(pane(*form)->text().contains(Success));
+        QTRY_COMPARE_WITH_TIMEOUT(StoredRuns().size(), 1, 5000);
+    }
+};
+
+KORVEX_TEST_MAIN(TestRecentRuns)
+#include "tst_recentruns.moc"

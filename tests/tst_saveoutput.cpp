@@ -1,0 +1,303 @@
+#include "core/Settings.h"
+#include "mainwin/ExecutePage.h"
+#include "mainwin/MainForm.h"
+#include "output/OutputView.h"
+#include "testutil.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+
+using namespace korvex;
+
+namespace {
+
+const QString Success = QStringLiteral("Script was successfully processed!");
+
+QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
+
+// Types the path into Qt's own file dialog and presses its Save button.
+void ChooseSaveFile(QWidget* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->clear();
+    QTest::keyClicks(name, path);
+    test::ClickStandardButton(dialog, QMessageBox::Save);
+}
+
+// All of the pane's stored text, as UTF-8.
+QByteArray PaneBytes(const OutputView& pane) { return pane.store().bytes(0, pane.store().size()); }
+
+// Files in folder.
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// While alive, files this process writes may not grow beyond limit bytes: writing past it
+// fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestSaveOutput : public QObject {
+    Q_OBJECT
+
+private:
+    QString file(const QString& relative, const QByteArray& bytes = "x\n") const
+    {
+        test::WriteFile(m_dir->filePath(relative), bytes);
+        return m_dir->filePath(relative);
+    }
+
+    std::unique_ptr<MainForm> startWith(const QByteArray& script) const
+    {
+        Settings s;
+        ScriptApp awk = DefaultApp();
+        awk.ScriptDir = m_dir->filePath(QStringLiteral("scripts"));
+        s.ScriptApps = {awk};
+        s.Editor = m_editor;
+        s.DocRoot = m_dir->filePath(QStringLiteral("files"));
+        s.Scripts = {file(QStringLiteral("scripts/out.awk"), script)};
+        s.ScriptIndex = 0;
+        SaveSettings(IniPath(), s);
+        auto form = std::make_unique<MainForm>();
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window did not become active");
+        return form;
+    }
+
+    static OutputView* pane(MainForm& form)
+    {
+        return form.findChild<OutputView*>(QStringLiteral("DosWindow"));
+    }
+
+    static void run(MainForm& form)
+    {
+        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(target, Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(pane(form)->text().contains(QStringLiteral("Script was ")) ||
+                                     pane(form)->text().contains(QStringLiteral("Error ")),
+                                 60000);
+    }
+
+    // Asks for "Save output as" by the menu of the pane or by the page's key.
+    static void askToSave(MainForm& form, bool byMenu)
+    {
+        OutputView* view = pane(form);
+        if (!byMenu) {
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+            return;
+        }
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                view->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view->viewport(), &event);
+        auto* menu = view->findChild<QMenu*>(QStringLiteral("pmOutput"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        auto* entry = form.findChild<QAction*>(QStringLiteral("itOutputSave"));
+        QVERIFY(entry);
+        QVERIFY(menu->actions().contains(entry));
+        QCOMPARE(entry->text(), QStringLiteral("Save output &as..."));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_editor;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(m_dir->filePath(QStringLiteral("scripts")));
+        QDir().mkpath(m_dir->filePath(QStringLiteral("files")));
+        QDir().mkpath(m_dir->filePath(QStringLiteral("saved")));
+        m_editor = file(QStringLiteral("bin/editor"), "#!/bin/sh\n");
+        QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFileDevice::ExeOwner);
+    }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void savesTheWholeText_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("memoryMB");
+        const QByteArray mixed(
+            "BEGIN { print \"out ü €\"; fflush(); print \"err 😀\" > \"/dev/stderr\";"
+            " fflush(\"/dev/stderr\"); system(\"sleep 0.2\"); print \"last\"; exit 1 }\n");
+        QTest::newRow("menu: both streams and the report") << true << mixed << 256;
+        QTest::newRow("Ctrl+O: both streams and the report") << false << mixed << 256;
+        QTest::newRow("Ctrl+O: spilled to the cache folder")
+            << false << QByteArray("BEGIN { for (i = 0; i < 60000; i++) printf \"%079d\\n\", i }\n")
+            << 1;
+    }
+
+    void savesTheWholeText()
+    {
+        QFETCH(bool, byMenu);
+        QFETCH(QByteArray, script);
+        QFETCH(int, memoryMB);
+        auto form = startWith(script);
+        form->settings().OutputMemory = memoryMB;
+        run(*form);
+        QVERIFY(pane(*form)->text().endsWith(u'!' + QString(u'\n')));
+        if (memoryMB == 1)
+            QVERIFY(!pane(*form)->store().spillPath().isEmpty());
+        const QString target = m_dir->filePath(QStringLiteral("saved/result.txt"));
+
+        QString folder;
+        {
+            test::ModalAnswer dialog([&](QWidget* d) {
+                folder = static_cast<QFileDialog*>(d)->directory().absolutePath();
+                ChooseSaveFile(d, target);
+            });
+            askToSave(*form, byMenu);
+            QTRY_VERIFY(dialog.acted());
+            QCOMPARE(dialog.title(), QStringLiteral("Save output as"));
+        }
+        QCOMPARE(folder, m_dir->filePath(QStringLiteral("files")));
+        QTRY_VERIFY(QFileInfo::exists(target));
+        QCOMPARE(test::ReadFile(target), PaneBytes(*pane(*form)));
+        QCOMPARE(QString::fromUtf8(test::ReadFile(target)), pane(*form)->text());
+        QCOMPARE(Entries(m_dir->filePath(QStringLiteral("saved"))),
+                 QStringList{QStringLiteral("result.txt")});
+
+        // The next save starts where this one went.
+        test::ModalAnswer again([&](QWidget* d) {
+            folder = static_cast<QFileDialog*>(d)->directory().absolutePath();
+            static_cast<QDialog*>(d)->reject();
+        });
+        askToSave(*form, byMenu);
+        QTRY_VERIFY(again.acted());
+        QCOMPARE(folder, m_dir->filePath(QStringLiteral("saved")));
+    }
+
+    // A cancelled save leaves nothing behind: neither the file nor a part of it.
+    void cancelLeavesNoFile()
+    {
+        auto form = startWith("BEGIN { print 1 }\n");
+        OutputView* view = pane(*form);
+        view->setMemoryLimit(qint64(16) << 20);
+        const QByteArray lines = QByteArray(79, 'x') + '\n';
+        const QByteArray chunk = lines.repeated((1 << 20) / lines.size());
+        for (int i = 0; i < 512; ++i)
+            view->appendOutput(chunk, OutputStream::Standard);
+        QVERIFY(!view->store().spillPath().isEmpty());
+        const QString target = m_dir->filePath(QStringLiteral("saved/big.txt"));
+
+        std::optional<test::ModalAnswer> progress;
+        QString label;
+        test::ModalAnswer dialog([&](QWidget* d) {
+            progress.emplace([&label](QWidget* p) {
+                auto* bar = qobject_cast<QProgressDialog*>(p);
+                QVERIFY(bar);
+                label = bar->labelText();
+                auto* cancel = bar->findChild<QPushButton*>();
+                QVERIFY(cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+            ChooseSaveFile(d, target);
+        });
+        askToSave(*form, false);
+        QTRY_VERIFY(dialog.acted());
+        QTRY_VERIFY(progress && progress->acted());
+        QCOMPARE(label, QStringLiteral("Saving output to ") + target + QStringLiteral("..."));
+        QTRY_VERIFY(!form->findChild<QProgressDialog*>() ||
+                    !form->findChild<QProgressDialog*>()->isVisible());
+        QCOMPARE(Entries(m_dir->filePath(QStringLiteral("saved"))), QStringList{});
+        QCOMPARE(view->store().size(), qint64(512) * chunk.size());
+    }
+
+    void failureNamesTheFileAndTheReason_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder without write permission")
+            << QStringLiteral("permission") << QStringLiteral("Permission denied");
+        QTest::newRow("no room for the file")
+            << QStringLiteral("size") << QStringLiteral("File too large");
+        QTest::newRow("folder missing")
+            << QStringLiteral("missing") << QStringLiteral("No such file or directory");
+    }
+
+    void failureNamesTheFileAndTheReason()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        auto form = startWith("BEGIN { for (i = 0; i < 40000; i++) printf \"%079d\\n\", i }\n");
+        run(*form);
+        const QString folder = m_dir->filePath(QStringLiteral("saved"));
+        const QString target = folder + QStringLiteral("/result.txt");
+        std::optional<test::PermissionsEnforced> enforced;
+        std::optional<FileSizeLimit> limit;
+        if (cause == u"permission") {
+            enforced.emplace();
+            if (!enforced->enforced())
+                QSKIP("file permissions are not enforced here");
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        } else if (cause == u"size") {
+            limit.emplace(rlim_t(1) << 20);
+        } else {
+            QDir(folder).removeRecursively();
+        }
+
+        std::optional<test::ModalAnswer> message;
+        test::ModalAnswer dialog([&](QWidget* d) {
+            message.emplace(QMessageBox::Ok);
+            // The dialog itself refuses a missing folder; the program is asked all the same
+            // when the folder goes after the choice.
+            if (cause == u"missing")
+                QDir().mkpath(folder);
+            ChooseSaveFile(d, target);
+            if (cause == u"missing")
+                QDir(folder).removeRecursively();
+        });
+        askToSave(*form, false);
+        QTRY_VERIFY(dialog.acted());
+        QTRY_VERIFY(message && message->acted());
+        limit.reset();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        QCOMPARE(message->text().section(u'\n', 0, 0),
+                 QStringLiteral("Cannot save the output to ") + target);
+        QVERIFY2(message->text().section(u'\n', 1).contains(reason), qPrintable(message->text()));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(Entries(folder), QStringList{});
+    }
+};
+
+KORVEX_TEST_MAIN(TestSaveOutput)
+#include "tst_saveoutput.moc"
