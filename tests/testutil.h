@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+
+namespace korvex {
+class OutputView;
+}
 
 namespace korvex::test {
 
@@ -71,6 +76,12 @@ private:
     QString m_title;
     QString m_text;
 };
+
+/// The colours painted in the cell of the output view where position is, without their alpha.
+QSet<QRgb> CellColours(OutputView& view, qint64 position);
+
+/// True when a colour close to the pure one was painted: glyph edges are blended with paper.
+bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure);
 
 /// Clicks, with the mouse, the standard button of a message box or of a dialog's button box;
 /// fails the test when there is none.
