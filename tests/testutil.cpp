@@ -1,5 +1,6 @@
 #include "testutil.h"
 
+#include "output/OutputView.h"
 #include "text/ByteText.h"
 
 #include <QAbstractButton>
@@ -158,6 +159,31 @@ MenuAnswer::MenuAnswer(Action act) : m_act(std::move(act))
             menu->close();
     });
     m_timer.start();
+}
+
+QSet<QRgb> CellColours(OutputView& view, qint64 position)
+{
+    const QImage image = view.viewport()->grab().toImage();
+    const QFontMetrics metrics(view.font());
+    const QRect cell(view.pointOf(position),
+                     QSize(metrics.horizontalAdvance(u'x'), metrics.lineSpacing()));
+    QSet<QRgb> colours;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    }
+    return colours;
+}
+
+bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure)
+{
+    const QColor want(pure);
+    return std::any_of(colours.begin(), colours.end(), [&want](QRgb rgb) {
+        const QColor c(rgb);
+        return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                   std::abs(c.blue() - want.blue()) <
+               200;
+    });
 }
 
 void ClickStandardButton(QWidget* dialog, QMessageBox::StandardButton button)

@@ -4,12 +4,17 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+
+namespace korvex {
+class OutputView;
+}
 
 namespace korvex::test {
 
@@ -89,6 +94,12 @@ private:
     QTimer m_timer;
     bool m_acted = false;
 };
+
+/// The colours painted in the cell of the output view where position is, without their alpha.
+QSet<QRgb> CellColours(OutputView& view, qint64 position);
+
+/// True when a colour close to the pure one was painted: glyph edges are blended with paper.
+bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure);
 
 /// Clicks, with the mouse, the standard button of a message box or of a dialog's button box;
 /// fails the test when there is none.

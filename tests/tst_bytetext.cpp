@@ -34,8 +34,14 @@ void TestByteText::bytesComeBack_data()
         << QByteArray("\xed\xa0\x80") << QStringLiteral("\uFFFD\uFFFD\uFFFD") << true;
     QTest::newRow("byte after a 4-byte character")
         << QByteArray("\xf0\x9f\x98\x80\x80") << QStringLiteral("\U0001F600\uFFFD") << true;
-    QTest::newRow("zero byte") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString()
-                               << false;
+    QTest::newRow("zero byte") << QByteArray("a\0b", 3) << QStringLiteral("a\u2400b") << false;
+    QTest::newRow("line breaks") << QByteArray("a\nb\r\n\xc2\x85\xe2\x80\xa8\xe2\x80\xa9")
+                                 << QStringLiteral("a\u2424b\u240D\u2424\u2424\u2424\u2424")
+                                 << false;
+    QTest::newRow("other controls") << QByteArray("\t\x1b[1m\x7f\x1f")
+                                    << QStringLiteral("\u2409\u241B[1m\u2421\u241F") << false;
+    QTest::newRow("control and kept byte")
+        << QByteArray("\n\xff") << QStringLiteral("\u2424\uFFFD") << true;
 }
 
 void TestByteText::bytesComeBack()

@@ -1,7 +1,10 @@
 #include "i18n/Catalog.h"
 #include "i18n/CatalogStore.h"
+#include "i18n/Translate.h"
 #include "testutil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QtEndian>
 
@@ -259,6 +262,53 @@ private Q_SLOTS:
         for (const EmbeddedCatalog& entry : ReadCatalogDirectory(file, start))
             found.append(entry.path);
         QCOMPARE(found, paths);
+    }
+
+    // What can happen to a catalog in the folder the program reads them from: the look-up then
+    // gives the English text, as it does without any catalog.
+    void catalogOnDiskThatCannotBeUsed_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut short") << QStringLiteral("cut");
+        QTest::newRow("other bytes") << QStringLiteral("garbage");
+        QTest::newRow("empty") << QStringLiteral("empty");
+        QTest::newRow("a folder of that name") << QStringLiteral("folder");
+        QTest::newRow("no read permission") << QStringLiteral("unreadable");
+    }
+
+    void catalogOnDiskThatCannotBeUsed()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const QString mo = dir.filePath(QStringLiteral("locale/de/LC_MESSAGES/probe.mo"));
+        const QByteArray good = Compile(Header + Messages);
+        test::WriteFile(mo, good);
+        UseLanguage(QStringLiteral("de"), dir.path());
+        QCOMPARE(korvex::dgettext("probe", "Open"), QStringLiteral("Öffnen"));
+
+        const test::PermissionsEnforced permissions;
+        if (damage == QStringLiteral("cut")) {
+            test::WriteFile(mo, good.left(good.size() / 2));
+        } else if (damage == QStringLiteral("garbage")) {
+            QByteArray garbage(good.size(), '\0');
+            for (qsizetype i = 0; i < garbage.size(); ++i)
+                garbage[i] = char((i * 131 + 7) % 251);
+            test::WriteFile(mo, garbage);
+        } else if (damage == QStringLiteral("empty")) {
+            test::WriteFile(mo, {});
+        } else if (damage == QStringLiteral("folder")) {
+            QVERIFY(QFile::remove(mo));
+            QVERIFY(QDir().mkpath(mo));
+        } else {
+            if (!permissions.enforced())
+                QSKIP("file permissions do not bind this process");
+            QVERIFY(QFile::setPermissions(mo, {}));
+        }
+        UseLanguage(QStringLiteral("de"), dir.path());
+        QCOMPARE(korvex::dgettext("probe", "Open"), QStringLiteral("Open"));
+        QCOMPARE(korvex::dgettext("probe", "Line\nbreak"), QStringLiteral("Line\nbreak"));
+        QVERIFY(!HasCatalog("probe"));
+        UseLanguage(QStringLiteral("en"), dir.path());
     }
 };
 

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 
 using namespace korvex;
@@ -181,11 +182,44 @@ constexpr int EditorPageIndex = 1;
 
 enum class Leave { Back, Use };
 enum class Start { Unchanged, Modified, NeverSaved };
+// What another program does to the script while it is open in the editor.
+enum class Outside { Rewritten, Replaced, SameBytesAgain, Deleted };
+
+void ChangeOutside(const QString& script, Outside change)
+{
+    switch (change) {
+    case Outside::Rewritten:
+        test::WriteFile(script, "theirs\n");
+        break;
+    case Outside::Replaced: {
+        // As editors save: a new file renamed over the old one.
+        const QString written = script + QStringLiteral(".new");
+        test::WriteFile(written, "theirs\n");
+        QVERIFY(::rename(QFile::encodeName(written).constData(),
+                         QFile::encodeName(script).constData()) == 0);
+        break;
+    }
+    case Outside::SameBytesAgain:
+        test::WriteFile(script, "old\n");
+        break;
+    case Outside::Deleted:
+        QVERIFY(QFile::remove(script));
+        break;
+    }
+}
+
+QString ChangedQuestion(const QString& script)
+{
+    return QStringLiteral("The file ") + script +
+           QStringLiteral(" was changed by another program.\nOverwrite it with the text in the "
+                          "editor?");
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Start)
 Q_DECLARE_METATYPE(Leave)
+Q_DECLARE_METATYPE(Outside)
 
 class TestEditorPage : public QObject {
     Q_OBJECT
@@ -522,6 +556,134 @@ private Q_SLOTS:
         QCOMPARE(w.picker->currentText(), pickerAfter);
         if (pageAfter == ExecutePageIndex)
             QCOMPARE(form->focusWidget(), w.button("bbApply"));
+    }
+
+    void scriptChangedOutsideIsNotOverwrittenUnasked_data()
+    {
+        QTest::addColumn<Outside>("change");
+        QTest::addColumn<QMessageBox::StandardButton>("overwrite");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QByteArray>("scriptAfter");
+        QTest::newRow("rewritten, overwritten")
+            << Outside::Rewritten << QMessageBox::Yes << true << QByteArray("new old\n");
+        QTest::newRow("rewritten, kept")
+            << Outside::Rewritten << QMessageBox::No << true << QByteArray("theirs\n");
+        QTest::newRow("replaced, kept")
+            << Outside::Replaced << QMessageBox::No << true << QByteArray("theirs\n");
+        QTest::newRow("same bytes written again")
+            << Outside::SameBytesAgain << QMessageBox::NoButton << false << QByteArray("new old\n");
+        QTest::newRow("deleted") << Outside::Deleted << QMessageBox::NoButton << false
+                                 << QByteArray("new old\n");
+    }
+
+    // Saving over a script that another program changed since it was loaded asks first; No
+    // keeps both the file and the editor's text, and the page stays.
+    void scriptChangedOutsideIsNotOverwrittenUnasked()
+    {
+        QFETCH(Outside, change);
+        QFETCH(QMessageBox::StandardButton, overwrite);
+        QFETCH(bool, asked);
+        QFETCH(QByteArray, scriptAfter);
+
+        const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        QCOMPARE(w.page(), EditorPageIndex);
+        w.editor->setFocus();
+        QTest::keyClicks(w.editor, QStringLiteral("new "));
+        ChangeOutside(script, change);
+        QList<test::ModalAnswer::Action> answers{Answer(QMessageBox::Yes)};
+        if (asked)
+            answers.append(Answer(overwrite));
+        ModalChain chain(answers);
+        w.press(Qt::Key_Escape);
+        QCOMPARE(chain.answered(), answers.size());
+        if (asked)
+            QCOMPARE(chain.texts[1], ChangedQuestion(script));
+        QCOMPARE(test::ReadFile(script), scriptAfter);
+        const bool kept = overwrite == QMessageBox::No;
+        QCOMPARE(w.page(), kept ? EditorPageIndex : ExecutePageIndex);
+        QCOMPARE(w.text(), QStringLiteral("new old\n"));
+        QCOMPARE(w.editor->isModified(), kept);
+    }
+
+    // Saving as the loaded file asks too, after the file dialog's own question; once saved,
+    // the editor's text is what the file holds, and the next save asks nothing more.
+    void saveAsOntoTheChangedScript()
+    {
+        const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        w.editor->setFocus();
+        QTest::keyClicks(w.editor, QStringLiteral("new "));
+        ChangeOutside(script, Outside::Rewritten);
+        for (const QMessageBox::StandardButton overwrite : {QMessageBox::No, QMessageBox::Yes}) {
+            ModalChain chain({SaveAs(script), Answer(QMessageBox::Yes), Answer(overwrite)});
+            w.press(Qt::Key_F2);
+            QCOMPARE(chain.answered(), 3);
+            QCOMPARE(chain.texts[2], ChangedQuestion(script));
+            QCOMPARE(w.editor->isModified(), overwrite == QMessageBox::No);
+        }
+        QCOMPARE(test::ReadFile(script), QByteArray("new old\n"));
+        QTest::keyClicks(w.editor, QStringLiteral("more "));
+        ModalChain chain({Answer(QMessageBox::Yes)});
+        w.press(Qt::Key_Escape);
+        QCOMPARE(chain.answered(), 1);
+        QCOMPARE(w.page(), ExecutePageIndex);
+        QCOMPARE(test::ReadFile(script), QByteArray("new more old\n"));
+    }
+
+    void changedScriptIsOfferedOnReturn_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<QString>("textAfter");
+        QTest::newRow("loaded again") << false << QMessageBox::Yes << QStringLiteral("theirs\n");
+        QTest::newRow("kept") << false << QMessageBox::No << QStringLiteral("old\n");
+        QTest::newRow("edited: saving asks")
+            << true << QMessageBox::NoButton << QStringLiteral("new old\n");
+    }
+
+    // Coming back to the window after another program changed the script offers to load it
+    // again, once, unless the editor holds changes of its own.
+    void changedScriptIsOfferedOnReturn()
+    {
+        QFETCH(bool, edited);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, textAfter);
+        const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        if (edited) {
+            w.editor->setFocus();
+            QTest::keyClicks(w.editor, QStringLiteral("new "));
+        }
+        QWidget other;
+        const auto comeBack = [&] {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+            // The question, if any, is asked and answered in here.
+            QCoreApplication::processEvents();
+        };
+        ChangeOutside(script, Outside::Rewritten);
+        {
+            test::ModalAnswer offer(answer == QMessageBox::NoButton ? QMessageBox::Ok : answer);
+            comeBack();
+            QCOMPARE(offer.acted(), !edited);
+            if (!edited)
+                QCOMPARE(offer.text(),
+                         QStringLiteral("The file ") + script +
+                             QStringLiteral(" was changed by another program.\nLoad it again?"));
+        }
+        QCOMPARE(w.text(), textAfter);
+        QCOMPARE(w.editor->isModified(), edited);
+        test::ModalAnswer none(QMessageBox::Ok);
+        comeBack();
+        QVERIFY(!none.acted());
+        QCOMPARE(test::ReadFile(script), QByteArray("theirs\n"));
     }
 
     void closingTheWindowAsksForTheScript()

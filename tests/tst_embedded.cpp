@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <unistd.h>
+
 using namespace korvex;
 
 namespace {
@@ -268,6 +270,47 @@ private Q_SLOTS:
         QCOMPARE(
             Translations(probe, {"/lang:de"}, {"default|Probe", "dialogs|Probe", "units|Probe"}),
             (QStringList{"de", "default eingebettet", "Probe", "units eingebettet"}));
+    }
+
+    // Catalogs damaged in the program's own folder, where they take precedence over the ones
+    // it carries: the program starts, shows its window and speaks English.
+    void korvexWithDamagedCatalogsSpeaksEnglish_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut short") << QStringLiteral("cut");
+        QTest::newRow("other bytes") << QStringLiteral("garbage");
+        QTest::newRow("no read permission") << QStringLiteral("unreadable");
+    }
+
+    void korvexWithDamagedCatalogsSpeaksEnglish()
+    {
+        QFETCH(QString, damage);
+        if (damage == QStringLiteral("unreadable") && ::geteuid() == 0)
+            QSKIP("root reads files without read permission");
+        QTemporaryDir dir;
+        const QString korvex =
+            StrippedCopy(test::KorvexBinary(), dir.path(), QStringLiteral("korvex"));
+        QVERIFY(!korvex.isEmpty());
+        for (const QString& domain : Domains) {
+            const QString mo = dir.filePath(CatalogPath(domain));
+            const QByteArray good =
+                test::ReadFile(QStringLiteral(KORVEX_CATALOG_DIR "/") + CatalogPath(domain));
+            QVERIFY(!good.isEmpty());
+            if (damage == QStringLiteral("cut")) {
+                test::WriteFile(mo, good.left(good.size() / 3));
+            } else if (damage == QStringLiteral("garbage")) {
+                QByteArray garbage = good;
+                for (qsizetype i = 0; i < garbage.size(); i += 3)
+                    garbage[i] = char(garbage[i] ^ 0x5A);
+                test::WriteFile(mo, garbage);
+            } else {
+                test::WriteFile(mo, good);
+                QVERIFY(QFile::setPermissions(mo, {}));
+            }
+        }
+        const QString errors = test::SettingsErrorOnQuit(korvex, {QStringLiteral("-lang:de")});
+        QVERIFY2(errors.contains(QStringLiteral("korvex: Unable to write to ")),
+                 qPrintable(errors));
     }
 
     void toolRefusesWhatItCannotCarry_data()

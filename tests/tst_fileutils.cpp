@@ -1,3 +1,4 @@
+#include "platform/FileStamp.h"
 #include "platform/FileUtils.h"
 
 #include "testutil.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void shortenPath();
     void fileDateTime();
     void fileDateTimeOfLink();
+    void fileStamp_data();
+    void fileStamp();
     void deleteTree_data();
     void deleteTree();
     void deleteAddsToCounts();
@@ -265,6 +268,56 @@ void TestFileUtils::fileDateTime()
     QCOMPARE(got, TargetTime);
     QCOMPARE(got.offsetFromUtc(), 0);
     QCOMPARE(got.time(), TargetTime.time());
+}
+
+void TestFileUtils::fileStamp_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("touched") << QStringLiteral("touch") << false;
+    QTest::newRow("permissions") << QStringLiteral("chmod") << false;
+    QTest::newRow("same bytes written again") << QStringLiteral("same") << false;
+    QTest::newRow("deleted") << QStringLiteral("delete") << false;
+    QTest::newRow("other bytes, same size and time") << QStringLiteral("other") << true;
+    QTest::newRow("replaced by another file") << QStringLiteral("replace") << true;
+    QTest::newRow("a folder in its place") << QStringLiteral("folder") << true;
+}
+
+// A file counts as changed when it holds other bytes than recorded, whatever its status says.
+void TestFileUtils::fileStamp()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+    const QString file = m_tmp->filePath(QStringLiteral("s.awk"));
+    test::WriteFile(file, "mine\n");
+    QVERIFY(SetOwnModificationTime(file, TargetTime));
+    const FileStamp stamp = FileStamp::Of(file, "mine\n");
+    QCOMPARE(stamp.path(), file);
+    QVERIFY(!FileStamp().changedOnDisk());
+    if (change == QStringLiteral("touch")) {
+        QVERIFY(SetOwnModificationTime(file, LinkTime));
+    } else if (change == QStringLiteral("chmod")) {
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+    } else if (change == QStringLiteral("same")) {
+        test::WriteFile(file, "mine\n");
+    } else if (change == QStringLiteral("delete")) {
+        QVERIFY(QFile::remove(file));
+    } else if (change == QStringLiteral("other")) {
+        test::WriteFile(file, "your\n");
+        QVERIFY(SetOwnModificationTime(file, TargetTime));
+    } else if (change == QStringLiteral("replace")) {
+        const QString other = m_tmp->filePath(QStringLiteral("other"));
+        test::WriteFile(other, "yours\n");
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(other, file));
+    } else if (change == QStringLiteral("folder")) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+    }
+    QCOMPARE(stamp.changedOnDisk(), changed);
+    // What is there now is the new reference.
+    QVERIFY(!FileStamp::Read(file).changedOnDisk());
 }
 
 void TestFileUtils::fileDateTimeOfLink()

@@ -1,12 +1,15 @@
 #include "core/Settings.h"
+#include "mainwin/EditorPage.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
 #include "mainwin/ScriptPicker.h"
 #include "testutil.h"
 #include "text/ByteText.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -108,6 +111,81 @@ private Q_SLOTS:
         QTRY_COMPARE(apply->text(), QStringLiteral("Apply"));
         QVERIFY(!QFile::exists(scripts + QStringLiteral("/pwned")));
         QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+        form.close();
+    }
+
+    // Control characters in names show as visible signs, so every name stays on one line in
+    // the file list, the script picker and the editor's title; the paths keep them.
+    void namesShowOnOneLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line break")
+            << QStringLiteral("two\nlines") << QStringLiteral("two\u2424lines");
+        QTest::newRow("tab and escape")
+            << QStringLiteral("a\tb\x1b[31mred") << QStringLiteral("a\u2409b\u241B[31mred");
+        QTest::newRow("delete") << QStringLiteral("del\x7f") << QStringLiteral("del\u2421");
+        QTest::newRow("line break and a byte that is not UTF-8")
+            << DecodeBytes("odd\xff\nname") << QStringLiteral("odd\uFFFD\u2424name");
+    }
+
+    void namesShowOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(name + QStringLiteral(".pl"));
+        const QString input = dir.filePath(name + QStringLiteral(".txt"));
+        test::WriteFile(script, "print 1;\n");
+        test::WriteFile(input, "data\n");
+        const auto removeFiles = qScopeGuard([&] {
+            for (const QString& p : {script, input})
+                ::unlink(EncodeBytes(p).constData());
+        });
+        Settings settings;
+        ScriptApp perl;
+        perl.Name = QStringLiteral("Perl");
+        perl.Path = QStandardPaths::findExecutable(QStringLiteral("perl"));
+        perl.Extensions = QStringLiteral("pl");
+        perl.DefExt = QStringLiteral("pl");
+        perl.ScriptDir = dir.path();
+        settings.ScriptApps = {perl};
+        settings.DocRoot = dir.path();
+        settings.Editor = QStandardPaths::findExecutable(QStringLiteral("true"));
+        settings.Scripts = {script};
+        settings.ScriptIndex = 0;
+        settings.Files = {input};
+        SaveSettings(SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'), settings);
+
+        MainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* files = form.findChild<FileListView*>(QStringLiteral("lvFiles"));
+        auto* picker = form.findChild<ScriptPicker*>(QStringLiteral("coScript"));
+        QVERIFY(files && picker);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(files->text(1, 0), shown + QStringLiteral(".txt"));
+        QCOMPARE(files->filePath(1), input);
+        // As high as the row of "<none>": one line.
+        QCOMPARE(files->visualRect(files->model()->index(1, 0)).height(),
+                 files->visualRect(files->model()->index(0, 0)).height());
+        QCOMPARE(picker->currentText(), shown + QStringLiteral(".pl"));
+        QCOMPARE(picker->view()->model()->index(0, 0).data().toString(),
+                 shown + QStringLiteral(".pl"));
+        QCOMPARE(picker->selectedPath(), script);
+
+        // The editor opens scripts by their names as text, so only those it can open.
+        if (HasKeptBytes(name)) {
+            form.close();
+            return;
+        }
+        QTest::keyClick(form.focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(form.editorPage()->isVisible());
+        auto* title = form.findChild<QLabel*>(QStringLiteral("laScriptName"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Script: ") + ReadableText(script));
+        QVERIFY(title->text().endsWith(shown + QStringLiteral(".pl")));
+        QCOMPARE(form.settings().EditFile, script);
         form.close();
     }
 };

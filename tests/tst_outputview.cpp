@@ -67,33 +67,6 @@ struct Window {
     QLineEdit* other;
 };
 
-// The colours painted in a cell of the view, without their alpha.
-QSet<QRgb> CellColours(OutputView& view, qint64 position)
-{
-    const QImage image = view.viewport()->grab().toImage();
-    const QFontMetrics metrics(view.font());
-    const QRect cell(view.pointOf(position),
-                     QSize(metrics.horizontalAdvance(u'x'), metrics.lineSpacing()));
-    QSet<QRgb> colours;
-    for (int y = cell.top(); y <= cell.bottom(); ++y) {
-        for (int x = cell.left(); x <= cell.right(); ++x)
-            colours.insert(image.pixel(x, y) & 0xFFFFFF);
-    }
-    return colours;
-}
-
-// True when a colour close to the pure one was painted: glyph edges are blended with paper.
-bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure)
-{
-    const QColor want(pure);
-    return std::any_of(colours.begin(), colours.end(), [&want](QRgb rgb) {
-        const QColor c(rgb);
-        return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
-                   std::abs(c.blue() - want.blue()) <
-               200;
-    });
-}
-
 } // namespace
 
 class TestOutputView : public QObject {
@@ -122,10 +95,10 @@ private Q_SLOTS:
         QCOMPARE(view.store().kindAt(0), OutputKind::Standard);
         QCOMPARE(view.store().kindAt(8), OutputKind::Error);
         QCOMPARE(view.store().kindAt(16), OutputKind::Standard);
-        QTRY_VERIFY(HasColour(CellColours(view, 1), Qt::blue));
-        QVERIFY(!HasColour(CellColours(view, 1), Qt::red));
-        QVERIFY(HasColour(CellColours(view, 8), Qt::red));
-        QVERIFY(!HasColour(CellColours(view, 8), Qt::blue));
+        QTRY_VERIFY(test::HasColour(test::CellColours(view, 1), Qt::blue));
+        QVERIFY(!test::HasColour(test::CellColours(view, 1), Qt::red));
+        QVERIFY(test::HasColour(test::CellColours(view, 8), Qt::red));
+        QVERIFY(!test::HasColour(test::CellColours(view, 8), Qt::blue));
     }
 
     void largeOutputArrivesWhole()
@@ -423,11 +396,11 @@ private Q_SLOTS:
         OutputView& view = *w.view;
         view.appendOutput("          \nsecond line\n", OutputStream::Standard);
         const QRgb paper = view.palette().base().color().rgb() & 0xFFFFFF;
-        QTRY_COMPARE(CellColours(view, 3), QSet<QRgb>{paper});
+        QTRY_COMPARE(test::CellColours(view, 3), QSet<QRgb>{paper});
         view.selectAll();
         w.other->setFocus();
         QTRY_VERIFY(!view.hasFocus());
-        QVERIFY(!CellColours(view, 3).contains(paper));
+        QVERIFY(!test::CellColours(view, 3).contains(paper));
     }
 
     // Only a line wider than the view brings the horizontal scroll bar.
@@ -467,7 +440,7 @@ private Q_SLOTS:
         QTRY_COMPARE(count->text(), QStringLiteral("3 matches"));
         QTRY_COMPARE(view.selectionStart(), match290);
         QCOMPARE(view.selectedText(), QStringLiteral("needle"));
-        QTRY_VERIFY(HasColour(CellColours(view, match292), Qt::yellow));
+        QTRY_VERIFY(test::HasColour(test::CellColours(view, match292), Qt::yellow));
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(view.selectionStart(), match292);
@@ -506,7 +479,7 @@ private Q_SLOTS:
         const QPoint caret = view.pointOf(view.caretPosition());
         QVERIFY(view.viewport()->rect().contains(caret));
         QCOMPARE(view.positionAt(caret), 6 * MiB + 2);
-        QTRY_VERIFY(HasColour(CellColours(view, 6 * MiB), Qt::red));
+        QTRY_VERIFY(test::HasColour(test::CellColours(view, 6 * MiB), Qt::red));
     }
 
     // Only lines that error output reaches are tested, each once it is complete, however its

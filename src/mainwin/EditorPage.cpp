@@ -4,8 +4,10 @@
 #include "core/Settings.h"
 #include "i18n/Translate.h"
 #include "mainwin/EditorTools.h"
+#include "platform/FileStamp.h"
 #include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
+#include "text/ByteText.h"
 #include "text/StringUtils.h"
 #include "text/Windows1252.h"
 #include "ui_EditorPage.h"
@@ -16,10 +18,10 @@
 #include "widgets/ThemeIcon.h"
 #include "widgets/TranslateComponent.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace korvex {
 
@@ -148,7 +150,8 @@ void EditorPage::onTabs() { m_tools->onTabs(); }
 
 void EditorPage::setScriptName(const QString& text)
 {
-    m_scriptName = text;
+    // Shown on one line whatever characters the file name holds.
+    m_scriptName = ReadableText(text);
     updateScriptName();
 }
 
@@ -190,6 +193,7 @@ void EditorPage::newScript()
 {
     rememberCaret();
     m_settings.EditFile.clear();
+    setOnDisk({});
     ui->syScript->setScriptText({}, LineEnd::Lf);
     setEncoding(ScriptEncoding::Utf8);
     setScriptName(gettext("New script"));
@@ -256,11 +260,53 @@ bool EditorPage::LoadScriptFile(const QString& path)
                     file.errorString());
         return false;
     }
-    const DecodedScript script = DecodeScript(file.readAll());
+    const QByteArray bytes = file.readAll();
+    const DecodedScript script = DecodeScript(bytes);
     ui->syScript->setScriptText(script.utf8, script.lineEnd);
     setEncoding(script.encoding);
     updateScriptName();
+    setOnDisk(FileStamp::Of(path, bytes));
     return true;
+}
+
+void EditorPage::setOnDisk(const FileStamp& stamp)
+{
+    m_onDisk = stamp;
+    m_declined = {};
+}
+
+bool EditorPage::event(QEvent* event)
+{
+    // Coming back from another program; asked once the activation is through.
+    if (event->type() == QEvent::WindowActivate)
+        QMetaObject::invokeMethod(this, &EditorPage::offerReload, Qt::QueuedConnection);
+    return QWidget::event(event);
+}
+
+void EditorPage::offerReload()
+{
+    // Changes in the editor are not thrown away for the file's; saving asks about those.
+    if (!isVisible() || QApplication::activeModalWidget() || ui->syScript->isModified() ||
+        !m_onDisk.changedOnDisk())
+        return;
+    if (!m_declined.path().isEmpty() && !m_declined.changedOnDisk())
+        return;
+    const QString path = m_onDisk.path();
+    const int top = ui->syScript->firstVisibleLine();
+    int line = 0;
+    int index = 0;
+    ui->syScript->getCursorPosition(&line, &index);
+    if (ConfirmDialog(BottomRightPos(ui->sbLoad),
+                      FormatText(gettext("The file %s was changed by another program.\n"
+                                         "Load it again?"),
+                                 {path})) &&
+        LoadScriptFile(path)) {
+        ui->syScript->setFirstVisibleLine(top);
+        ui->syScript->setCursorPosition(line, 0);
+        return;
+    }
+    // Not asked again until the file changes once more.
+    m_declined = FileStamp::Read(path);
 }
 
 bool EditorPage::SaveScriptFile(const QString& path)
@@ -274,14 +320,22 @@ bool EditorPage::SaveScriptFile(const QString& path)
         setEncoding(ScriptEncoding::Utf8);
         bytes = ui->syScript->scriptText();
     }
-    // Written beside the old file and renamed over it, so a failure leaves the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    // What another program wrote since the text was loaded or saved is not lost unasked.
+    if (m_onDisk.path() == QFileInfo(path).absoluteFilePath() && m_onDisk.changedOnDisk() &&
+        !ConfirmDialog(BottomRightPos(ui->sbSave),
+                       FormatText(gettext("The file %s was changed by another program.\n"
+                                          "Overwrite it with the text in the editor?"),
+                                  {path}),
+                       QMessageBox::No))
+        return false;
+    QString error;
+    if (!SaveFileWhole(path, *bytes, error)) {
         ErrorDialog(FormatText(gettext("Cannot write file %s"), {path}) + QStringLiteral("\n") +
-                    file.errorString());
+                    error);
         return false;
     }
     ui->syScript->setModified(false);
+    setOnDisk(FileStamp::Of(path, *bytes));
     return true;
 }
 

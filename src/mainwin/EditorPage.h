@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileStamp.h"
 #include "text/ScriptText.h"
 
 #include <QHash>
@@ -50,7 +51,7 @@ public:
 
     /// Writes the editor's text in the chosen encoding; false, with the error shown, when the
     /// text is not written (also when the user declines saving as UTF-8 a text that Latin-1
-    /// cannot hold).
+    /// cannot hold, or overwriting the loaded file that another program has changed since).
     bool SaveScriptFile(const QString& path);
 
     /// Chooses the highlighter by the edited application and refills the manuals menu.
@@ -68,6 +69,9 @@ Q_SIGNALS:
     void backRequested();
     /// The script is to be handed to the execute page, which is then shown.
     void useRequested(const QString& path);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void createControls();
@@ -87,6 +91,8 @@ private:
     void onBack();
     bool saveBeforeLeaving();
     bool isEditing(const QString& path) const;
+    void offerReload();
+    void setOnDisk(const FileStamp& stamp);
     void setScriptName(const QString& text);
     void updateScriptName();
     void setEncoding(ScriptEncoding encoding);
@@ -99,6 +105,8 @@ private:
     Settings& m_settings;
     EditorTools* m_tools = nullptr;
     QString m_scriptName;
+    FileStamp m_onDisk;               // the file the text was last loaded from or saved to
+    FileStamp m_declined;             // what that file held when the user chose to keep the text
     QHash<QString, int> m_caretLines; // caret line per script, for this run
 };
 

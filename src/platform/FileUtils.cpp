@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTimeZone>
 
 #include <sys/stat.h>
@@ -132,6 +133,27 @@ QString ShortenPath(const QString& path, int maxLen)
             return path.left(k) + Ellipsis + path.mid(i);
     }
     return tailOnly;
+}
+
+bool SaveFileWhole(const QString& path, QByteArrayView bytes, QString& error)
+{
+    QSaveFile file(path);
+    // Unbuffered, so a failed write is seen here: a buffer flushed only by commit() would
+    // fail there unnoticed and an empty file would replace the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QDateTime GetFileDateTime(const QString& name)

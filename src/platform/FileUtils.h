@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -38,6 +39,11 @@ QString MakeRelativePath(const QString& base, const QString& path);
 
 /// A form of path no longer than maxLen with "..." in place of inner folders.
 QString ShortenPath(const QString& path, int maxLen);
+
+/// Writes bytes as the whole new content of path: into a temporary file beside it that is
+/// renamed over the old one only when every byte is written, so a failure (a full disk, no
+/// permission) leaves the old file whole. False, with the reason in error, on failure.
+bool SaveFileWhole(const QString& path, QByteArrayView bytes, QString& error);
 
 /// Last-write time (of the target for a symbolic link) in UTC; invalid when unreadable.
 QDateTime GetFileDateTime(const QString& name);

@@ -1,12 +1,12 @@
 #include "platform/IniFile.h"
 
 #include "i18n/Translate.h"
+#include "platform/FileUtils.h"
 #include "text/ByteText.h"
 #include "text/StringUtils.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <iterator>
@@ -399,13 +399,10 @@ void IniFile::replaceSection(const QString& section, const QList<IniEntry>& entr
 
 void IniFile::save() const
 {
-    const QByteArray text = m_data->text();
-    QSaveFile file(m_path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
-    if (!written)
+    QString error;
+    if (!SaveFileWhole(m_path, m_data->text(), error))
         throw IniWriteError(FormatText(ResourceString("Unable to write to %s"), {m_path}) + u'\n' +
-                            file.errorString());
+                            error);
 }
 
 } // namespace korvex

@@ -5,6 +5,10 @@ namespace korvex {
 namespace {
 
 constexpr char16_t KeptByteBase = 0xDC00;
+// Control characters are shown as their pictures (U+2400 and on), so a name stays on one line.
+constexpr char16_t ControlPictures = 0x2400;
+constexpr char16_t NewlineSymbol = 0x2424;
+constexpr char16_t DeleteSymbol = 0x2421;
 
 bool IsKeptByte(QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }
 
@@ -117,9 +121,17 @@ bool HasKeptBytes(QStringView text)
 
 QString ReadableText(QString text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
         if (IsKeptByte(text[i]) && (i == 0 || !text[i - 1].isHighSurrogate()))
             text[i] = QChar::ReplacementCharacter;
+        else if (c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029)
+            text[i] = NewlineSymbol;
+        else if (c < 0x20)
+            text[i] = QChar(char16_t(ControlPictures + c));
+        else if (c == 0x7F)
+            text[i] = DeleteSymbol;
+    }
     return text;
 }
 

@@ -19,7 +19,9 @@ QByteArray EncodeBytes(QStringView text);
 /// True when text holds a byte kept by DecodeBytes, which only EncodeBytes gives back.
 bool HasKeptBytes(QStringView text);
 
-/// text for showing: each byte kept by DecodeBytes appears as U+FFFD.
+/// text for showing on one line: each byte kept by DecodeBytes appears as U+FFFD, a line break
+/// (LF, NEL, U+2028, U+2029) as U+2424, any other control character as its picture (U+2400 +
+/// code, U+2421 for DEL).
 QString ReadableText(QString text);
 
 } // namespace korvex
