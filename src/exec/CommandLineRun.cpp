@@ -82,12 +82,37 @@ void Complain(const QString& message)
     Write(stderr, ProgramBaseName() + QStringLiteral(": ") + message + u'\n');
 }
 
+// lead followed by text broken at blanks into lines of at most LineWidth characters; the lines
+// after the first are indented as far as lead reaches.
+QString Wrapped(const QString& text, const QString& lead = {})
+{
+    constexpr qsizetype LineWidth = 79;
+    QString out = lead;
+    qsizetype lineLength = lead.size();
+    bool lineEmpty = true;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lineEmpty && lineLength + 1 + word.size() > LineWidth) {
+            out += u'\n' + QString(lead.size(), u' ');
+            lineLength = lead.size();
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += u' ';
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+        lineEmpty = false;
+    }
+    return out + u'\n';
+}
+
 void PrintHelp(const QString& ininame, int waitSeconds)
 {
     const QString program = ProgramBaseName();
+    const QString script = gettext("SCRIPT");
     const std::pair<QString, QString> options[] = {
-        {RunOption + u' ' + gettext("SCRIPT"),
-         gettext("run the script without a window, as Apply does")},
+        {RunOption + u' ' + script, gettext("run the script without a window, as Apply does")},
         {InputOption + u' ' + gettext("FILE"), gettext("the file the script processes")},
         {AppOption + u' ' + gettext("NAME"),
          gettext("the application to run it with; by default the one for the script's "
@@ -98,28 +123,29 @@ void PrintHelp(const QString& ininame, int waitSeconds)
     qsizetype width = 0;
     for (const auto& option : options)
         width = std::max(width, option.first.size());
-    QString text = gettext("Usage:") + u' ' + program + u' ' + gettext("[SCRIPT]") + u'\n';
-    text += QString(gettext("Usage:").size(), u' ') + u' ' + program + u' ' + RunOption + u' ' +
-            gettext("SCRIPT") + QStringLiteral(" [") + InputOption + u' ' + gettext("FILE") +
-            QStringLiteral("] [") + AppOption + u' ' + gettext("NAME") + QStringLiteral("]\n\n");
-    text += gettext("Without options the window opens, with the script selected when one is "
-                    "given.") +
-            QStringLiteral("\n\n");
+    const QString usage = gettext("Usage:");
+    QString text = usage + u' ' + program + QStringLiteral(" [") + script + QStringLiteral("]\n");
+    text += QString(usage.size(), u' ') + u' ' + program + u' ' + options[0].first +
+            QStringLiteral(" [") + options[1].first + QStringLiteral("] [") + options[2].first +
+            QStringLiteral("]\n\n");
+    text += Wrapped(gettext("Without options the window opens, with the script selected when one "
+                            "is given.")) +
+            u'\n';
     for (const auto& [name, description] : options)
-        text += QStringLiteral("  ") + name.leftJustified(width + 2) + description + u'\n';
+        text += Wrapped(description, QStringLiteral("  ") + name.leftJustified(width + 2));
     text += u'\n';
-    text += gettext("The script runs through its application's command line, in the "
-                    "application's script folder, for at most the waiting time. Its output and "
-                    "errors go to standard output and standard error.") +
+    text += Wrapped(gettext("The script runs through its application's command line, in the "
+                            "application's script folder, for at most the waiting time. Its "
+                            "output and errors go to standard output and standard error."));
+    text += Wrapped(gettext("Exit code: the script's own; 124 when the waiting time ended it; "
+                            "128+N when signal N ended it; 125 when it could not be run "
+                            "(options, application, files); 127 when the application's program "
+                            "cannot be started.")) +
             u'\n';
-    text += gettext("Exit code: the script's own; 124 when the waiting time ended it; 128+N when "
-                    "signal N ended it; 125 when it could not be run (options, application, "
-                    "files); 127 when the application's program cannot be started.") +
-            QStringLiteral("\n\n");
     text += FormatText(gettext("Settings file: %s"), {ininame}) + u'\n';
-    text += FormatText(gettext("Waiting time: %u s (WaitTime in section [Config], 1 to 60)"),
-                       {QString::number(waitSeconds)}) +
-            u'\n';
+    text += Wrapped(FormatText(gettext("Waiting time: %u s (WaitTime in section [Config], 1 to "
+                                       "60)"),
+                               {QString::number(waitSeconds)}));
     Write(stdout, text);
 }
 
