@@ -15,8 +15,6 @@ struct WindowGeometry {
     bool operator==(const WindowGeometry&) const = default;
 };
 
-/// The main window's settings and state, handed to its pages by reference. The first group is
-/// what the settings file keeps (named after its keys); the second lives for one run.
 /// The range of the time limit of a run, in seconds.
 inline constexpr int MinWaitSeconds = 1;
 inline constexpr int MaxWaitSeconds = 60;

@@ -6,6 +6,7 @@
 #include "text/ByteText.h"
 #include "text/StringUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
