@@ -1,6 +1,6 @@
 // What "korvex --run" adds to the interpreter: the start-up cost, and the cost per byte of
 // output that goes to a pipe. Each case runs gawk directly and through korvex, one after the
-// other, so a slow phase of the machine touches both alike.
+// other and each first in turn, so a slow phase of the machine touches both alike.
 
 #include "BenchUtil.h"
 
@@ -78,8 +78,13 @@ void StartUp(const Options& options, const QString& gawk, const QString& script)
     Series a;
     Series b;
     for (int i = 0; i < options.runs; ++i) {
-        a.add(RunToDevNull(direct));
-        b.add(RunToDevNull(through));
+        if (i % 2 == 0) {
+            a.add(RunToDevNull(direct));
+            b.add(RunToDevNull(through));
+        } else {
+            b.add(RunToDevNull(through));
+            a.add(RunToDevNull(direct));
+        }
     }
     Print(QStringLiteral("  gawk directly:      ") + a.describe());
     Print(QStringLiteral("  korvex --run:       ") + b.describe());
@@ -107,8 +112,12 @@ void Output(const Options& options, const QString& gawk, const QString& script)
     QStringList bRuns;
     qint64 bytes[2] = {0, 0};
     for (int i = 0; i < options.rounds; ++i) {
-        const ChildTimes x = RunToPipe(direct);
-        const ChildTimes y = RunToPipe(through);
+        // Who goes first alternates, so that neither always follows the other.
+        const bool directFirst = i % 2 == 0;
+        const ChildTimes first = RunToPipe(directFirst ? direct : through);
+        const ChildTimes second = RunToPipe(directFirst ? through : direct);
+        const ChildTimes& x = directFirst ? first : second;
+        const ChildTimes& y = directFirst ? second : first;
         a.add(x);
         b.add(y);
         aRuns.append(Ms(x.wallMs));
