@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -34,9 +35,7 @@ qint64 StatusField(const char* name)
 
 double Milliseconds(const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; }
 
-} // namespace
-
-ChildTimes RunToDevNull(const QStringList& argv)
+ChildTimes RunChild(const QStringList& argv, bool toPipe)
 {
     std::vector<QByteArray> bytes;
     for (const QString& a : argv)
@@ -46,16 +45,33 @@ ChildTimes RunToDevNull(const QStringList& argv)
         args.push_back(b.data());
     args.push_back(nullptr);
 
+    int fds[2] = {-1, -1};
+    if (toPipe && pipe2(fds, O_CLOEXEC) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (toPipe)
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     QElapsedTimer clock;
     clock.start();
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ChildTimes times;
+    if (toPipe) {
+        close(fds[1]);
+        if (failed == 0) {
+            std::vector<char> buffer(1 << 20);
+            ssize_t n = 0;
+            while ((n = read(fds[0], buffer.data(), buffer.size())) > 0 ||
+                   (n < 0 && errno == EINTR))
+                times.bytes += std::max<ssize_t>(n, 0);
+        }
+        close(fds[0]);
+    }
     if (failed != 0)
         return times;
     int status = 0;
@@ -66,6 +82,12 @@ ChildTimes RunToDevNull(const QStringList& argv)
     times.cpuMs = Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
     return times;
 }
+
+} // namespace
+
+ChildTimes RunToDevNull(const QStringList& argv) { return RunChild(argv, false); }
+
+ChildTimes RunToPipe(const QStringList& argv) { return RunChild(argv, true); }
 
 CpuTimes CpuNow()
 {

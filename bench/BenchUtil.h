@@ -14,11 +14,15 @@ namespace korvex::bench {
 struct ChildTimes {
     double wallMs = 0;
     double cpuMs = 0;
+    qint64 bytes = 0; // read from its standard output (RunToPipe)
 };
 
 /// Runs the program with standard input and output on /dev/null and waits for it; the CPU
 /// time includes the children it waited for.
 ChildTimes RunToDevNull(const QStringList& argv);
+
+/// The same with standard output on a pipe that this process reads (1 MB reads) and throws away.
+ChildTimes RunToPipe(const QStringList& argv);
 
 /// CPU time used so far by this process and by its waited-for children, in milliseconds.
 struct CpuTimes {

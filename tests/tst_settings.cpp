@@ -44,6 +44,8 @@ private Q_SLOTS:
     void integers();
     void outputMemory_data();
     void outputMemory();
+    void waitTime_data();
+    void waitTime();
     void booleans_data();
     void booleans();
     void quotedValues_data();
@@ -234,6 +236,33 @@ void TestSettings::outputMemory()
     QFETCH(int, expected);
     writeIni("[Config]\nOutputMemory=" + text + '\n');
     QCOMPARE(load().OutputMemory, expected);
+}
+
+void TestSettings::waitTime_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << QByteArray() << 10;
+    QTest::newRow("one second") << QByteArray("WaitTime=1\n") << 1;
+    QTest::newRow("a minute") << QByteArray("WaitTime=60\n") << 60;
+    QTest::newRow("zero is the least") << QByteArray("WaitTime=0\n") << 1;
+    QTest::newRow("beyond a minute is a minute") << QByteArray("WaitTime=3600\n") << 60;
+    QTest::newRow("word takes the default") << QByteArray("WaitTime=long\n") << 10;
+}
+
+// The waiting time is read by the window and by a run from the command line alike; the window
+// never writes it.
+void TestSettings::waitTime()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, expected);
+    writeIni("[Config]\nBufferSize=65536\n" + text);
+    QCOMPARE(load().WaitSeconds, expected);
+    const Settings run = LoadRunSettings(m_ini, m_user);
+    QCOMPARE(run.WaitSeconds, expected);
+    QCOMPARE(run.PipeSize, 65536);
+    SaveSettings(m_ini, load());
+    QCOMPARE(test::ReadFile(m_ini).contains("WaitTime"), !text.isEmpty());
 }
 
 void TestSettings::booleans_data()

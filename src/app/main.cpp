@@ -1,7 +1,9 @@
 #include "core/Language.h"
+#include "exec/CommandLineRun.h"
 #include "mainwin/MainForm.h"
 #include "platform/ProgramPaths.h"
 #include "platform/QuitSignals.h"
+#include "text/ByteText.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -9,10 +11,14 @@
 
 int main(int argc, char* argv[])
 {
+    // File names are bytes; DecodeBytes keeps any of them.
     QStringList options;
     for (int i = 1; i < argc; ++i)
-        options.append(QString::fromLocal8Bit(argv[i]));
+        options.append(korvex::DecodeBytes(argv[i]));
     korvex::InitLanguage({}, {}, {QStringLiteral("vclrtl"), QStringLiteral("units")}, options);
+    // A run from the command line needs no window system; nothing of the window is made.
+    if (korvex::IsCommandLineCall(options))
+        return korvex::RunCommandLine(options);
 
     QApplication app(argc, argv);
     // The desktop entry korvex.desktop names the icon for launchers; the window carries it too.

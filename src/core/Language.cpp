@@ -76,6 +76,15 @@ QString UserInterfaceLocale()
     return QLocale::system().name();
 }
 
+// The value of "-keyword:value" or "/keyword:value", keyword abbreviated as the user likes.
+bool CutProgramOption(const QString& argument, const QString& keyword, QString& value)
+{
+    if (argument.isEmpty() || (argument[0] != u'/' && argument[0] != u'-'))
+        return false;
+    value = argument.mid(1);
+    return CutOptionName(value, keyword);
+}
+
 } // namespace
 
 void InitLanguage(const QString& subfolder, const QString& languageFileName,
@@ -110,13 +119,11 @@ QString ReadLanguageSetting(const QStringList& arguments)
     QString code;
     QString iniValue;
     for (const QString& argument : arguments) {
-        if (argument.isEmpty() || (argument[0] != u'/' && argument[0] != u'-'))
-            continue;
-        QString option = argument.mid(1);
-        if (CutOptionName(option, QStringLiteral("lang")))
-            code = option.left(2);
-        else if (CutOptionName(option, QStringLiteral("ini")))
-            iniValue = ExpandFolderMacros(option);
+        QString value;
+        if (CutProgramOption(argument, QStringLiteral("lang"), value))
+            code = value.left(2);
+        else if (CutProgramOption(argument, QStringLiteral("ini"), value))
+            iniValue = ExpandFolderMacros(value);
     }
 
     QString folder;
@@ -137,6 +144,13 @@ QString ReadLanguageSetting(const QStringList& arguments)
     return IniFile(LanguageFile())
         .readString(QStringLiteral("Language"), QStringLiteral("LangID"))
         .left(2);
+}
+
+bool IsLanguageOption(const QString& argument)
+{
+    QString value;
+    return CutProgramOption(argument, QStringLiteral("lang"), value) ||
+           CutProgramOption(argument, QStringLiteral("ini"), value);
 }
 
 QString SystemLanguageCode() { return KnownCode(LanguageOf(UserInterfaceLocale())); }

@@ -26,6 +26,9 @@ QString GetLanguageCode(const QStringList& arguments);
 /// Language of the language file (read only without a "lang" option); fixes LanguageFilePath.
 QString ReadLanguageSetting(const QStringList& arguments);
 
+/// True for an option ReadLanguageSetting reads ("-lang:de", "/ini:folder/file").
+bool IsLanguageOption(const QString& argument);
+
 /// The code of the user's interface language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG, else the
 /// system locale) when it is one of the languages the program knows; empty otherwise.
 QString SystemLanguageCode();

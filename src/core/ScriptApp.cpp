@@ -38,6 +38,17 @@ int FindAppByExt(const ScriptAppList& apps, const QString& path)
     return -1;
 }
 
+int FindAppByName(const ScriptAppList& apps, const QString& name)
+{
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (int i = 0; i < apps.size(); ++i) {
+            if (apps[i].Name.compare(name, cs) == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
 ScriptApp DefaultApp()
 {
     ScriptApp app;

@@ -24,6 +24,9 @@ using ScriptAppList = QList<ScriptApp>;
 /// Index of the first application whose extensions hold the extension of path, else -1.
 int FindAppByExt(const ScriptAppList& apps, const QString& path);
 
+/// Index of the application called name (the same letters first, else in any case), else -1.
+int FindAppByName(const ScriptAppList& apps, const QString& name);
+
 /// The built-in AWK application.
 ScriptApp DefaultApp();
 

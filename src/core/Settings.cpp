@@ -130,6 +130,15 @@ void SaveFileList(IniFile& ini, const QString& section, const QStringList& paths
     ini.replaceSection(section, entries);
 }
 
+// What a run needs: the applications and its limits.
+void LoadRunPart(const IniFile& ini, const QString& userPath, Settings& s)
+{
+    s.ScriptApps = LoadApps(ini, userPath);
+    s.PipeSize = ini.readInteger(Config, QStringLiteral("BufferSize"), 16384);
+    s.WaitSeconds = std::clamp(ini.readInteger(Config, QStringLiteral("WaitTime"), s.WaitSeconds),
+                               MinWaitSeconds, MaxWaitSeconds);
+}
+
 } // namespace
 
 void ShowAppScriptDir(Settings& settings, int index)
@@ -145,17 +154,23 @@ QString SettingsFilePath(const QString& appPath)
     return CombinePath(appPath, ProgramBaseName(), QStringLiteral("ini"));
 }
 
+Settings LoadRunSettings(const QString& ininame, const QString& userPath)
+{
+    Settings s;
+    LoadRunPart(IniFile(ininame), userPath, s);
+    return s;
+}
+
 Settings LoadSettings(const QString& ininame, const QString& userPath,
                       const WindowGeometry& currentWindow)
 {
     const IniFile ini(ininame);
     Settings s;
-    s.ScriptApps = LoadApps(ini, userPath);
+    LoadRunPart(ini, userPath, s);
     s.Window.left = ini.readInteger(Config, QStringLiteral("Left"), currentWindow.left);
     s.Window.top = ini.readInteger(Config, QStringLiteral("Top"), currentWindow.top);
     s.Window.width = ini.readInteger(Config, QStringLiteral("Width"), currentWindow.width);
     s.Window.height = ini.readInteger(Config, QStringLiteral("Height"), currentWindow.height);
-    s.PipeSize = ini.readInteger(Config, QStringLiteral("BufferSize"), 16384);
     s.OutputMemory = ini.readInteger(Config, QStringLiteral("OutputMemory"), 256);
     if (s.OutputMemory < 1)
         s.OutputMemory = 256;

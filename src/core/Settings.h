@@ -15,6 +15,10 @@ struct WindowGeometry {
     bool operator==(const WindowGeometry&) const = default;
 };
 
+/// The range of the time limit of a run, in seconds.
+inline constexpr int MinWaitSeconds = 1;
+inline constexpr int MaxWaitSeconds = 60;
+
 /// The main window's settings and state, handed to its pages by reference. The first group is
 /// what the settings file keeps (named after its keys); the second lives for one run.
 struct Settings {
@@ -35,7 +39,7 @@ struct Settings {
     int SelApp = -1;        // application of the script in the picker
     int EditApp = -1;       // application of the script in the editor
     QString EditFile;       // full path of the script in the editor, empty before its first save
-    int WaitSeconds = 10;   // time limit of a run
+    int WaitSeconds = 10;   // time limit of a run, from "WaitTime", which is never written
     QString Ininame;        // full path of the settings file
     QString ScriptFilter;   // open-dialog filter over all applications
     QString ScriptName;     // application whose script folder the settings page shows
@@ -62,6 +66,10 @@ QString SettingsFilePath(const QString& appPath);
 /// longer exist are dropped; missing script folders become empty. Never fails.
 Settings LoadSettings(const QString& ininame, const QString& userPath,
                       const WindowGeometry& currentWindow);
+
+/// What a run needs of the settings file, read as LoadSettings reads it: the applications, the
+/// pipe size and the time limit (WaitSeconds). The lists of scripts and files are not read.
+Settings LoadRunSettings(const QString& ininame, const QString& userPath);
 
 /// Writes the settings file atomically; throws IniWriteError and leaves the old file whole.
 void SaveSettings(const QString& ininame, const Settings& settings);

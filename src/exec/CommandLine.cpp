@@ -1,6 +1,10 @@
 #include "exec/CommandLine.h"
 
+#include "i18n/Translate.h"
 #include "text/StringUtils.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace korvex {
 
@@ -81,6 +85,34 @@ Command BuildCommand(const ScriptApp& app, const QString& script, const QString&
         cmd.arguments.append(filled);
     }
     return cmd;
+}
+
+QString ResolveProgram(const QString& program, QString& reason)
+{
+    const QString path = program.contains(u'/') ? QFileInfo(program).absoluteFilePath()
+                                                : QStandardPaths::findExecutable(program);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        reason = FormatText(gettext("Program not found: %s"), {program});
+        return {};
+    }
+    if (info.isDir() || !info.isExecutable()) {
+        reason = FormatText(gettext("Program is not executable: %s"), {program});
+        return {};
+    }
+    return path;
+}
+
+QString CheckWorkingDir(const QString& dir)
+{
+    if (dir.isEmpty())
+        return {};
+    const QFileInfo info(dir);
+    if (!info.isDir())
+        return FormatText(gettext("Working folder not found: %s"), {dir});
+    if (!info.isExecutable())
+        return FormatText(gettext("Working folder cannot be entered: %s"), {dir});
+    return {};
 }
 
 } // namespace korvex

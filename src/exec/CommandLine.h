@@ -18,4 +18,11 @@ struct Command {
 /// only held an empty placeholder is dropped. No path can add or split arguments.
 Command BuildCommand(const ScriptApp& app, const QString& script, const QString& input);
 
+/// The program to start, as an absolute path (a bare name is looked up on PATH); empty with
+/// reason set (translated) when it cannot be run.
+QString ResolveProgram(const QString& program, QString& reason);
+
+/// Empty when dir can be the child's working folder (empty dir: ours), else the reason.
+QString CheckWorkingDir(const QString& dir);
+
 } // namespace korvex

@@ -1,16 +1,13 @@
 #include "exec/ScriptRunner.h"
 
+#include "exec/ByteCommand.h"
 #include "exec/OutputDecoder.h"
 #include "i18n/Translate.h"
 #include "platform/ProcessTree.h"
-#include "text/ByteText.h"
 #include "text/StringUtils.h"
 
-#include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,7 +17,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace korvex {
 
@@ -34,93 +30,6 @@ constexpr qsizetype MaxReadPerWake = 256 * 1024;
 // After a small read on a large pipe, waiting a little lets the next read take more at once.
 constexpr int PauseMilliseconds = 5;
 constexpr int LargePipe = 256 * 1024;
-constexpr int KillDelayMilliseconds = 2000;
-// Ending a run kills what the last look at /proc found; a process forked meanwhile is found by
-// the next look. After the KILL nothing of the run can fork any more, so a few looks suffice.
-constexpr int KillPasses = 4;
-
-// Every process of a run carries this variable; its value is unique to the run.
-const QString RunMarkerName = QStringLiteral("KORVEX_RUN");
-
-QByteArray NewRunMarker()
-{
-    static quint64 runs = 0;
-    return RunMarkerName.toUtf8() + '=' + QByteArray::number(::getpid()) + '.' +
-           QByteArray::number(++runs) + '.' +
-           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-}
-
-// The program and its arguments as the bytes the system is to get. QProcess passes arguments
-// as UTF-8, which would change a file name that is not valid UTF-8; a command holding such a
-// name is started from these bytes instead.
-class ByteCommand {
-public:
-    ByteCommand(const QString& program, const QStringList& arguments, const QByteArray& marker)
-    {
-        m_bytes.push_back(EncodeBytes(program));
-        for (const QString& a : arguments)
-            m_bytes.push_back(EncodeBytes(a));
-        for (QByteArray& b : m_bytes)
-            m_argv.push_back(b.data());
-        m_argv.push_back(nullptr);
-        // Our environment as it is, bytes and all, with the run's marker in place of any other.
-        const QByteArray markerName = marker.left(marker.indexOf('=') + 1);
-        for (char** e = environ; *e; ++e) {
-            if (!QByteArrayView(*e).startsWith(markerName))
-                m_environment.emplace_back(*e);
-        }
-        m_environment.push_back(marker);
-        for (QByteArray& e : m_environment)
-            m_envp.push_back(e.data());
-        m_envp.push_back(nullptr);
-    }
-
-    static bool needed(const QString& program, const QStringList& arguments)
-    {
-        return HasKeptBytes(program) ||
-               std::any_of(arguments.begin(), arguments.end(),
-                           [](const QString& a) { return HasKeptBytes(a); });
-    }
-
-    // Replaces the calling process; returns only when that failed.
-    void exec() const { ::execve(m_argv.front(), m_argv.data(), m_envp.data()); }
-
-private:
-    std::vector<QByteArray> m_bytes;
-    std::vector<char*> m_argv;
-    std::vector<QByteArray> m_environment;
-    std::vector<char*> m_envp;
-};
-
-// The program to start, as an absolute path; empty with reason set when it cannot be run.
-QString ResolveProgram(const QString& program, QString& reason)
-{
-    const QString path = program.contains(u'/') ? QFileInfo(program).absoluteFilePath()
-                                                : QStandardPaths::findExecutable(program);
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        reason = FormatText(gettext("Program not found: %s"), {program});
-        return {};
-    }
-    if (info.isDir() || !info.isExecutable()) {
-        reason = FormatText(gettext("Program is not executable: %s"), {program});
-        return {};
-    }
-    return path;
-}
-
-// Empty when the folder can be used as the child's working folder, else the reason.
-QString CheckWorkingDir(const QString& dir)
-{
-    if (dir.isEmpty())
-        return {};
-    const QFileInfo info(dir);
-    if (!info.isDir())
-        return FormatText(gettext("Working folder not found: %s"), {dir});
-    if (!info.isExecutable())
-        return FormatText(gettext("Working folder cannot be entered: %s"), {dir});
-    return {};
-}
 
 } // namespace
 
@@ -229,7 +138,9 @@ void ScriptRunner::Run::begin()
     if (!m_request.workingDir.isEmpty())
         m_process.setWorkingDirectory(m_request.workingDir);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(RunMarkerName, QString::fromUtf8(m_marker.mid(RunMarkerName.size() + 1)));
+    const qsizetype split = m_marker.indexOf('=');
+    environment.insert(QString::fromUtf8(m_marker.left(split)),
+                       QString::fromUtf8(m_marker.mid(split + 1)));
     m_process.setProcessEnvironment(environment);
     m_process.setStandardInputFile(QProcess::nullDevice());
     // Replaced by our own pipe in the child; /dev/null spares QProcess a pipe of its own.
@@ -372,12 +283,8 @@ void ScriptRunner::Run::signalGroup(int sig)
 
 void ScriptRunner::Run::killAll()
 {
-    if (m_pid <= 0)
-        return;
-    for (int pass = 0; pass < KillPasses; ++pass) {
-        if (SignalRunProcesses(m_pid, m_marker, SIGKILL) == 0)
-            break;
-    }
+    if (m_pid > 0)
+        KillRunProcesses(m_pid, m_marker);
 }
 
 void ScriptRunner::Run::endGroup(RunResult::Outcome reason)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <csignal>
@@ -11,6 +12,8 @@
 namespace korvex {
 
 namespace {
+
+constexpr int KillPasses = 4;
 
 struct ProcessInfo {
     pid_t pid = 0;
@@ -98,6 +101,24 @@ int SignalRunProcesses(pid_t group, const QByteArray& marker, int sig)
             ++reached;
     }
     return reached;
+}
+
+void KillRunProcesses(pid_t group, const QByteArray& marker)
+{
+    for (int pass = 0; pass < KillPasses; ++pass) {
+        if (SignalRunProcesses(group, marker, SIGKILL) == 0)
+            break;
+    }
+}
+
+QByteArray RunMarkerName() { return QByteArrayLiteral("KORVEX_RUN"); }
+
+QByteArray NewRunMarker()
+{
+    static quint64 runs = 0;
+    return RunMarkerName() + '=' + QByteArray::number(::getpid()) + '.' +
+           QByteArray::number(++runs) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 } // namespace korvex

@@ -7,6 +7,9 @@
 
 namespace korvex {
 
+/// Ending a run sends TERM, and KILL this long after unless the run has ended by then.
+inline constexpr int KillDelayMilliseconds = 2000;
+
 /// The living processes (zombies left out) that belong to a run: those of the process group
 /// group, those whose environment holds marker ("NAME=value"), and every descendant of either.
 /// The calling process is never among them.
@@ -19,5 +22,16 @@ QList<pid_t> FindRunProcesses(pid_t group, const QByteArray& marker);
 
 /// Sends sig to every process FindRunProcesses finds and to the group; the number reached.
 int SignalRunProcesses(pid_t group, const QByteArray& marker, int sig);
+
+/// Kills every process of the run: SIGKILL as long as a look at /proc finds one, a few looks
+/// at most (a process forked meanwhile is found by the next look; after the KILL nothing of
+/// the run can fork any more).
+void KillRunProcesses(pid_t group, const QByteArray& marker);
+
+/// The name of the environment variable that marks the processes of a run.
+QByteArray RunMarkerName();
+
+/// A new marker "KORVEX_RUN=<value>" with a value unique to the run.
+QByteArray NewRunMarker();
 
 } // namespace korvex

@@ -1,0 +1,296 @@
+#include "exec/CommandLineRun.h"
+
+#include "core/Language.h"
+#include "core/Settings.h"
+#include "exec/DirectRun.h"
+#include "i18n/Translate.h"
+#include "platform/FileUtils.h"
+#include "platform/ProgramPaths.h"
+#include "text/ByteText.h"
+#include "text/StringUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvex {
+
+namespace {
+
+const QString RunOption = QStringLiteral("--run");
+const QString InputOption = QStringLiteral("--input");
+const QString AppOption = QStringLiteral("--app");
+const QString HelpOption = QStringLiteral("--help");
+const QString ShortHelpOption = QStringLiteral("-h");
+
+struct Request {
+    QString script;
+    QString input;
+    QString app;
+    bool help = false;
+    QString error;
+};
+
+// "--name value" and "--name=value"; a language option may stand anywhere.
+Request ParseOptions(const QStringList& options)
+{
+    Request request;
+    for (qsizetype i = 0; i < options.size() && request.error.isEmpty(); ++i) {
+        const QString& option = options[i];
+        if (IsLanguageOption(option))
+            continue;
+        if (option == HelpOption || option == ShortHelpOption) {
+            request.help = true;
+            continue;
+        }
+        const qsizetype equals = option.startsWith(u"--") ? option.indexOf(u'=') : -1;
+        const QString name = equals < 0 ? option : option.left(equals);
+        QString* value = name == RunOption     ? &request.script
+                         : name == InputOption ? &request.input
+                         : name == AppOption   ? &request.app
+                                               : nullptr;
+        if (!value) {
+            request.error = option.startsWith(u'-')
+                                ? FormatText(gettext("Unknown option: %s"), {option})
+                                : FormatText(gettext("Unexpected argument: %s"), {option});
+        } else if (equals >= 0) {
+            *value = option.mid(equals + 1);
+        } else if (i + 1 < options.size()) {
+            *value = options[++i];
+        }
+        if (value && value->isEmpty())
+            request.error = FormatText(gettext("The option %s needs a value."), {name});
+    }
+    if (request.error.isEmpty() && !request.help && request.script.isEmpty())
+        request.error =
+            FormatText(gettext("Nothing to run: the option %s is missing."), {RunOption});
+    return request;
+}
+
+void Write(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = EncodeBytes(text);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void Complain(const QString& message)
+{
+    Write(stderr, ProgramBaseName() + QStringLiteral(": ") + message + u'\n');
+}
+
+// lead followed by text broken at blanks into lines of at most LineWidth characters; the lines
+// after the first are indented as far as lead reaches.
+QString Wrapped(const QString& text, const QString& lead = {})
+{
+    constexpr qsizetype LineWidth = 79;
+    QString out = lead;
+    qsizetype lineLength = lead.size();
+    bool lineEmpty = true;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lineEmpty && lineLength + 1 + word.size() > LineWidth) {
+            out += u'\n' + QString(lead.size(), u' ');
+            lineLength = lead.size();
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += u' ';
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+        lineEmpty = false;
+    }
+    return out + u'\n';
+}
+
+void PrintHelp(const QString& ininame, int waitSeconds)
+{
+    const QString program = ProgramBaseName();
+    const QString script = gettext("SCRIPT");
+    const std::pair<QString, QString> options[] = {
+        {RunOption + u' ' + script, gettext("run the script without a window, as Apply does")},
+        {InputOption + u' ' + gettext("FILE"), gettext("the file the script processes")},
+        {AppOption + u' ' + gettext("NAME"),
+         gettext("the application to run it with; by default the one for the script's "
+                 "extension")},
+        {QStringLiteral("-lang:") + gettext("CODE"), gettext("language of the messages: en, de")},
+        {HelpOption, gettext("show this help")},
+    };
+    qsizetype width = 0;
+    for (const auto& option : options)
+        width = std::max(width, option.first.size());
+    const QString usage = gettext("Usage:");
+    QString text = usage + u' ' + program + QStringLiteral(" [") + script + QStringLiteral("]\n");
+    text += QString(usage.size(), u' ') + u' ' + program + u' ' + options[0].first +
+            QStringLiteral(" [") + options[1].first + QStringLiteral("] [") + options[2].first +
+            QStringLiteral("]\n\n");
+    text += Wrapped(gettext("Without options the window opens, with the script selected when one "
+                            "is given.")) +
+            u'\n';
+    for (const auto& [name, description] : options)
+        text += Wrapped(description, QStringLiteral("  ") + name.leftJustified(width + 2));
+    text += u'\n';
+    text += Wrapped(gettext("The script runs through its application's command line, in the "
+                            "application's script folder, for at most the waiting time. Its "
+                            "output and errors go to standard output and standard error."));
+    text += Wrapped(gettext("Exit code: the script's own; 124 when the waiting time ended it; "
+                            "128+N when signal N ended it; 125 when it could not be run "
+                            "(options, application, files); 127 when the application's program "
+                            "cannot be started.")) +
+            u'\n';
+    text += FormatText(gettext("Settings file: %s"), {ininame}) + u'\n';
+    text += Wrapped(FormatText(gettext("Waiting time: %u s (WaitTime in section [Config], 1 to "
+                                       "60)"),
+                               {QString::number(waitSeconds)}));
+    Write(stdout, text);
+}
+
+QString CurrentFolder()
+{
+    QByteArray buffer(4096, '\0');
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return DecodeBytes(buffer.constData());
+}
+
+// The child runs in the script folder, so it is given full paths.
+QString FullPath(const QString& path)
+{
+    return path.startsWith(u'/') ? path : CurrentFolder() + u'/' + path;
+}
+
+// A name without a folder that is not in the current folder is looked for in the script
+// folder, as for a script given to the window.
+QString ScriptPath(const QString& script, const QString& scriptDir)
+{
+    const QString path = FullPath(script);
+    struct stat st {};
+    if (script.contains(u'/') || scriptDir.isEmpty() ||
+        ::stat(EncodeBytes(path).constData(), &st) == 0)
+        return path;
+    const QString inScriptDir = AddPathDelimiter(scriptDir) + script;
+    return ::stat(EncodeBytes(inScriptDir).constData(), &st) == 0 ? inScriptDir : path;
+}
+
+// Why the file cannot be given to the script, or empty. Pipes and devices are accepted.
+QString FileProblem(const QString& path)
+{
+    const QByteArray bytes = EncodeBytes(path);
+    struct stat st {};
+    if (::stat(bytes.constData(), &st) != 0) {
+        return errno == ENOENT
+                   ? gettext("File not found: ") + path
+                   : FormatText(gettext("Cannot read %s: %s"), {path, qt_error_string(errno)});
+    }
+    if (S_ISDIR(st.st_mode))
+        return FormatText(gettext("%s is a folder, not a file."), {path});
+    if (::access(bytes.constData(), R_OK) != 0)
+        return FormatText(gettext("Cannot read %s: %s"), {path, qt_error_string(errno)});
+    return {};
+}
+
+QString AppNames(const ScriptAppList& apps)
+{
+    QStringList names;
+    for (const ScriptApp& app : apps)
+        names.append(app.Name);
+    return names.join(QStringLiteral(", "));
+}
+
+// Ends this process with the signal that ended the run, so that whoever started it sees that.
+int EndWithSignal(int sig)
+{
+    std::signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(sig);
+    return 128 + sig;
+}
+
+} // namespace
+
+bool IsCommandLineCall(const QStringList& options)
+{
+    return std::any_of(options.begin(), options.end(), [](const QString& option) {
+        return option.startsWith(u"--") || option == ShortHelpOption;
+    });
+}
+
+int RunCommandLine(const QStringList& options)
+{
+    const Request request = ParseOptions(options);
+    if (!request.error.isEmpty()) {
+        Complain(request.error + u'\n' +
+                 FormatText(gettext("\"%s\" lists the options."),
+                            {ProgramBaseName() + u' ' + HelpOption}));
+        return ExitCannotRun;
+    }
+    QString appPath;
+    QString userPath;
+    QString progPath;
+    InitProgramPaths(appPath, userPath, progPath, true);
+    const QString ininame = SettingsFilePath(appPath);
+    Settings settings = LoadRunSettings(ininame, userPath);
+    if (request.help) {
+        PrintHelp(ininame, settings.WaitSeconds);
+        return 0;
+    }
+    if (settings.ScriptApps.isEmpty())
+        CreateDefaultApp(settings.ScriptApps);
+
+    const int index = request.app.isEmpty() ? FindAppByExt(settings.ScriptApps, request.script)
+                                            : FindAppByName(settings.ScriptApps, request.app);
+    if (index < 0) {
+        Complain(
+            request.app.isEmpty()
+                ? FormatText(gettext("No application is set for the extension of %s; "
+                                     "choose one with %s."),
+                             {request.script, AppOption})
+                : FormatText(gettext("No application is called %s."), {request.app}) + u' ' +
+                      FormatText(gettext("The applications: %s"), {AppNames(settings.ScriptApps)}));
+        return ExitCannotRun;
+    }
+    const ScriptApp& app = settings.ScriptApps[index];
+    const QString script = ScriptPath(request.script, app.ScriptDir);
+    const QString input = request.input.isEmpty() ? QString() : FullPath(request.input);
+    for (const QString& path : {script, input}) {
+        if (path.isEmpty())
+            continue;
+        if (const QString problem = FileProblem(path); !problem.isEmpty()) {
+            Complain(problem);
+            return ExitCannotRun;
+        }
+    }
+    if (const QString problem = InterpreterProblem(app); !problem.isEmpty()) {
+        Complain(problem);
+        return ExitProgramMissing;
+    }
+
+    const RunRequest run{BuildCommand(app, script, input), app.ScriptDir, settings.PipeSize,
+                         settings.WaitSeconds};
+    const RunResult result = RunWithOwnOutput(run);
+    switch (result.outcome) {
+    case RunResult::Outcome::Exited:
+        return result.exitCode;
+    case RunResult::Outcome::TimedOut:
+        Complain(ReportLine(result));
+        return ExitTimeLimit;
+    case RunResult::Outcome::Stopped:
+        return EndWithSignal(result.exitCode - 128);
+    case RunResult::Outcome::FailedToStart:
+        break;
+    }
+    Complain(result.error);
+    return ExitProgramMissing;
+}
+
+} // namespace korvex

@@ -1,0 +1,159 @@
+#include "exec/DirectRun.h"
+
+#include "exec/ByteCommand.h"
+#include "i18n/Translate.h"
+#include "platform/ProcessTree.h"
+#include "text/ByteText.h"
+#include "text/StringUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvex {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+timespec TimeUntil(Clock::time_point until)
+{
+    const auto left = std::max(until - Clock::now(), Clock::duration::zero());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+}
+
+// The watched signals blocked and SIGCHLD at its default (an inherited "ignore" would reap the
+// child before its status is read), both given back at the end of the run.
+class SignalGuard {
+public:
+    SignalGuard()
+    {
+        sigemptyset(&m_watched);
+        sigaddset(&m_watched, SIGCHLD);
+        for (int sig : StopSignals)
+            sigaddset(&m_watched, sig);
+        pthread_sigmask(SIG_BLOCK, &m_watched, &m_before);
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigaction(SIGCHLD, &fallback, &m_childAction);
+    }
+    ~SignalGuard()
+    {
+        sigaction(SIGCHLD, &m_childAction, nullptr);
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+
+    const sigset_t& watched() const { return m_watched; }
+    const sigset_t& before() const { return m_before; }
+
+private:
+    sigset_t m_watched;
+    sigset_t m_before;
+    struct sigaction m_childAction {};
+};
+
+// Starts the child; 0 or the error number.
+int Spawn(const ByteCommand& command, const QString& workingDir, const sigset_t& mask, pid_t& pid)
+{
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own process group, so that ending the run reaches at once all that the script
+    // started; what leaves the group (setsid) is found by the run's marker.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const QByteArray dir = EncodeBytes(workingDir);
+    if (!dir.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    const int failed =
+        posix_spawn(&pid, command.argv()[0], &actions, &attributes, command.argv(), command.envp());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return failed;
+}
+
+} // namespace
+
+RunResult RunWithOwnOutput(const RunRequest& request)
+{
+    RunResult result;
+    QString reason;
+    const QString program = ResolveProgram(request.command.program, reason);
+    if (reason.isEmpty())
+        reason = CheckWorkingDir(request.workingDir);
+    if (!reason.isEmpty()) {
+        result.outcome = RunResult::Outcome::FailedToStart;
+        result.error = reason;
+        return result;
+    }
+
+    const QByteArray marker = NewRunMarker();
+    const ByteCommand command(program, request.command.arguments, marker);
+    const SignalGuard guard;
+    pid_t pid = 0;
+    if (const int failed = Spawn(command, request.workingDir, guard.before(), pid)) {
+        result.outcome = RunResult::Outcome::FailedToStart;
+        result.error =
+            FormatText(gettext("Program cannot be started: %s"), {request.command.program}) +
+            QStringLiteral(" (") + qt_error_string(failed) + u')';
+        return result;
+    }
+
+    // Until the time limit, then until the KILL that follows the TERM.
+    Clock::time_point next = Clock::now() + std::chrono::seconds(request.timeLimitSeconds);
+    bool ending = false;
+    int stopSignal = 0;
+    int status = 0;
+    const auto endRun = [&](int sig) {
+        SignalRunProcesses(pid, marker, sig);
+        ending = true;
+        next = Clock::now() + std::chrono::milliseconds(KillDelayMilliseconds);
+    };
+    for (;;) {
+        const timespec wait = TimeUntil(next);
+        const int sig = sigtimedwait(&guard.watched(), nullptr, &wait);
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        if (sig == SIGCHLD || (sig < 0 && errno == EINTR))
+            continue;
+        if (sig > 0) {
+            // Asked to end: the run ends first, and the signal is reported.
+            if (stopSignal == 0) {
+                stopSignal = sig;
+                endRun(sig);
+            }
+        } else if (Clock::now() >= next) {
+            if (!ending)
+                result.outcome = RunResult::Outcome::TimedOut;
+            endRun(ending ? SIGKILL : SIGTERM);
+        }
+    }
+    if (ending)
+        KillRunProcesses(pid, marker); // whatever ignored TERM
+    if (stopSignal != 0) {
+        result.outcome = RunResult::Outcome::Stopped;
+        result.exitCode = 128 + stopSignal;
+    } else if (result.outcome == RunResult::Outcome::TimedOut) {
+        result.timeLimitSeconds = request.timeLimitSeconds;
+    } else {
+        result.exitCode = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    return result;
+}
+
+} // namespace korvex
