@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,17 +62,20 @@ constexpr qint64 MaxOutput = 6 * OutputStore::BlockSize;
 // Lines whose index entries are compared one by one; beyond, a sample of them.
 constexpr qint64 AllLines = 20000;
 
-void Check(bool condition)
+// Ends the run naming what differs, so that a finding says what broke.
+void Check(bool condition, const char* what)
 {
-    if (!condition)
-        std::abort();
+    if (condition)
+        return;
+    std::fprintf(stderr, "outputstore: %s differs\n", what);
+    std::abort();
 }
 
 void Compare(const OutputStore& store, const Model& model, qint64 memoryLimit)
 {
     const auto size = qint64(model.bytes.size());
-    Check(store.size() == size);
-    Check(store.blocksInMemory() * OutputStore::BlockSize <= memoryLimit);
+    Check(store.size() == size, "size");
+    Check(store.blocksInMemory() * OutputStore::BlockSize <= memoryLimit, "memory");
 
     std::vector<qint64> starts{0};
     qint64 longest = 0;
@@ -83,36 +87,38 @@ void Compare(const OutputStore& store, const Model& model, qint64 memoryLimit)
     }
     longest = std::max(longest, size - starts.back());
     const auto lines = qint64(starts.size());
-    Check(store.lineCount() == lines);
-    Check(store.longestLine() == longest);
+    Check(store.lineCount() == lines, "line count");
+    Check(store.longestLine() == longest, "longest line");
 
     const qint64 step = lines <= AllLines ? 1 : lines / AllLines;
     for (qint64 line = 0; line < lines; line += line < 64 || line + 64 >= lines ? 1 : step) {
         const qint64 end = line + 1 < lines ? starts[std::size_t(line + 1)] - 1 : size;
-        Check(store.lineStart(line) == starts[std::size_t(line)]);
-        Check(store.lineEnd(line) == end);
-        Check(store.lineOf(starts[std::size_t(line)]) == line);
-        Check(store.lineOf(end) == line);
+        Check(store.lineStart(line) == starts[std::size_t(line)], "line start");
+        Check(store.lineEnd(line) == end, "line end");
+        Check(store.lineOf(starts[std::size_t(line)]) == line, "line of its start");
+        Check(store.lineOf(end) == line, "line of its end");
     }
 
-    Check(store.bytes(0, size) == QByteArrayView(model.bytes.data(), size));
+    Check(store.bytes(0, size) == QByteArrayView(model.bytes.data(), size), "bytes");
     std::vector<OutputKind> kinds(std::size_t(size), OutputKind::Standard);
     qint64 previousEnd = 0;
     for (const OutputStore::Run& run : store.runs(0, size)) {
-        Check(run.length > 0 && run.start >= previousEnd && run.kind != OutputKind::Standard);
+        Check(run.length > 0 && run.start >= previousEnd && run.kind != OutputKind::Standard,
+              "run");
         std::fill_n(kinds.begin() + run.start, run.length, run.kind);
         previousEnd = run.start + run.length;
     }
-    Check(kinds == model.kinds);
+    Check(kinds == model.kinds, "kinds");
 
     // A snapshot reads the same bytes, spilled blocks included.
     const korvex::OutputSnapshot snapshot = store.snapshot();
-    Check(snapshot.size() == size);
+    Check(snapshot.size() == size, "snapshot size");
     for (qint64 b = 0; b < snapshot.blockCount(); ++b) {
         const qint64 from = b * OutputStore::BlockSize;
         const qint64 length = std::min(OutputStore::BlockSize, size - from);
         Check(QByteArrayView(snapshot.block(b).get(), length) ==
-              QByteArrayView(model.bytes.data() + from, length));
+                  QByteArrayView(model.bytes.data() + from, length),
+              "snapshot block");
     }
 }
 
@@ -176,6 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     Compare(view.store(), model, memoryLimit);
-    Check(view.text() == QString::fromUtf8(model.bytes.data(), qint64(model.bytes.size())));
+    Check(view.text() == QString::fromUtf8(model.bytes.data(), qint64(model.bytes.size())), "text");
     return 0;
 }
