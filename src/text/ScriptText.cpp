@@ -71,8 +71,11 @@ DecodedScript DecodeScript(const QByteArray& bytes)
         script.utf8 = bytes.mid(Utf8Mark.size());
         script.encoding = ScriptEncoding::Utf8Bom;
     } else if (bytes.startsWith(Utf16LeMark) || bytes.startsWith(Utf16BeMark)) {
-        QStringDecoder decoder(bytes.startsWith(Utf16LeMark) ? QStringDecoder::Utf16LE
-                                                             : QStringDecoder::Utf16BE);
+        // Every pair of bytes after the mark is one character, a second mark too, and a last
+        // odd byte shows as U+FFFD instead of vanishing.
+        QStringDecoder decoder(
+            bytes.startsWith(Utf16LeMark) ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         const QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
         script.utf8 = text.toUtf8();
         script.encoding = ScriptEncoding::Utf8;

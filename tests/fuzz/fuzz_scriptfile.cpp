@@ -1,7 +1,7 @@
 // Any bytes as a script file, through the editor as loading and saving take them: the editor
 // holds the decoded text unchanged and uses the first line end for new lines; saving in the
-// encoding found gives the file's bytes back, except for UTF-16, which is saved as UTF-8 and
-// from then on stays the same.
+// encoding found gives the file's bytes back, except for UTF-16, which loses no character and
+// is saved as UTF-8 that from then on stays the same.
 #include "FuzzUtil.h"
 #include "text/ScriptText.h"
 #include "widgets/ScriptEditor.h"
@@ -82,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    if (encoding != korvex::ScriptEncoding::Utf8 || !korvex::IsValidUtf8(saved))
+    // Each byte pair after the mark is a character, and an odd last byte is one too.
+    if (encoding != korvex::ScriptEncoding::Utf8 || !korvex::IsValidUtf8(saved) ||
+        QString::fromUtf8(saved).size() != (bytes.size() - 1) / 2)
         std::abort();
     korvex::ScriptEncoding again;
     if (LoadAndSave(editor, saved, again) != saved)
