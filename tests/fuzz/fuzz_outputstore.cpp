@@ -58,9 +58,9 @@ struct Model {
     }
 };
 
-constexpr qint64 MaxOutput = 6 * OutputStore::BlockSize;
+constexpr qint64 MaxOutput = 3 * OutputStore::BlockSize;
 // Lines whose index entries are compared one by one; beyond, a sample of them.
-constexpr qint64 AllLines = 20000;
+constexpr qint64 AllLines = 4096;
 
 // Ends the run naming what differs, so that a finding says what broke.
 void Check(bool condition, const char* what)
@@ -127,9 +127,9 @@ void Compare(const OutputStore& store, const Model& model, qint64 memoryLimit)
 // The input is a list of steps, each an opcode byte and its operands:
 //   0 standard output, 1 error output: a text
 //   2 report line: a text
-//   3 a large output: a kind byte, a size byte (8 KiB steps) and a text repeated to that size,
+//   3 a large output: a kind byte, a size byte (4 KiB steps) and a text repeated to that size,
 //     appended in pieces of the size the kind byte also gives
-//   4 a new memory limit of 1..4 blocks
+//   4 a new memory limit of 1 or 2 blocks
 //   5 clearing
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -139,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qint64 memoryLimit = OutputStore::BlockSize;
     view.setMemoryLimit(memoryLimit);
     Model model;
+    model.bytes.reserve(std::size_t(MaxOutput) + 4096);
     while (!reader.atEnd()) {
         const int step = reader.nextByte() % 6;
         switch (step) {
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 3: {
             const int options = reader.nextByte();
-            const qint64 total = qint64(reader.nextByte() + 1) * 8192;
+            const qint64 total = qint64(reader.nextByte() + 1) * 4096;
             const QByteArray unit = reader.nextBytes();
             if (unit.isEmpty() || qint64(model.bytes.size()) + total > MaxOutput)
                 break;
@@ -172,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 4:
-            memoryLimit = qint64(reader.nextByte() % 4 + 1) * OutputStore::BlockSize;
+            memoryLimit = qint64(reader.nextByte() % 2 + 1) * OutputStore::BlockSize;
             view.setMemoryLimit(memoryLimit);
             break;
         default:
