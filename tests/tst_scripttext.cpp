@@ -109,7 +109,8 @@ private Q_SLOTS:
         const DecodedScript script = DecodeScript(bytes);
         QCOMPARE(script.encoding, ScriptEncoding::Utf8);
         QCOMPARE(script.lineEnd, LineEnd::CrLf);
-        QCOMPARE(QString::fromUtf8(script.utf8), text);
+        // QString::fromUtf8 would drop a leading U+FEFF.
+        QCOMPARE(script.utf8, text.toUtf8());
         QCOMPARE(EncodeScript(script.utf8, ScriptEncoding::Utf8),
                  std::optional<QByteArray>(text.toUtf8()));
     }

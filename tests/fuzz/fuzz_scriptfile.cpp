@@ -7,6 +7,7 @@
 #include "widgets/ScriptEditor.h"
 
 #include <QApplication>
+#include <QStringDecoder>
 
 #include <cstdlib>
 
@@ -60,6 +61,13 @@ QByteArray LoadAndSave(korvex::ScriptEditor& editor, const QByteArray& bytes,
 // Qt's own UTF-8 decoder as the second opinion: it replaces whatever is not valid UTF-8.
 bool QtReadsAsUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
 
+// UTF-16 units of UTF-8 text, a leading U+FEFF included (QString::fromUtf8 drops it).
+qsizetype Characters(const QByteArray& utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return QString(decoder.decode(utf8)).size();
+}
+
 bool HasUtf16Mark(const QByteArray& bytes)
 {
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
@@ -84,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Each byte pair after the mark is a character, and an odd last byte is one too.
     if (encoding != korvex::ScriptEncoding::Utf8 || !korvex::IsValidUtf8(saved) ||
-        QString::fromUtf8(saved).size() != (bytes.size() - 1) / 2)
+        Characters(saved) != (bytes.size() - 1) / 2)
         std::abort();
     korvex::ScriptEncoding again;
     if (LoadAndSave(editor, saved, again) != saved)
