@@ -87,18 +87,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<LineEnd>("lineEnd");
         const QString text = QStringLiteral("a€\r\n\U0001F600");
         const QByteArray little("\xFF\xFE"
                                 "a\0\xAC\x20\r\0\n\0\x3D\xD8\x00\xDE",
                                 14);
-        QTest::addRow("little endian") << little << text;
+        QTest::addRow("little endian") << little << text << LineEnd::CrLf;
         QTest::addRow("big endian") << QByteArray("\xFE\xFF"
                                                   "\0a\x20\xAC\0\r\0\n\xD8\x3D\xDE\x00",
                                                   14)
-                                    << text;
+                                    << text << LineEnd::CrLf;
         // Nothing of the file goes unseen.
-        QTest::addRow("odd length") << little + 'x' << text + QChar(0xFFFD);
-        QTest::addRow("mark twice") << QByteArray("\xFF\xFE", 2) + little << QChar(0xFEFF) + text;
+        QTest::addRow("odd length") << little + 'x' << text + QChar(0xFFFD) << LineEnd::CrLf;
+        QTest::addRow("one byte after the mark")
+            << QByteArray("\xFF\xFE#") << QStringLiteral("\uFFFD") << LineEnd::Lf;
+        QTest::addRow("mark twice")
+            << QByteArray("\xFF\xFE", 2) + little << QChar(0xFEFF) + text << LineEnd::CrLf;
     }
 
     // UTF-16 is read and then kept as UTF-8 without a mark, which every interpreter reads.
@@ -106,9 +110,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
+        QFETCH(LineEnd, lineEnd);
         const DecodedScript script = DecodeScript(bytes);
         QCOMPARE(script.encoding, ScriptEncoding::Utf8);
-        QCOMPARE(script.lineEnd, LineEnd::CrLf);
+        QCOMPARE(script.lineEnd, lineEnd);
         // QString::fromUtf8 would drop a leading U+FEFF.
         QCOMPARE(script.utf8, text.toUtf8());
         QCOMPARE(EncodeScript(script.utf8, ScriptEncoding::Utf8),
