@@ -80,6 +80,10 @@ private Q_SLOTS:
             << QByteArray("Grüße ✓ 😀 ").leftJustified(79, 'x') + '\n'
             << 65536 << 3 * Block + 77;
         QTest::newRow("2-byte lines, odd pieces") << QByteArray("a\n") << 4099 << 2 * Block + 3;
+        // 64 such lines take 192 bytes, so a group of lines found by scanning runs across each
+        // block border.
+        QTest::newRow("3-byte lines, pipe-sized pieces")
+            << QByteArray("ab\n") << 4096 << 3 * Block + 5;
         QTest::newRow("empty lines, pieces of one byte") << QByteArray("\n") << 1 << qint64(70000);
         QTest::newRow("long lines of 300 kB, pieces cut in characters")
             << QByteArray("€").repeated(100000) + '\n'

@@ -133,6 +133,9 @@ private Q_SLOTS:
         const double perByte = double(MemoryStatus("VmRSS") - idle) / double(bytes);
         QVERIFY2(perByte <= 1.1, QByteArray::number(perByte));
         view.clearOutput();
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer holds freed memory back to catch its use, so it stays resident");
+#endif
         QVERIFY2(MemoryStatus("VmRSS") - idle < 4 * MiB,
                  QByteArray::number(MemoryStatus("VmRSS") - idle));
     }

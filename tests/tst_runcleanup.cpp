@@ -217,6 +217,10 @@ private Q_SLOTS:
               end.fds, base.threads, end.threads, base.rssKiB, end.rssKiB);
         QVERIFY(end.fds <= base.fds);
         QVERIFY(end.threads <= base.threads);
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer holds freed memory back to catch its use, so it stays resident; "
+              "its leak check counts instead");
+#endif
         QVERIFY(end.rssKiB <= base.rssKiB + 8 * 1024);
     }
 };

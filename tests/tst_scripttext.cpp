@@ -86,24 +86,38 @@ private Q_SLOTS:
     void utf16_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addRow("little endian") << QByteArray("\xFF\xFE"
-                                                     "a\0\xAC\x20\r\0\n\0\x3D\xD8\x00\xDE",
-                                                     14);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<LineEnd>("lineEnd");
+        const QString text = QStringLiteral("a€\r\n\U0001F600");
+        const QByteArray little("\xFF\xFE"
+                                "a\0\xAC\x20\r\0\n\0\x3D\xD8\x00\xDE",
+                                14);
+        QTest::addRow("little endian") << little << text << LineEnd::CrLf;
         QTest::addRow("big endian") << QByteArray("\xFE\xFF"
                                                   "\0a\x20\xAC\0\r\0\n\xD8\x3D\xDE\x00",
-                                                  14);
+                                                  14)
+                                    << text << LineEnd::CrLf;
+        // Nothing of the file goes unseen.
+        QTest::addRow("odd length") << little + 'x' << text + QChar(0xFFFD) << LineEnd::CrLf;
+        QTest::addRow("one byte after the mark")
+            << QByteArray("\xFF\xFE#") << QStringLiteral("\uFFFD") << LineEnd::Lf;
+        QTest::addRow("mark twice")
+            << QByteArray("\xFF\xFE", 2) + little << QChar(0xFEFF) + text << LineEnd::CrLf;
     }
 
     // UTF-16 is read and then kept as UTF-8 without a mark, which every interpreter reads.
     void utf16()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(LineEnd, lineEnd);
         const DecodedScript script = DecodeScript(bytes);
         QCOMPARE(script.encoding, ScriptEncoding::Utf8);
-        QCOMPARE(script.lineEnd, LineEnd::CrLf);
-        QCOMPARE(QString::fromUtf8(script.utf8), QStringLiteral("a€\r\n\U0001F600"));
+        QCOMPARE(script.lineEnd, lineEnd);
+        // QString::fromUtf8 would drop a leading U+FEFF.
+        QCOMPARE(script.utf8, text.toUtf8());
         QCOMPARE(EncodeScript(script.utf8, ScriptEncoding::Utf8),
-                 std::optional<QByteArray>("a\xE2\x82\xAC\r\n\xF0\x9F\x98\x80"));
+                 std::optional<QByteArray>(text.toUtf8()));
     }
 
     void latin1Save_data()

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void bytesOfFileNamesKept();
     void damagedFileNeverGrows_data();
     void damagedFileNeverGrows();
+    void unendedBlockKeepsWhatFollows_data();
+    void unendedBlockKeepsWhatFollows();
     void manualsStoreQuotesAsHash();
     void filterNotStored();
     void listsErasedOnSave();
@@ -417,10 +419,13 @@ void TestSettings::roundTrip_data()
     same("end tag inside", QStringLiteral("a\nEND_OF_TEXT\nb\nend_of_text_1"));
     same("long", QStringLiteral("/long/") + QString(5000, u'x'));
     same("long line break", QString(3000, u'a') + u'\n' + QString(3000, u'b'));
-    // The file's reader ends a line at CR too, so carriage returns come back as LF.
-    QTest::newRow("CR LF") << QStringLiteral("first\r\nsecond\r\n")
-                           << QStringLiteral("first\nsecond\n");
-    QTest::newRow("lone CR") << QStringLiteral("a\rb") << QStringLiteral("a\nb");
+    // A path may hold any byte but zero; the file's own line ends are LF or CR LF.
+    same("lone CR", QStringLiteral("a\rb"));
+    same("CR around", QStringLiteral("\rx\r"));
+    same("CR LF", QStringLiteral("first\r\nsecond\r\n"));
+    same("CR before line break and at the end", QStringLiteral("a\r\r\nb\r"));
+    same("CR, zero and a byte that is not UTF-8",
+         QStringLiteral("\r\ra") + QChar(0) + DecodeBytes("\xff\r") + QStringLiteral("b"));
 }
 
 // Settings that hold value in every text field that is not checked against the disk.
@@ -465,8 +470,9 @@ void TestSettings::roundTrip()
 void TestSettings::oddFileNamesRoundTrip()
 {
     Settings s;
-    for (const char* name : {" lead.awk", "trail.awk ", "\"quoted\"", "'single'", "a#b;c=d",
-                             "line\nbreak", "<<<tag", "[section]", "\u00e4\u00f6"})
+    for (const char* name :
+         {" lead.awk", "trail.awk ", "\"quoted\"", "'single'", "a#b;c=d", "line\nbreak", "<<<tag",
+          "[section]", "\u00e4\u00f6", "cr\rname", "crlf\r\nname", "trail\r", "\rlead"})
         s.Scripts.append(existingFile(QString::fromUtf8(name)));
     s.Files = s.Scripts;
     s.ScriptIndex = 3;
@@ -585,6 +591,38 @@ void TestSettings::listsErasedOnSave()
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File000")), a);
     QCOMPARE(ini.readString(QStringLiteral("Files"), QStringLiteral("File009")), QString());
     QCOMPARE(ini.readInteger(QStringLiteral("Files"), QStringLiteral("Count"), -1), 0);
+}
+
+void TestSettings::unendedBlockKeepsWhatFollows_data()
+{
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<QString>("editor");
+    // Each tag is a line that saving writes after the block: an entry, a section header, the
+    // end tag of a value written as a block, a line inside such a value.
+    QTest::newRow("entry") << QByteArray("Count=0") << QStringLiteral("vi");
+    QTest::newRow("header") << QByteArray("[Files]") << QStringLiteral("vi");
+    QTest::newRow("end tag") << QByteArray("END_OF_TEXT") << QStringLiteral("vi\n-f");
+    QTest::newRow("line of a value") << QByteArray("-f") << QStringLiteral("vi\n-f");
+}
+
+void TestSettings::unendedBlockKeepsWhatFollows()
+{
+    QFETCH(QByteArray, tag);
+    QFETCH(QString, editor);
+    const QString script = existingFile(QStringLiteral("a.awk"));
+    writeIni("[Mine]\ntext = <<<" + tag + "\nafter=1\n[Config]\nEditor=vi\n[Scripts]\nCount=1\n" +
+             "File000=" + script.toUtf8() + '\n');
+    Settings s = load();
+    QCOMPARE(s.Scripts, QStringList{script});
+    s.Editor = editor;
+    SaveSettings(m_ini, s);
+    SaveSettings(m_ini, load());
+
+    QCOMPARE(load(), s);
+    const IniFile ini(m_ini);
+    QCOMPARE(ini.readString(QStringLiteral("Mine"), QStringLiteral("text")),
+             QString::fromUtf8("<<<" + tag));
+    QCOMPARE(ini.readString(QStringLiteral("Mine"), QStringLiteral("after")), QStringLiteral("1"));
 }
 
 void TestSettings::handWrittenPartsKept()

@@ -207,17 +207,20 @@ void OutputStore::closeGroup(qint64 nextStart)
 qint64 OutputStore::scanLines(qint64 from, qint64 to, qint64 count) const
 {
     qint64 result = from;
+    qint64 pieceStart = from; // a group's lines may run on into the next block
     visit(from, to, [&](const char* piece, qint64 length) {
         const char* p = piece;
         const char* end = piece + length;
         while (count > 0) {
             const void* found = std::memchr(p, '\n', std::size_t(end - p));
-            if (!found)
+            if (!found) {
+                pieceStart += length;
                 return true;
+            }
             p = static_cast<const char*>(found) + 1;
             --count;
         }
-        result = from + (p - piece);
+        result = pieceStart + (p - piece);
         return false;
     });
     return result;

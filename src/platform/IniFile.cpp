@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -27,6 +28,8 @@ struct Item {
     QByteArrayView raw; // without the last line end; inner line ends of a block kept
     QByteArrayView key; // empty for anything but an entry
     QByteArrayView value;
+    // Opens a multi-line block whose end tag never comes, so that it reads as a plain value.
+    bool unended = false;
 
     bool isEntry() const { return !key.isEmpty(); }
 };
@@ -108,12 +111,14 @@ uint HexDigitsToUInt(QStringView digits, bool& ok)
     return ok ? digits.toUInt(&ok, 16) : 0;
 }
 
-bool IsIniBlank(QChar c) { return c == u' ' || c == u'\t'; }
+// What the reader trims from a value's ends.
+bool IsTrimmed(QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }
 
-// A value as written after "key=", so that reading gives it back: enclosing quotes, blanks
-// around it and a leading "<<<" would be lost or misread bare, so such a value gets one more
-// pair of quotes; a value with line breaks becomes a multi-line block whose end tag occurs
-// nowhere inside it. The reader turns every line end into LF, so CR LF and CR become LF.
+// A value as written after "key=", so that reading gives it back exactly: enclosing quotes,
+// blanks or CR around it and a leading "<<<" would be lost or misread bare, so such a value gets
+// one more pair of quotes; a value with line breaks becomes a multi-line block whose end tag
+// occurs nowhere inside it. The reader drops one CR at the end of each line of a block, as
+// files edited elsewhere end lines with CR LF, so a line ending in CR gets one more.
 struct StoredValue {
     QString read; // what the reader finds, before it drops enclosing quotes
     QString written;
@@ -121,19 +126,21 @@ struct StoredValue {
 
     explicit StoredValue(QString v)
     {
-        if (v.contains(u'\r')) {
-            v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            v.replace(u'\r', u'\n');
-        }
         if (IsEnclosedInQuotes(v))
             v = u'"' + v + u'"';
         if (v.contains(u'\n')) {
             QString tag = QStringLiteral("END_OF_TEXT");
             for (int n = 1; v.contains(tag, Qt::CaseInsensitive); ++n)
                 tag = QStringLiteral("END_OF_TEXT_%1").arg(n);
-            written = QStringLiteral("<<<") + tag + u'\n' + v + u'\n' + tag;
+            QString lines = v;
+            if (lines.contains(u'\r')) {
+                lines.replace(QStringLiteral("\r\n"), QStringLiteral("\r\r\n"));
+                if (lines.endsWith(u'\r'))
+                    lines.append(u'\r');
+            }
+            written = QStringLiteral("<<<") + tag + u'\n' + lines + u'\n' + tag;
             multiLine = true;
-        } else if (!v.isEmpty() && (IsIniBlank(v.front()) || IsIniBlank(v.back()) ||
+        } else if (!v.isEmpty() && (IsTrimmed(v.front()) || IsTrimmed(v.back()) ||
                                     v.startsWith(QStringLiteral("<<<")))) {
             v = u'"' + v + u'"';
             written = v;
@@ -161,6 +168,12 @@ Item WrittenItem(const QString& key, const QString& value)
     return item;
 }
 
+// An unended block's line written as a quoted value, which reads the same.
+QByteArray QuotedLine(const Item& item)
+{
+    return item.key.toByteArray() + "=\"" + item.value.toByteArray() + '"';
+}
+
 } // namespace
 
 struct IniFile::Data {
@@ -168,10 +181,13 @@ struct IniFile::Data {
     bool bom = false;
     QList<Section> sections;
     QHash<QByteArray, QList<qsizetype>> byName; // folded name → readable sections, file order
+    bool hasUnended = false;
 
     void parse();
     void addSection(QByteArrayView name, bool readable, QByteArrayView header);
     Section& sectionForWriting(const QString& name);
+    // The unended blocks to write as quoted values, with their lines.
+    QHash<const Item*, QByteArray> unendedToQuote() const;
     QByteArray text() const;
 };
 
@@ -233,6 +249,8 @@ void IniFile::Data::parse()
             ++end;
         if (!tag.isEmpty() && end == lines.size() && missing == missingTags.constEnd())
             missingTags.insert(tag, i);
+        item.unended = !tag.isEmpty() && end == lines.size();
+        hasUnended = hasUnended || item.unended;
         if (!tag.isEmpty() && end < lines.size()) {
             QList<QByteArrayView> inner;
             for (qsizetype j = i + 1; j < end; ++j)
@@ -272,19 +290,53 @@ Section& IniFile::Data::sectionForWriting(const QString& name)
     return sections.last();
 }
 
+QHash<const Item*, QByteArray> IniFile::Data::unendedToQuote() const
+{
+    QHash<const Item*, QByteArray> quoted;
+    if (!hasUnended)
+        return quoted;
+    // From the end: the lines after each item as they will be written.
+    QSet<QByteArrayView> later;
+    const auto addLines = [&later](QByteArrayView text) {
+        for (qsizetype start = 0; start <= text.size();) {
+            const qsizetype end = text.indexOf('\n', start);
+            const qsizetype stop = end < 0 ? text.size() : end;
+            later.insert(Trimmed(text.sliced(start, stop - start)));
+            start = stop + 1;
+        }
+    };
+    for (auto s = sections.crbegin(); s != sections.crend(); ++s) {
+        for (auto item = s->items.crbegin(); item != s->items.crend(); ++item) {
+            if (item->unended &&
+                later.contains(Trimmed(item->value.sliced(MultiLineMark.size())))) {
+                addLines(*quoted.insert(&*item, QuotedLine(*item)));
+                continue;
+            }
+            addLines(item->raw);
+        }
+    }
+    return quoted;
+}
+
 QByteArray IniFile::Data::text() const
 {
+    // A block left without its end reads as a plain value; when a line written since would end
+    // it, it is written in quotes, which read the same, so that it cannot swallow what follows.
+    const QHash<const Item*, QByteArray> quoted = unendedToQuote();
     qsizetype size = bom ? Bom.size() : 0;
     for (const Section& section : sections)
         for (const Item& item : section.items)
             size += item.raw.size() + 1;
     QByteArray out;
-    out.reserve(size);
+    out.reserve(size + 2 * quoted.size());
     if (bom)
         out.append(Bom);
-    for (const Section& section : sections)
-        for (const Item& item : section.items)
-            out.append(item.raw).append('\n');
+    for (const Section& section : sections) {
+        for (const Item& item : section.items) {
+            const auto q = quoted.constFind(&item);
+            out.append(q == quoted.constEnd() ? item.raw : QByteArrayView(*q)).append('\n');
+        }
+    }
     return out;
 }
 

@@ -28,7 +28,9 @@ public:
 /// counts) and written whole, atomically. Writing changes only the lines of the entries
 /// written: everything else, also what cannot be understood (a line without '=', a header
 /// without its ']' and the lines after it up to the next header), is written back as it was
-/// read. Bytes that are not valid UTF-8 are kept (see DecodeBytes).
+/// read, except that a multi-line value whose end tag never comes (read as a plain value) gets
+/// quotes when a line written after it would end it. Bytes that are not valid UTF-8 are kept
+/// (see DecodeBytes).
 class IniFile {
 public:
     /// Reads path when it exists; an unreadable file reads as empty.
@@ -55,7 +57,8 @@ public:
     void forEachEntry(const QString& section,
                       const std::function<void(QStringView key, QString value)>& take) const;
 
-    /// Stores value so that readString gives it back exactly (line ends become LF).
+    /// Stores value so that readString gives it back exactly: CR, LF, zero and the bytes
+    /// DecodeBytes keeps included.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);

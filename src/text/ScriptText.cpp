@@ -71,9 +71,16 @@ DecodedScript DecodeScript(const QByteArray& bytes)
         script.utf8 = bytes.mid(Utf8Mark.size());
         script.encoding = ScriptEncoding::Utf8Bom;
     } else if (bytes.startsWith(Utf16LeMark) || bytes.startsWith(Utf16BeMark)) {
-        QStringDecoder decoder(bytes.startsWith(Utf16LeMark) ? QStringDecoder::Utf16LE
-                                                             : QStringDecoder::Utf16BE);
-        const QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
+        // Every pair of bytes after the mark is one character, a second mark and a last lone
+        // surrogate too. Qt's decoder would keep a last odd byte back, as the start of a
+        // character that never comes; it shows as U+FFFD instead of vanishing.
+        QStringDecoder decoder(
+            bytes.startsWith(Utf16LeMark) ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const QByteArrayView units = QByteArrayView(bytes).sliced(2);
+        QString text = decoder.decode(units.first(units.size() & ~qsizetype(1)));
+        if (units.size() % 2 != 0)
+            text += QChar::ReplacementCharacter;
         script.utf8 = text.toUtf8();
         script.encoding = ScriptEncoding::Utf8;
     } else if (IsValidUtf8(bytes)) {

@@ -24,8 +24,9 @@ struct DecodedScript {
 };
 
 /// Reads a script file's bytes: a UTF-8 mark gives Utf8Bom; a UTF-16 mark (either order) is
-/// decoded and gives Utf8; valid UTF-8 gives Utf8; anything else is Windows-1252. The line end
-/// is the first one in the text, LF when there is none. The text keeps its own line ends.
+/// decoded, each byte pair after it a character (a last odd byte U+FFFD), and gives Utf8; valid
+/// UTF-8 gives Utf8; anything else is Windows-1252. The line end is the first one in the text,
+/// LF when there is none. The text keeps its own line ends.
 DecodedScript DecodeScript(const QByteArray& bytes);
 
 /// The bytes of a UTF-8 text stored in the encoding; nothing when Windows-1252 cannot hold

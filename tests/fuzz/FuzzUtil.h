@@ -41,19 +41,26 @@ public:
     /// The next text; the rest of the input when the length byte asks for more.
     QString next()
     {
+        const QByteArray bytes = nextBytes();
+        if (!m_utf16)
+            return QString::fromUtf8(bytes);
+        const auto* begin = reinterpret_cast<const unsigned char*>(bytes.constData());
+        QString text;
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+            text += QChar(static_cast<char16_t>(begin[i] | (begin[i + 1] << 8)));
+        return text;
+    }
+
+    /// The next bytes as they are, with the same length byte as a text.
+    QByteArray nextBytes()
+    {
         if (atEnd())
             return {};
         size_t length = m_data[m_pos++];
         length = std::min(length, m_size - m_pos);
         const auto* begin = m_data + m_pos;
         m_pos += length;
-        if (!m_utf16)
-            return QString::fromUtf8(reinterpret_cast<const char*>(begin),
-                                     static_cast<qsizetype>(length));
-        QString text;
-        for (size_t i = 0; i + 1 < length; i += 2)
-            text += QChar(static_cast<char16_t>(begin[i] | (begin[i + 1] << 8)));
-        return text;
+        return QByteArray(reinterpret_cast<const char*>(begin), static_cast<qsizetype>(length));
     }
 
     /// The next byte as a small number; 0 at the end.
