@@ -719,6 +719,26 @@ private Q_SLOTS:
         QCOMPARE(page.resultRows().first()[RunResults::Result], result);
     }
 
+    // Error lines that name a place are marked in every run's output, also when it is chosen
+    // after the runs.
+    void chosenOutputMarksItsErrorLines()
+    {
+        const QString script = file(QStringLiteral("scripts/broken.awk"), "BEGIN {\n  x = (\n}\n");
+        writeSettings({script}, 0,
+                      {file(QStringLiteral("files/a.txt")), file(QStringLiteral("files/b.txt"))});
+        auto form = start();
+        Page page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
+        QCOMPARE(page.pane->markedLines().size(), std::size_t(2));
+        for (int row = 0; row < 2; ++row) {
+            page.clickResult(row);
+            QTRY_VERIFY(page.pane->text().contains(script + QStringLiteral(":3:")));
+            QCOMPARE(page.pane->markedLines().size(), std::size_t(2));
+            QVERIFY(page.pane->testedText(page.pane->markedLines().front()).contains(script));
+        }
+    }
+
     // Stop ends the run going and skips the files after it; the progress names the file.
     void stopDuringApplyToAllSkipsTheRest()
     {
