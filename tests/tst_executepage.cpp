@@ -4,6 +4,7 @@
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
 #include "mainwin/RunControl.h"
+#include "mainwin/RunResults.h"
 #include "mainwin/ScriptPicker.h"
 #include "output/OutputView.h"
 #include "platform/ProgramPaths.h"
@@ -17,6 +18,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -48,8 +51,34 @@ struct Page {
           picker(f.findChild<ScriptPicker*>(QStringLiteral("coScript"))),
           apply(f.findChild<QPushButton*>(QStringLiteral("bbApply"))),
           pane(f.findChild<OutputView*>(QStringLiteral("DosWindow"))),
-          pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain")))
+          pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain"))),
+          applyAll(f.findChild<QPushButton*>(QStringLiteral("bbApplyAll"))),
+          results(f.findChild<RunResults*>(QStringLiteral("lvResults"))),
+          progress(f.findChild<QLabel*>(QStringLiteral("laProgress")))
     {
+    }
+
+    // The cells of the results table, row by row, as shown.
+    QList<QStringList> resultRows() const
+    {
+        QList<QStringList> rows;
+        for (int row = 0; row < results->topLevelItemCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < results->columnCount(); ++column)
+                cells.append(results->topLevelItem(row)->text(column));
+            rows.append(cells);
+        }
+        return rows;
+    }
+
+    // Clicks a row of the results table as the mouse does.
+    void clickResult(int row) const
+    {
+        QTreeWidgetItem* item = results->topLevelItem(row);
+        QVERIFY(item);
+        results->scrollToItem(item);
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                          results->visualItemRect(item).center());
     }
 
     QPushButton* button(const char* name) const
@@ -121,6 +150,9 @@ struct Page {
     QPushButton* apply;
     OutputView* pane;
     QStackedWidget* pages;
+    QPushButton* applyAll;
+    RunResults* results;
+    QLabel* progress;
 };
 
 // Closes whatever modal dialog comes next, as Escape would.
@@ -145,7 +177,7 @@ public Q_SLOTS:
     void openUrl(const QUrl& url) { urls.append(url); }
 };
 
-enum Effect { Dialog, Page_, Run, Copy, PickerList, Find, Quit, Menu, Nothing };
+enum Effect { Dialog, Page_, Run, RunAll, Copy, PickerList, Find, Quit, Menu, Nothing };
 
 } // namespace
 
@@ -545,6 +577,237 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(second));
     }
 
+    // Every listed file is run in turn; a failing run, a file gone before its turn and the
+    // others each leave a row, and each row keeps its own output.
+    void applyToAllRunsEveryFile()
+    {
+        const QString script =
+            file(QStringLiteral("scripts/count.awk"),
+                 "{ n++ } END { print FILENAME \": \" n; if (FILENAME ~ /bad/) { print \"bad "
+                 "input here\" > \"/dev/stderr\"; print \"more\" > \"/dev/stderr\"; exit 2 } }\n");
+        const QStringList inputs{file(QStringLiteral("files/1-first.txt"), "a\nb\n"),
+                                 file(QStringLiteral("files/2-gone.txt"), "a\n"),
+                                 file(QStringLiteral("files/3-bad.txt"), "a\n"),
+                                 file(QStringLiteral("files/4-last.txt"), "a\nb\nc\n")};
+        writeSettings({script}, 0, inputs);
+        auto form = start();
+        Page page(*form);
+        QVERIFY(!page.results->isVisible());
+        QVERIFY(QFile::remove(inputs[1]));
+        QTest::mouseClick(page.applyAll, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("4 of 4 files")),
+                                 20000);
+        QVERIFY(page.results->isVisible());
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+        const QList<QStringList> rows = page.resultRows();
+        QCOMPARE(rows.size(), 4);
+        const QStringList names{QStringLiteral("1-first.txt"), QStringLiteral("2-gone.txt"),
+                                QStringLiteral("3-bad.txt"), QStringLiteral("4-last.txt")};
+        const QStringList results{QStringLiteral("0"), QStringLiteral("not started"),
+                                  QStringLiteral("2"), QStringLiteral("0")};
+        const QStringList errors{QString(), QStringLiteral("File not found: ") + inputs[1],
+                                 QStringLiteral("bad input here"), QString()};
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(rows[row][RunResults::File], names[row]);
+            QCOMPARE(rows[row][RunResults::Result], results[row]);
+            QCOMPARE(rows[row][RunResults::FirstError], errors[row]);
+        }
+        QCOMPARE(
+            rows[0][RunResults::OutputBytes],
+            QString::number(QByteArray(qPrintable(inputs[0] + QStringLiteral(": 2\n"))).size()));
+        QCOMPARE(rows[0][RunResults::ErrorBytes], QStringLiteral("0"));
+        QCOMPARE(rows[2][RunResults::ErrorBytes],
+                 QString::number(sizeof("bad input here\nmore\n") - 1));
+        QCOMPARE(rows[1][RunResults::OutputBytes], QStringLiteral("0"));
+        bool isNumber = false;
+        QVERIFY(rows[3][RunResults::Time].toDouble(&isNumber) >= 0 && isNumber);
+
+        // A click shows that run's output, its error output red; the arrow keys move on.
+        page.clickResult(2);
+        QCOMPARE(form->focusWidget(), page.results);
+        QTRY_VERIFY(page.pane->text().startsWith(inputs[2] + QStringLiteral(": 1\n")));
+        QVERIFY(page.pane->text().contains(
+            QStringLiteral("bad input here\nmore\nError processing script - return code = 2!")));
+        const qint64 error = page.pane->text().toUtf8().indexOf("bad input here");
+        QCOMPARE(page.pane->store().kindAt(error), OutputKind::Error);
+        QCOMPARE(page.pane->store().kindAt(0), OutputKind::Standard);
+        page.press(Qt::Key_Down);
+        QTRY_COMPARE(page.pane->text(), inputs[3] + QStringLiteral(": 3\n") + Success + u'\n');
+        page.press(Qt::Key_Up);
+        page.press(Qt::Key_Up);
+        QTRY_COMPARE(page.pane->text(),
+                     QStringLiteral("Error: File not found: ") + inputs[1] + u'\n');
+
+        // A single run shows its own output and leaves the table as it was.
+        page.files->selectPosition(1);
+        page.press(Qt::Key_F9);
+        QTRY_COMPARE(page.pane->text(), inputs[0] + QStringLiteral(": 2\n") + Success + u'\n');
+        QCOMPARE(page.resultRows(), rows);
+        QCOMPARE(page.results->currentItem(), nullptr);
+    }
+
+    // Ctrl+C on the focused table and its menu put the table on the clipboard as
+    // tab-separated text with a header row and the inputs' full paths.
+    void resultsCopyAsTabSeparatedText_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("Ctrl+C") << false;
+        QTest::newRow("menu") << true;
+    }
+
+    void resultsCopyAsTabSeparatedText()
+    {
+        QFETCH(bool, byMenu);
+        const QStringList inputs{file(QStringLiteral("files/a.txt"), "x\n"),
+                                 file(QStringLiteral("files/b.txt"), "y\n")};
+        writeSettings({file(QStringLiteral("scripts/err.awk"),
+                            "{ print \"tab\\there\" > \"/dev/stderr\"; exit 1 }\n")},
+                      0, inputs);
+        auto form = start();
+        Page page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
+        QGuiApplication::clipboard()->clear();
+        page.clickResult(0);
+        QCOMPARE(form->focusWidget(), page.results);
+        if (byMenu)
+            page.chooseFromMenu(page.results->viewport(), "pmResults", "itCopyResults");
+        else
+            page.press(Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines =
+            QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("File\tResult\tTime (s)\tOutput bytes\tError bytes\t"
+                                          "First error line"));
+        for (int row = 0; row < 2; ++row) {
+            const QStringList cells = lines[row + 1].split(u'\t');
+            QCOMPARE(cells.size(), 6);
+            QCOMPARE(cells[0], inputs[row]);
+            QCOMPARE(cells[1], QStringLiteral("1"));
+            QCOMPARE(cells[2], page.resultRows()[row][RunResults::Time]);
+            QCOMPARE(cells[3], QStringLiteral("0"));
+            QCOMPARE(cells[4], QStringLiteral("9"));
+            QCOMPARE(cells[5], QStringLiteral("tab here"));
+        }
+    }
+
+    // The result column says how each run ended.
+    void resultsNameHowEachRunEnded_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("success") << QByteArray("{ print }\n") << QStringLiteral("0");
+        QTest::newRow("exit code") << QByteArray("{ exit 3 }\n") << QStringLiteral("3");
+        QTest::newRow("signal") << QByteArray("{ system(\"kill -9 \" PROCINFO[\"pid\"]) }\n")
+                                << QStringLiteral("signal 9");
+        QTest::newRow("time limit")
+            << QByteArray("{ system(\"sleep 30\") }\n") << QStringLiteral("time limit");
+    }
+
+    void resultsNameHowEachRunEnded()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, result);
+        writeSettings({file(QStringLiteral("scripts/end.awk"), script)}, 0,
+                      {file(QStringLiteral("files/a.txt"))});
+        auto form = start();
+        form->settings().WaitSeconds = 1;
+        Page page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("1 of 1 files")),
+                                 10000);
+        QCOMPARE(page.resultRows().first()[RunResults::Result], result);
+    }
+
+    // Error lines that name a place are marked in every run's output, also when it is chosen
+    // after the runs.
+    void chosenOutputMarksItsErrorLines()
+    {
+        const QString script = file(QStringLiteral("scripts/broken.awk"), "BEGIN {\n  x = (\n}\n");
+        writeSettings({script}, 0,
+                      {file(QStringLiteral("files/a.txt")), file(QStringLiteral("files/b.txt"))});
+        auto form = start();
+        Page page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
+        QCOMPARE(page.pane->markedLines().size(), std::size_t(2));
+        for (int row = 0; row < 2; ++row) {
+            page.clickResult(row);
+            QTRY_VERIFY(page.pane->text().contains(script + QStringLiteral(":3:")));
+            QCOMPARE(page.pane->markedLines().size(), std::size_t(2));
+            QVERIFY(page.pane->testedText(page.pane->markedLines().front()).contains(script));
+        }
+    }
+
+    // Stop ends the run going and skips the files after it; the progress names the file.
+    void stopDuringApplyToAllSkipsTheRest()
+    {
+        QStringList inputs;
+        for (int i = 1; i <= 4; ++i)
+            inputs.append(file(QStringLiteral("files/%1.txt").arg(i)));
+        writeSettings({file(QStringLiteral("scripts/slow.awk"),
+                            "{ print FILENAME; fflush(); if (FILENAME ~ /2/) system(\"sleep "
+                            "30\") }\n")},
+                      0, inputs);
+        auto form = start();
+        Page page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.pane->text().contains(inputs[1]));
+        QVERIFY2(page.progress->text().startsWith(QStringLiteral("file 2 of 4, ")),
+                 qPrintable(page.progress->text()));
+        QVERIFY(page.apply->text().startsWith(QStringLiteral("Stop (")));
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text() == QStringLiteral("file 2 of 4, 1 s"), 3000);
+        QCOMPARE(page.resultRows().size(), 1);
+
+        QTest::mouseClick(page.apply, Qt::LeftButton);
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 4 files")));
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+        const QList<QStringList> rows = page.resultRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0][RunResults::Result], QStringLiteral("0"));
+        QCOMPARE(rows[1][RunResults::Result], QStringLiteral("stopped"));
+        QVERIFY(page.pane->text().endsWith(
+            QStringLiteral("Error processing script - stopped by the user!\n")));
+        for (const QString& skipped : inputs.mid(2))
+            QVERIFY(!page.pane->text().contains(skipped));
+    }
+
+    // The outputs of all runs share the memory limit of the settings: beyond it they go to one
+    // file in the cache folder, read back whole, and gone with the window.
+    void applyToAllKeepsLargeOutputsOnDisk()
+    {
+        QStringList inputs;
+        for (int i = 1; i <= 3; ++i)
+            inputs.append(file(QStringLiteral("files/%1.txt").arg(i)));
+        writeSettings({file(QStringLiteral("scripts/big.awk"),
+                            "END { for (i = 0; i < 30000; i++) printf \"%s %073d\\n\", "
+                            "substr(FILENAME, length(FILENAME) - 4, 1), i }\n")},
+                      0, inputs);
+        auto form = start();
+        form->settings().OutputMemory = 1;
+        Page page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("3 of 3 files")),
+                                 30000);
+        QCOMPARE(page.resultRows()[0][RunResults::OutputBytes], QString::number(30000 * 76));
+        const QString spill = page.results->output(0)->spillPath();
+        QCOMPARE(QFileInfo(spill).absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QVERIFY(QFile::exists(spill));
+        QCOMPARE(page.results->output(1)->spillPath(), spill);
+        QVERIFY(page.results->output(0)->pool()->bytesInMemory() <= qint64(1) << 20);
+        for (int row = 0; row < 3; ++row) {
+            page.clickResult(row);
+            const QString first = QString::number(row + 1) + u' ' + QString(73, u'0') + u'\n';
+            QTRY_VERIFY(page.pane->text().startsWith(first));
+            QCOMPARE(page.pane->store().size(), 30000 * 76 + Success.size() + 1);
+            QVERIFY(page.pane->text().contains(QString::number(row + 1) + u' ' + QString(68, u'0') +
+                                               QStringLiteral("29999\n")));
+        }
+        form.reset();
+        QVERIFY(!QFile::exists(spill));
+    }
+
     void copyTakesTheWholeOutput()
     {
         writeSettings(
@@ -620,6 +883,7 @@ private Q_SLOTS:
         row("Shift+F3", Qt::Key_F3, Qt::ShiftModifier, Dialog, addTitle);
         row("F9", Qt::Key_F9, 0, Run);
         row("Ctrl+F9", Qt::Key_F9, ctrl, Run);
+        row("Shift+F9", Qt::Key_F9, Qt::ShiftModifier, RunAll);
         row("Ctrl+A", Qt::Key_A, ctrl, PickerList);
         row("Ctrl+C", Qt::Key_C, ctrl, Copy);
         row("Ctrl+E", Qt::Key_E, ctrl, Page_, QStringLiteral("1"));
@@ -674,6 +938,12 @@ private Q_SLOTS:
             QCOMPARE(page.pages->currentIndex(), detail.toInt());
             break;
         case Run:
+            QTRY_VERIFY(page.pane->text().contains(Success));
+            QVERIFY(!page.results->isVisible());
+            break;
+        case RunAll:
+            QTRY_COMPARE(page.resultRows().size(), 1);
+            QVERIFY(page.results->isVisible());
             QTRY_VERIFY(page.pane->text().contains(Success));
             break;
         case Copy:

@@ -84,6 +84,10 @@ private Q_SLOTS:
         // block border.
         QTest::newRow("3-byte lines, pipe-sized pieces")
             << QByteArray("ab\n") << 4096 << 3 * Block + 5;
+
+        // Groups of short lines that reach over a block border are scanned across it.
+        QTest::newRow("9-byte lines across block borders")
+            << QByteArray("12345678\n") << 5000 << 3 * Block + 5;
         QTest::newRow("empty lines, pieces of one byte") << QByteArray("\n") << 1 << qint64(70000);
         QTest::newRow("long lines of 300 kB, pieces cut in characters")
             << QByteArray("€").repeated(100000) + '\n'
@@ -217,6 +221,76 @@ private Q_SLOTS:
             QVERIFY(store.bytes(0, store.size()) == text.left(5 * Block));
         }
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Stores sharing a pool keep their output together under its limit: the finished ones go
+    // to the one spill file first, partly filled last blocks too, and are read back whole; an
+    // output appended to again after that carries on; the file goes with the last output in it.
+    void sharedPoolKeepsOneLimit()
+    {
+        QTemporaryDir folder;
+        auto pool = std::make_shared<OutputPool>(folder.path(), 2 * Block);
+        std::vector<std::unique_ptr<OutputStore>> stores;
+        QList<QByteArray> texts;
+        for (int i = 0; i < 5; ++i) {
+            QByteArray text;
+            for (int line = 0; text.size() < Block + Block / 3 + i * 1000; ++line)
+                text += QByteArray::number(i) + ' ' + QByteArray::number(line) + '\n';
+            stores.push_back(std::make_unique<OutputStore>(pool));
+            for (qsizetype at = 0; at < text.size(); at += 50000)
+                stores.back()->append(
+                    QByteArrayView(text).sliced(at, std::min<qsizetype>(50000, text.size() - at)),
+                    i % 2 ? OutputKind::Error : OutputKind::Standard);
+            texts.append(text);
+            QVERIFY(pool->bytesInMemory() <= 2 * Block);
+        }
+        const QString path = pool->spillPath();
+        QVERIFY(QFile::exists(path));
+        for (const auto& store : stores) {
+            QVERIFY(store->spillPath() == path || store == stores.back());
+        }
+        QCOMPARE(stores[0]->blocksInMemory(), 0);
+        for (int i = 0; i < 5; ++i) {
+            CheckLines(*stores[std::size_t(i)], texts[i]);
+            QCOMPARE(stores[std::size_t(i)]->kindAt(texts[i].size() - 1),
+                     i % 2 ? OutputKind::Error : OutputKind::Standard);
+            QCOMPARE(stores[std::size_t(i)]->firstOf(OutputKind::Error), i % 2 ? 0 : -1);
+        }
+        stores[1]->append("after\n", OutputKind::Standard);
+        QVERIFY(stores[1]->bytes(0, stores[1]->size()) == texts[1] + "after\n");
+        QVERIFY(pool->bytesInMemory() <= 2 * Block);
+
+        for (auto& store : stores) {
+            store.reset();
+            const bool used = std::any_of(stores.begin(), stores.end(), [](const auto& other) {
+                return other && !other->spillPath().isEmpty();
+            });
+            QCOMPARE(QFile::exists(path), used);
+        }
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(pool->bytesInMemory(), 0);
+    }
+
+    // A squeezed store keeps its text, spills and grows on as before.
+    void squeezedStoreGrowsOn()
+    {
+        QTemporaryDir folder;
+        const QByteArray text = QByteArray("12345678\n").repeated(int(Block / 9 + 500));
+        auto pool = std::make_shared<OutputPool>(folder.path(), Block);
+        OutputStore store(pool);
+        store.append(text, OutputKind::Standard);
+        store.squeeze();
+        CheckLines(store, text);
+        store.append("tail\n", OutputKind::Error);
+        store.squeeze();
+        OutputStore next(pool);
+        next.append(text, OutputKind::Standard);
+        QVERIFY(!store.spillPath().isEmpty());
+        QCOMPARE(store.blocksInMemory(), 0);
+        CheckLines(store, text + "tail\n");
+        QCOMPARE(store.kindAt(text.size()), OutputKind::Error);
+        store.append("more\n", OutputKind::Standard);
+        CheckLines(store, text + "tail\nmore\n");
     }
 
     // Output stays whole when the spill folder cannot be used.

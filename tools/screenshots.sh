@@ -37,6 +37,7 @@ A fox, a dog and a cat share the yard, and the cat watches the fox.
 EOF
   printf 'item,price\npaper,4.50\nink,12.00\npens,3.20\n' >"$home/Documents/prices.csv"
   printf 'Smith;Anna;03.02.2026;120.50\n' >"$home/Documents/letters/payments.txt"
+  printf 'gone before the run\n' >"$home/Documents/old.txt"
   find "$home" -exec touch -h -d "2026-03-14 09:30" {} +
   cat >"$home/.config/korvex.ini" <<EOF
 [Config]
@@ -99,6 +100,14 @@ picture_set() {
   xdrive_keys F9
   xdrive_wait_for_output "$done_text"
   shoot "$xdrive_window" "execute-$lang.png"
+
+  # Apply to all (Shift+F9): a row per listed file in the results table; a file deleted since
+  # it was listed is a row that says so. The pane shows the last run's output.
+  xdrive_add_file "$home/Documents/old.txt"
+  rm "$home/Documents/old.txt"
+  xdrive_keys shift+F9
+  sleep 2
+  shoot "$xdrive_window" "applyall-$lang.png"
 
   # Settings page (Ctrl+S); OK (Enter) goes back.
   xdrive_keys ctrl+s

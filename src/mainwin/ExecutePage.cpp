@@ -10,6 +10,8 @@
 #include "mainwin/OutputSaving.h"
 #include "mainwin/RecentRuns.h"
 #include "mainwin/RunControl.h"
+#include "mainwin/RunResults.h"
+#include "mainwin/RunSeries.h"
 #include "mainwin/ScriptPicker.h"
 #include "output/OutputView.h"
 #include "platform/FileUtils.h"
@@ -36,6 +38,9 @@ namespace korvex {
 namespace {
 
 constexpr int TopPanelHeight = 231;
+// Room the results of a run over all files take from the pane when they first show.
+constexpr int ResultsHeight = 160;
+constexpr int MinimumPaneHeight = 120;
 const QString Copyright = QStringLiteral("Copyright (c) Korvex developers");
 const QString Contact = QStringLiteral("E-Mail: korvex@example.org");
 
@@ -58,6 +63,12 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
     m_recent = new RecentRuns(ui->bbRecentRuns, *m_run, this);
     connect(m_run, &RunControl::runFinished, m_recent, &RecentRuns::record);
     connect(m_recent, &RecentRuns::rerunRequested, this, &ExecutePage::rerun);
+    m_series = new RunSeries(*m_run, *ui->DosWindow, *ui->lvResults, *ui->laProgress, this);
+    connect(ui->lvResults, &RunResults::outputChosen, this,
+            [this](const std::shared_ptr<OutputStore>& output) {
+                ui->DosWindow->showStore(output);
+                m_errors->startRun(m_seriesScript, m_seriesDir);
+            });
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -68,11 +79,17 @@ void ExecutePage::createControls()
         QPushButton* button;
         const char* icon;
     } pictures[] = {
-        {ui->bbLoadScript, "document-open"}, {ui->bbEditScript, "document-edit"},
-        {ui->bbNewScript, "document-new"},   {ui->bbAddFile, "list-add"},
-        {ui->bbRemoveFile, "list-remove"},   {ui->bbClearFileList, "edit-clear-list"},
-        {ui->bbCopyResult, "edit-copy"},     {ui->bbSettings, "preferences-system"},
-        {ui->InfoBtn, "help-about"},         {ui->EndeBtn, "application-exit"},
+        {ui->bbLoadScript, "document-open"},
+        {ui->bbEditScript, "document-edit"},
+        {ui->bbNewScript, "document-new"},
+        {ui->bbAddFile, "list-add"},
+        {ui->bbRemoveFile, "list-remove"},
+        {ui->bbClearFileList, "edit-clear-list"},
+        {ui->bbCopyResult, "edit-copy"},
+        {ui->bbSettings, "preferences-system"},
+        {ui->InfoBtn, "help-about"},
+        {ui->EndeBtn, "application-exit"},
+        {ui->bbApplyAll, "media-skip-forward"},
     };
     for (const auto& p : pictures)
         p.button->setIcon(ThemeIcon(QString::fromLatin1(p.icon)));
@@ -125,6 +142,7 @@ void ExecutePage::connectHandlers()
         void (ExecutePage::*handler)();
     } clicks[] = {
         {ui->bbApply, &ExecutePage::onApply},
+        {ui->bbApplyAll, &ExecutePage::onApplyAll},
         {ui->bbLoadScript, &ExecutePage::onLoadScript},
         {ui->bbEditScript, &ExecutePage::onEditScript},
         {ui->bbNewScript, &ExecutePage::onNewScript},
@@ -217,10 +235,15 @@ void ExecutePage::takeTextEditor(const QString& program)
 bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_C && modifiers.testFlag(Qt::ControlModifier)) {
-        if (outputKeepsItsCopyKey())
+        if (outputKeepsItsCopyKey() || resultsHaveFocus())
             return false;
         onCopyOutput();
         return true;
+    }
+    // F9 acts whatever else is held, but not with Shift.
+    if (key == Qt::Key_F9 && modifiers.testFlag(Qt::ShiftModifier)) {
+        onApplyAll();
+        return false;
     }
     static const struct {
         int key;
@@ -254,6 +277,7 @@ bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void ExecutePage::FormClose()
 {
+    m_series->end();
     m_run->end();
     m_recent->save();
 }
@@ -284,10 +308,52 @@ int ExecutePage::AddFileEntry(const QString& path)
 
 void ExecutePage::onApply()
 {
-    if (m_run->isRunning())
+    if (m_series->isRunning())
+        m_series->stop();
+    else if (m_run->isRunning())
         m_run->stop();
     else
         startRun();
+}
+
+void ExecutePage::onApplyAll()
+{
+    if (m_series->isRunning()) {
+        m_series->stop();
+        return;
+    }
+    if (m_run->isRunning())
+        return;
+    const QString script = ui->coScript->selectedPath();
+    const QStringList inputs = ui->lvFiles->filePaths();
+    if (script.isEmpty() || inputs.isEmpty())
+        return;
+    ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
+    // What stops every run is said once, before the first; a file gone is a row of its own.
+    const int app = m_settings.SelApp;
+    PreparedRun check;
+    if (const QString problem = prepareRun(script, app, QString(), check); !problem.isEmpty()) {
+        ErrorDialog(BottomRightPos(ui->bbApplyAll), problem);
+        return;
+    }
+    m_seriesScript = script;
+    m_seriesDir = check.request.workingDir;
+    m_errors->startRun(m_seriesScript, m_seriesDir);
+    showResults();
+    m_series->start(inputs, m_settings.DocRoot,
+                    [this, script, app](const QString& input, PreparedRun& run) {
+                        return prepareRun(script, app, input, run);
+                    });
+}
+
+void ExecutePage::showResults()
+{
+    if (ui->lvResults->isVisible())
+        return;
+    const QList<int> sizes = ui->Splitter1->sizes();
+    const int room = std::min(ResultsHeight, sizes.value(1) - MinimumPaneHeight);
+    if (sizes.size() == 2 && room > 0)
+        ui->Splitter1->setSizes({sizes[0] + room, sizes[1] - room});
 }
 
 void ExecutePage::startRun()
@@ -298,37 +364,41 @@ void ExecutePage::startRun()
         return;
     ui->DosWindow->clearOutput();
     ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
-    if (m_settings.SelApp < 0 || m_settings.SelApp >= m_settings.ScriptApps.size()) {
-        ErrorDialog(BottomRightPos(ui->bbApply),
-                    gettext("Application for selected script not found!"));
+    // The pane no longer shows a row's output.
+    ui->lvResults->setCurrentItem(nullptr);
+    PreparedRun run;
+    const QString problem =
+        prepareRun(script, m_settings.SelApp, ui->lvFiles->filePath(position), run);
+    if (!problem.isEmpty()) {
+        ErrorDialog(BottomRightPos(ui->bbApply), problem);
         return;
     }
-    const QString input = ui->lvFiles->filePath(position);
+    m_errors->startRun(run.summary.script, run.request.workingDir);
+    m_run->start(run);
+}
+
+QString ExecutePage::prepareRun(const QString& script, int app, const QString& input,
+                                PreparedRun& run) const
+{
+    if (app < 0 || app >= m_settings.ScriptApps.size())
+        return gettext("Application for selected script not found!");
     // A file deleted since it was chosen is named here, not left to whatever the interpreter
     // says about it.
     for (const QString& path : {script, input}) {
-        if (!path.isEmpty() && !IsExistingFile(path)) {
-            ErrorDialog(BottomRightPos(ui->bbApply), gettext("File not found: ") + path);
-            return;
-        }
+        if (!path.isEmpty() && !IsExistingFile(path))
+            return gettext("File not found: ") + path;
     }
-    const ScriptApp& app = m_settings.ScriptApps[m_settings.SelApp];
+    const ScriptApp& application = m_settings.ScriptApps[app];
     // Said plainly here, rather than as a failed start.
-    if (const QString problem = InterpreterProblem(app); !problem.isEmpty()) {
-        ErrorDialog(BottomRightPos(ui->bbApply),
-                    problem + u'\n' +
-                        gettext("Please install it or choose another program on the settings "
-                                "page."));
-        return;
-    }
-    const RunRequest request{BuildCommand(app, script, input), app.ScriptDir, m_settings.PipeSize,
-                             m_settings.WaitSeconds};
-    RunSummary summary;
-    summary.application = app.Name;
-    summary.script = script;
-    summary.input = input;
-    m_errors->startRun(script, app.ScriptDir);
-    m_run->start(request, summary);
+    if (const QString problem = InterpreterProblem(application); !problem.isEmpty())
+        return problem + u'\n' +
+               gettext("Please install it or choose another program on the settings page.");
+    run.request = {BuildCommand(application, script, input), application.ScriptDir,
+                   m_settings.PipeSize, m_settings.WaitSeconds};
+    run.summary.application = application.Name;
+    run.summary.script = script;
+    run.summary.input = input;
+    return {};
 }
 
 void ExecutePage::onLoadScript()
@@ -448,7 +518,7 @@ void ExecutePage::openRecentRuns() { ui->bbRecentRuns->showMenu(); }
 
 void ExecutePage::rerun(const RunSummary& run)
 {
-    if (m_run->isRunning())
+    if (m_run->isRunning() || m_series->isRunning())
         return;
     // Named here, before the lists change, as when Apply meets a file that is gone.
     for (const QString& path : {run.script, run.input}) {
@@ -502,6 +572,12 @@ bool ExecutePage::outputKeepsItsCopyKey() const
     const QWidget* focus = window()->focusWidget();
     const bool inPane = focus && (focus == ui->DosWindow || ui->DosWindow->isAncestorOf(focus));
     return inPane && ui->DosWindow->hasSelectedText();
+}
+
+bool ExecutePage::resultsHaveFocus() const
+{
+    const QWidget* focus = window()->focusWidget();
+    return focus && (focus == ui->lvResults || ui->lvResults->isAncestorOf(focus));
 }
 
 QString ExecutePage::selectedFilePath() const

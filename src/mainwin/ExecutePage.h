@@ -19,6 +19,8 @@ class ErrorJump;
 class RecentRuns;
 class RunControl;
 struct RunSummary;
+class RunSeries;
+struct PreparedRun;
 struct Settings;
 
 /// The execute page: the list of input files, the script picker, Apply (Stop while a script
@@ -43,7 +45,8 @@ public:
 
     /// The window's action for a key press on this page. Returns true when the key is taken
     /// from the focused control: Ctrl+C copies the whole output whatever has the focus, except
-    /// in the output pane while text is selected there, which copies its selection itself.
+    /// in the output pane while text is selected there, which copies its selection itself, and
+    /// in the results of a run over all files, which copy the table.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     /// Back from the settings page: the selected script's application is looked up again in
@@ -83,6 +86,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void onApply();
+    void onApplyAll();
     void onLoadScript();
     void onAddFile();
     void onRemoveFile();
@@ -109,9 +113,15 @@ private:
     void createMenus();
     void connectHandlers();
     bool outputKeepsItsCopyKey() const;
+    bool resultsHaveFocus() const;
 
     void startRun();
     void rerun(const RunSummary& run);
+    // Fills run for the script, its application and the input (empty: none); returns why it
+    // cannot run, empty when it can.
+    QString prepareRun(const QString& script, int app, const QString& input,
+                       PreparedRun& run) const;
+    void showResults();
     QString selectedFilePath() const;
     bool hasTextEditor() const;
     void takeTextEditor(const QString& program);
@@ -122,6 +132,9 @@ private:
     ErrorJump* m_errors = nullptr;
     RecentRuns* m_recent = nullptr;
     QString m_saveFolder; // where output was last saved in this session
+    RunSeries* m_series = nullptr;
+    QString m_seriesScript; // what the runs over all files ran, in which folder
+    QString m_seriesDir;
     QMenu* pmFileList = nullptr;
     QMenu* pmHistList = nullptr;
     QAction* itApply = nullptr;

@@ -41,24 +41,31 @@ void RunControl::createRunner()
 
 bool RunControl::isRunning() const { return m_runner->isRunning(); }
 
-void RunControl::start(const RunRequest& request, const RunSummary& summary)
+void RunControl::start(const PreparedRun& run)
 {
-    m_summary = summary;
+    m_summary = run.summary;
     m_summary.started = QDateTime::currentDateTime();
-    m_summary.command = request.command;
+    m_summary.command = run.request.command;
     // Shown before the start, as a start that fails may report at once.
     showRunning(true);
-    if (!m_runner->start(request))
-        showRunning(false);
+    m_runClock.start();
+    if (!m_runner->start(run.request))
+        showRunning(m_series);
+}
+
+void RunControl::setSeries(bool series)
+{
+    m_series = series;
+    showRunning(series || isRunning());
 }
 
 void RunControl::stop() { m_runner->stop(); }
 
 void RunControl::end()
 {
-    if (!isRunning())
-        return;
-    createRunner(); // the old runner ends its child as it goes
+    m_series = false;
+    if (isRunning())
+        createRunner(); // the old runner ends its child as it goes
     showRunning(false);
 }
 
@@ -69,12 +76,16 @@ void RunControl::countOutput(const QByteArray& text, OutputStream stream)
 
 void RunControl::finished(const RunResult& result)
 {
-    m_summary.elapsedMs = m_clock.elapsed();
+    m_summary.elapsedMs = m_runClock.elapsed();
     m_summary.result = result;
-    showRunning(false);
+    showRunning(m_series);
     const QString line = ReportLine(result);
     switch (result.outcome) {
     case RunResult::Outcome::FailedToStart:
+        if (m_series) {
+            m_pane->appendReport(line, false);
+            break;
+        }
         m_pane->clearOutput();
         ErrorDialog(line);
         break;

@@ -16,6 +16,12 @@ namespace korvex {
 
 class OutputView;
 
+/// What one run needs: the request for the runner and what the summary names.
+struct PreparedRun {
+    RunRequest request;
+    RunSummary summary;
+};
+
 /// Runs one script at a time for the execute page: while it runs, Apply shows Stop and the
 /// seconds gone by and the menu's Apply is off; output and the report line go to the pane, a
 /// failed start to a message box.
@@ -27,9 +33,13 @@ public:
 
     bool isRunning() const;
 
-    /// Starts the run; the pane was emptied by the caller. summary names what runs (its
+    /// Starts the run; the pane was emptied by the caller. The summary names what runs (its
     /// application, script and input); the rest is filled in as the run goes.
-    void start(const RunRequest& request, const RunSummary& summary);
+    void start(const PreparedRun& run);
+
+    /// While a series of runs goes on, Apply stays Stop between them with the seconds of the
+    /// whole series, and a failed start is reported in the pane instead of a message box.
+    void setSeries(bool series);
 
     /// Asks the running script to end; it reports that the user stopped it.
     void stop();
@@ -53,8 +63,10 @@ private:
     OutputView* m_pane;
     std::unique_ptr<ScriptRunner> m_runner;
     RunSummary m_summary;
-    QElapsedTimer m_clock;
+    QElapsedTimer m_clock;    // since Apply became Stop
+    QElapsedTimer m_runClock; // since the run started
     QTimer m_ticker;
+    bool m_series = false;
     QString m_applyCaption; // Apply's own caption and hint, given back when a run ends
     QString m_applyHint;
 };

@@ -42,10 +42,10 @@ std::shared_ptr<char> NewBlock()
     return {static_cast<char*>(p), FreeBlock};
 }
 
-// A spilled block mapped back, or read into memory of its own where it cannot be mapped.
-std::shared_ptr<const char> ReadSpilled(int fd, qint64 block)
+// A spilled block mapped back, or read into memory of its own where it cannot be mapped. A
+// partly filled block may end early in the file; only its text is ever read.
+std::shared_ptr<const char> ReadSpilled(int fd, qint64 offset)
 {
-    const qint64 offset = block * OutputStore::BlockSize;
     void* mapped =
         ::mmap(nullptr, std::size_t(OutputStore::BlockSize), PROT_READ, MAP_SHARED, fd, offset);
     if (mapped != MAP_FAILED)
@@ -62,6 +62,14 @@ std::shared_ptr<const char> ReadSpilled(int fd, qint64 block)
         done += n;
     }
     return std::shared_ptr<const char>(copy, copy.get());
+}
+
+// Space a block of length bytes takes in the spill file: whole pages, as blocks are mapped
+// from where they start.
+qint64 SpillSpace(qint64 length)
+{
+    static const qint64 page = std::max<qint64>(::sysconf(_SC_PAGESIZE), 4096);
+    return (length + page - 1) / page * page;
 }
 
 bool WriteAll(int fd, const char* data, qint64 length, qint64 offset)
@@ -87,19 +95,94 @@ struct OutputStore::Group {
     unsigned char kind = Scan;
 };
 
-OutputStore::OutputStore(const QString& spillFolder, qint64 memoryLimit)
-    : m_spillFolder(spillFolder), m_memoryLimit(std::max(memoryLimit, BlockSize))
+OutputPool::OutputPool(const QString& spillFolder, qint64 memoryLimit)
+    : m_spillFolder(spillFolder), m_memoryLimit(std::max(memoryLimit, OutputStore::BlockSize))
 {
+}
+
+OutputPool::~OutputPool()
+{
+    if (m_spillFd >= 0)
+        ::close(m_spillFd);
+    if (!m_spillPath.isEmpty())
+        QFile::remove(m_spillPath);
+}
+
+void OutputPool::setMemoryLimit(qint64 bytes)
+{
+    m_memoryLimit = std::max(bytes, OutputStore::BlockSize);
+    spill(nullptr);
+}
+
+void OutputPool::add(OutputStore* store) { m_stores.push_back(store); }
+
+void OutputPool::remove(OutputStore* store) { std::erase(m_stores, store); }
+
+void OutputPool::spill(const OutputStore* appending)
+{
+    if (m_spillFolder.isEmpty())
+        return;
+    for (OutputStore* store : m_stores) {
+        // The last block of the store appended to is still being filled.
+        const bool partlyFilled = store != appending;
+        while (m_inMemory > m_memoryLimit && store->spillOldest(partlyFilled)) {
+        }
+        if (m_inMemory <= m_memoryLimit)
+            return;
+    }
+}
+
+qint64 OutputPool::write(const char* data, qint64 length)
+{
+    static std::atomic<int> counter{0};
+    if (m_spillFd < 0) {
+        if (!QDir().mkpath(m_spillFolder))
+            return -1;
+        const QString path = QDir(m_spillFolder)
+                                 .filePath(SpillPrefix + QString::number(::getpid()) + u'-' +
+                                           QString::number(++counter) + SpillSuffix);
+        m_spillFd = ::open(QFile::encodeName(path).constData(),
+                           O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (m_spillFd < 0)
+            return -1;
+        m_spillPath = path;
+    }
+    if (!WriteAll(m_spillFd, data, length, m_fileEnd))
+        return -1;
+    const qint64 at = m_fileEnd;
+    m_fileEnd += SpillSpace(length);
+    m_spilled += SpillSpace(length);
+    return at;
+}
+
+void OutputPool::released(qint64 spilledBytes)
+{
+    m_spilled -= spilledBytes;
+    if (m_spilled > 0 || m_spillFd < 0)
+        return;
+    ::close(std::exchange(m_spillFd, -1));
+    QFile::remove(std::exchange(m_spillPath, QString()));
+    m_fileEnd = 0;
+}
+
+OutputStore::OutputStore(const QString& spillFolder, qint64 memoryLimit)
+    : OutputStore(std::make_shared<OutputPool>(spillFolder, memoryLimit))
+{
+}
+
+OutputStore::OutputStore(std::shared_ptr<OutputPool> pool) : m_pool(std::move(pool))
+{
+    m_pool->add(this);
     startLine(0);
 }
 
-OutputStore::~OutputStore() { clear(); }
-
-void OutputStore::setMemoryLimit(qint64 bytes)
+OutputStore::~OutputStore()
 {
-    m_memoryLimit = std::max(bytes, BlockSize);
-    spillBlocks();
+    clear();
+    m_pool->remove(this);
 }
+
+void OutputStore::setMemoryLimit(qint64 bytes) { m_pool->setMemoryLimit(bytes); }
 
 void OutputStore::clear()
 {
@@ -107,8 +190,14 @@ void OutputStore::clear()
         QMutexLocker lock(&m_mapLock);
         m_mapped.clear();
     }
+    for (qint64 block = m_firstInMemory; block < qint64(m_blocks.size()); ++block) {
+        if (m_blocks[std::size_t(block)])
+            m_pool->m_inMemory -= blockLength(block);
+    }
     m_blocks.clear();
-    removeSpillFile();
+    m_spilledAt.clear();
+    m_squeezed = false;
+    m_pool->released(std::exchange(m_spilledBytes, 0));
     m_size = 0;
     m_inMemory = 0;
     m_firstInMemory = 0;
@@ -139,7 +228,10 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
         const qint64 inBlock = m_size % BlockSize;
         if (inBlock == 0) {
             m_blocks.push_back(NewBlock());
+            m_spilledAt.push_back(-1);
             ++m_inMemory;
+        } else if (!m_blocks.back() || m_squeezed) {
+            reviveLastBlock();
         }
         const qint64 length = std::min(left, BlockSize - inBlock);
         char* block = m_blocks.back().get();
@@ -168,9 +260,10 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
         p += length;
         left -= length;
         m_size += length;
+        m_pool->m_inMemory += length;
     }
     m_longest = std::max(m_longest, m_size - m_open[m_openCount - 1]);
-    spillBlocks();
+    m_pool->spill(this);
 }
 
 void OutputStore::startLine(qint64 offset)
@@ -330,6 +423,15 @@ OutputKind OutputStore::kindAt(qint64 offset) const
     return found.isEmpty() ? OutputKind::Standard : found.first().kind;
 }
 
+qint64 OutputStore::firstOf(OutputKind kind) const
+{
+    for (qint64 i = 0; i < m_runs.size(); ++i) {
+        if (m_runs[i].kind == kind)
+            return m_runs[i].start;
+    }
+    return -1;
+}
+
 OutputStore::BlockRef OutputStore::blockData(qint64 block) const
 {
     if (const auto& data = m_blocks[std::size_t(block)])
@@ -341,66 +443,81 @@ OutputStore::BlockRef OutputStore::blockData(qint64 block) const
         std::rotate(found, found + 1, m_mapped.end());
         return {m_mapped.back().data, m_mapped.back().data.get()};
     }
-    const std::shared_ptr<const char> data = ReadSpilled(m_spillFd, block);
+    const std::shared_ptr<const char> data =
+        ReadSpilled(m_pool->m_spillFd, m_spilledAt[std::size_t(block)]);
     m_mapped.push_back({block, data});
     if (m_mapped.size() > MappedBlocks)
         m_mapped.erase(m_mapped.begin());
     return {data, data.get()};
 }
 
-// Full blocks beyond the limit go to the spill file, the oldest first; a block that cannot
-// be written stays in memory, as output is never dropped.
-void OutputStore::spillBlocks()
+qint64 OutputStore::blockLength(qint64 block) const
 {
-    if (m_spillFolder.isEmpty())
-        return;
-    const qint64 full = m_size / BlockSize;
-    while (m_inMemory * BlockSize > m_memoryLimit && m_firstInMemory < full) {
-        if (m_spillFd < 0 && !openSpillFile())
-            return;
-        std::shared_ptr<char>& block = m_blocks[std::size_t(m_firstInMemory)];
-        if (!WriteAll(m_spillFd, block.get(), BlockSize, m_firstInMemory * BlockSize))
-            return;
-        block.reset();
-        --m_inMemory;
-        ++m_firstInMemory;
-    }
+    return std::min(BlockSize, m_size - block * BlockSize);
 }
 
-bool OutputStore::openSpillFile()
+// A block that cannot be written stays in memory, as output is never dropped.
+bool OutputStore::spillOldest(bool partlyFilled)
 {
-    static std::atomic<int> counter{0};
-    if (!QDir().mkpath(m_spillFolder))
+    if (m_firstInMemory >= qint64(m_blocks.size()))
         return false;
-    const QString path = QDir(m_spillFolder)
-                             .filePath(SpillPrefix + QString::number(::getpid()) + u'-' +
-                                       QString::number(++counter) + SpillSuffix);
-    m_spillFd =
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (m_spillFd < 0)
+    const qint64 length = blockLength(m_firstInMemory);
+    if (length < BlockSize && !partlyFilled)
         return false;
-    m_spillPath = path;
+    std::shared_ptr<char>& block = m_blocks[std::size_t(m_firstInMemory)];
+    const qint64 at = m_pool->write(block.get(), length);
+    if (at < 0)
+        return false;
+    m_spilledAt[std::size_t(m_firstInMemory)] = at;
+    m_spilledBytes += SpillSpace(length);
+    block.reset();
+    m_pool->m_inMemory -= length;
+    --m_inMemory;
+    ++m_firstInMemory;
     return true;
 }
 
-void OutputStore::removeSpillFile()
+void OutputStore::reviveLastBlock()
 {
-    if (m_spillFd >= 0)
-        ::close(std::exchange(m_spillFd, -1));
-    if (!m_spillPath.isEmpty())
-        QFile::remove(std::exchange(m_spillPath, QString()));
+    const qint64 last = qint64(m_blocks.size()) - 1;
+    std::shared_ptr<char> block = NewBlock();
+    std::memcpy(block.get(), blockData(last).bytes, std::size_t(blockLength(last)));
+    if (!m_blocks.back()) {
+        {
+            QMutexLocker lock(&m_mapLock);
+            std::erase_if(m_mapped, [last](const Mapping& m) { return m.block == last; });
+        }
+        m_spilledAt.back() = -1;
+        m_pool->m_inMemory += blockLength(last);
+        ++m_inMemory;
+        m_firstInMemory = last;
+    }
+    m_blocks.back() = std::move(block);
+    m_squeezed = false;
+}
+
+void OutputStore::squeeze()
+{
+    const qint64 length = m_size % BlockSize;
+    if (length == 0 || !m_blocks.back() || m_squeezed)
+        return;
+    std::shared_ptr<char> copy(new char[std::size_t(length)], std::default_delete<char[]>());
+    std::memcpy(copy.get(), m_blocks.back().get(), std::size_t(length));
+    m_blocks.back() = std::move(copy);
+    m_squeezed = true;
 }
 
 OutputSnapshot OutputStore::snapshot() const
 {
     std::vector<std::shared_ptr<const char>> blocks(m_blocks.begin(), m_blocks.end());
-    return {m_size, std::move(blocks),
-            m_spillFd >= 0 ? ::fcntl(m_spillFd, F_DUPFD_CLOEXEC, 0) : -1};
+    const int fd = m_pool->m_spillFd;
+    return {m_size, std::move(blocks), m_spilledAt, fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1};
 }
 
 OutputSnapshot::OutputSnapshot(qint64 size, std::vector<std::shared_ptr<const char>> blocks,
-                               int spillFd)
-    : m_size(size), m_blocks(std::move(blocks)), m_spillFd(spillFd)
+                               std::vector<qint64> spilledAt, int spillFd)
+    : m_size(size), m_blocks(std::move(blocks)), m_spilledAt(std::move(spilledAt)),
+      m_spillFd(spillFd)
 {
 }
 
@@ -412,7 +529,7 @@ OutputSnapshot::~OutputSnapshot()
 
 OutputSnapshot::OutputSnapshot(OutputSnapshot&& other) noexcept
     : m_size(other.m_size), m_blocks(std::move(other.m_blocks)),
-      m_spillFd(std::exchange(other.m_spillFd, -1))
+      m_spilledAt(std::move(other.m_spilledAt)), m_spillFd(std::exchange(other.m_spillFd, -1))
 {
 }
 
@@ -423,6 +540,7 @@ OutputSnapshot& OutputSnapshot::operator=(OutputSnapshot&& other) noexcept
             ::close(m_spillFd);
         m_size = other.m_size;
         m_blocks = std::move(other.m_blocks);
+        m_spilledAt = std::move(other.m_spilledAt);
         m_spillFd = std::exchange(other.m_spillFd, -1);
     }
     return *this;
@@ -432,7 +550,7 @@ std::shared_ptr<const char> OutputSnapshot::block(qint64 index) const
 {
     if (const auto& data = m_blocks[std::size_t(index)])
         return data;
-    return ReadSpilled(m_spillFd, index);
+    return ReadSpilled(m_spillFd, m_spilledAt[std::size_t(index)]);
 }
 
 void OutputStore::removeStaleSpillFiles(const QString& folder)

@@ -53,7 +53,9 @@ private:
 class OutputSnapshot {
 public:
     OutputSnapshot() = default;
-    OutputSnapshot(qint64 size, std::vector<std::shared_ptr<const char>> blocks, int spillFd);
+    /// blocks[i] is null where the block is in the spill file at spilledAt[i].
+    OutputSnapshot(qint64 size, std::vector<std::shared_ptr<const char>> blocks,
+                   std::vector<qint64> spilledAt, int spillFd);
     ~OutputSnapshot();
     OutputSnapshot(OutputSnapshot&& other) noexcept;
     OutputSnapshot& operator=(OutputSnapshot&& other) noexcept;
@@ -68,17 +70,62 @@ public:
 private:
     qint64 m_size = 0;
     std::vector<std::shared_ptr<const char>> m_blocks; // null: in the spill file
+    std::vector<qint64> m_spilledAt;
     int m_spillFd = -1;
+};
+
+class OutputStore;
+
+/// Memory and a spill file shared by stores: together they hold at most the memory limit of
+/// text in memory; beyond it output goes to the one file in the spill folder, the oldest
+/// stores' first, and of the store being appended to only its full blocks. The file goes once
+/// no store keeps output in it. Stores hold the pool; it is used on one thread.
+class OutputPool {
+public:
+    static constexpr qint64 DefaultMemoryLimit = qint64(256) << 20;
+
+    /// Without a spill folder, all output stays in memory.
+    explicit OutputPool(const QString& spillFolder = {}, qint64 memoryLimit = DefaultMemoryLimit);
+    ~OutputPool();
+    OutputPool(const OutputPool&) = delete;
+    OutputPool& operator=(const OutputPool&) = delete;
+
+    /// Bytes of text the stores hold in memory together; at least one block.
+    void setMemoryLimit(qint64 bytes);
+    qint64 bytesInMemory() const { return m_inMemory; }
+    /// The spill file, empty while none is needed.
+    QString spillPath() const { return m_spillPath; }
+
+private:
+    friend class OutputStore;
+    void add(OutputStore* store);
+    void remove(OutputStore* store);
+    // Spills until the limit is kept or nothing more can go; appending is the store being
+    // appended to, if any.
+    void spill(const OutputStore* appending);
+    // Writes the bytes at the end of the file; the offset, or -1 when that fails.
+    qint64 write(const char* data, qint64 length);
+    void released(qint64 spilledBytes);
+
+    QString m_spillFolder;
+    qint64 m_memoryLimit;
+    qint64 m_inMemory = 0;
+    std::vector<OutputStore*> m_stores; // the oldest first
+    QString m_spillPath;
+    int m_spillFd = -1;
+    qint64 m_fileEnd = 0;
+    qint64 m_spilled = 0; // bytes in the file that stores still use
 };
 
 /// A script's output as it came: UTF-8 text in append-only blocks of 1 MiB that never move, an
 /// index of where each line starts, and the stretches that are not standard output as runs.
 /// Blocks beyond the memory limit go to a file in the spill folder and are mapped back when
 /// read. Appending is for one thread; reading may happen from others while nothing appends.
+/// A store has a pool of its own unless it shares one with others.
 class OutputStore {
 public:
     static constexpr qint64 BlockSize = qint64(1) << 20;
-    static constexpr qint64 DefaultMemoryLimit = qint64(256) << 20;
+    static constexpr qint64 DefaultMemoryLimit = OutputPool::DefaultMemoryLimit;
 
     struct Run {
         qint64 start = 0;
@@ -88,18 +135,26 @@ public:
 
     /// Without a spill folder, all output stays in memory.
     explicit OutputStore(const QString& spillFolder = {}, qint64 memoryLimit = DefaultMemoryLimit);
+    explicit OutputStore(std::shared_ptr<OutputPool> pool);
     ~OutputStore();
     OutputStore(const OutputStore&) = delete;
     OutputStore& operator=(const OutputStore&) = delete;
 
-    /// Bytes of text held in memory before blocks are spilled; at least one block.
+    /// Bytes of text held in memory before blocks are spilled, in this store's pool; at least
+    /// one block.
     void setMemoryLimit(qint64 bytes);
+    const std::shared_ptr<OutputPool>& pool() const { return m_pool; }
 
     /// Adds UTF-8 text at the end.
     void append(QByteArrayView text, OutputKind kind);
 
     /// Forgets all output and removes the spill file.
     void clear();
+
+    /// For output that is done: the partly filled last block moves into memory of its size, as
+    /// blocks are mapped from the system one by one and many small outputs would run short of
+    /// mappings. Appending again brings back a whole block.
+    void squeeze();
 
     qint64 size() const { return m_size; }
     /// Lines, counting the (possibly empty) line after the last line break.
@@ -137,15 +192,18 @@ public:
     /// The runs of error output and report lines that meet from..to, clipped to it.
     QList<Run> runs(qint64 from, qint64 to) const;
     OutputKind kindAt(qint64 offset) const;
+    /// Where the first stretch of that kind (not standard output) starts; -1 when none.
+    qint64 firstOf(OutputKind kind) const;
 
     /// Blocks held in memory, and the spill file (empty when nothing was spilled).
     qint64 blocksInMemory() const { return m_inMemory; }
-    QString spillPath() const { return m_spillPath; }
+    QString spillPath() const { return m_spilledBytes > 0 ? m_pool->spillPath() : QString(); }
 
     /// Removes spill files that processes which are gone left in folder.
     static void removeStaleSpillFiles(const QString& folder);
 
 private:
+    friend class OutputPool;
     struct Group;
     // A block's bytes; keep holds a spilled block's mapping while they are read.
     struct BlockRef {
@@ -156,16 +214,22 @@ private:
     void startLine(qint64 offset);
     void closeGroup(qint64 nextStart);
     qint64 scanLines(qint64 from, qint64 to, qint64 count) const;
-    void spillBlocks();
-    bool openSpillFile();
-    void removeSpillFile();
+    // Text bytes of a block.
+    qint64 blockLength(qint64 block) const;
+    // Sends the oldest block held in memory to the spill file, a partly filled last one only
+    // when asked; false when there is none or it cannot be written.
+    bool spillOldest(bool partlyFilled);
+    // Brings a spilled or squeezed, partly filled last block back as a whole one for appending.
+    void reviveLastBlock();
 
-    QString m_spillFolder;
-    qint64 m_memoryLimit;
+    std::shared_ptr<OutputPool> m_pool;
     std::vector<std::shared_ptr<char>> m_blocks; // null once spilled
+    std::vector<qint64> m_spilledAt;             // where a spilled block is in the pool's file
     qint64 m_size = 0;
     qint64 m_inMemory = 0;
     qint64 m_firstInMemory = 0; // blocks before it went to the spill file
+    qint64 m_spilledBytes = 0;  // space this store takes in the spill file
+    bool m_squeezed = false;    // the last block is held in memory of its length only
 
     // Line starts in groups of 64 lines: the group's start and, unless its lines are short
     // enough to be found by scanning, the distances of the others from it.
@@ -179,8 +243,6 @@ private:
 
     SlicedList<Run, 12> m_runs;
 
-    QString m_spillPath;
-    int m_spillFd = -1;
     // Spilled blocks mapped back, the most recently read last.
     struct Mapping {
         qint64 block;

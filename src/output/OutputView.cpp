@@ -84,7 +84,9 @@ struct OutputView::Layout {
 
 OutputView::OutputView(QWidget* parent)
     : QAbstractScrollArea(parent),
-      m_store(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+      m_own(std::make_shared<OutputStore>(
+          QStandardPaths::writableLocation(QStandardPaths::CacheLocation))),
+      m_store(m_own), m_target(m_own)
 {
     // Files of an earlier run that ended without removing them go at the first view.
     static const bool staleFilesRemoved = [] {
@@ -136,24 +138,51 @@ QColor OutputView::textColour(OutputKind kind)
     return kind == OutputKind::Error ? QColor(Qt::red) : QColor(Qt::blue);
 }
 
-void OutputView::setMemoryLimit(qint64 bytes) { m_store.setMemoryLimit(bytes); }
+void OutputView::setMemoryLimit(qint64 bytes) { m_own->setMemoryLimit(bytes); }
 
 void OutputView::clearOutput()
 {
     m_search.clear();
-    m_store.clear();
+    m_own->clear();
+    m_target = m_own;
+    display(m_own);
+}
+
+void OutputView::writeTo(std::shared_ptr<OutputStore> store)
+{
+    const bool shown = m_store == m_target;
+    m_target = store;
+    if (shown)
+        display(std::move(store));
+}
+
+std::shared_ptr<OutputStore> OutputView::newStore() const
+{
+    return std::make_shared<OutputStore>(m_own->pool());
+}
+
+void OutputView::showStore(std::shared_ptr<OutputStore> store) { display(std::move(store)); }
+
+void OutputView::display(std::shared_ptr<OutputStore> store)
+{
+    m_search.clear();
+    m_store = std::move(store);
     m_announced = 0;
     m_announceDelay.stop();
     m_top = 0;
-    m_follow = true;
+    // Output still arriving is followed; a finished one is read from its start.
+    m_follow = m_store == m_target;
     m_widest = 0;
     m_anchor = m_caret = 0;
     m_goalColumn = -1;
     m_marked.clear();
     m_testedLines = 0;
     m_openMark = m_pressedMark = -1;
+    markStoredLines();
     m_frame.stop();
     updateScrollBars();
+    if (m_follow)
+        scrollToEnd();
     horizontalScrollBar()->setValue(0);
     viewport()->update();
     announceSelection();
@@ -164,8 +193,11 @@ void OutputView::appendOutput(const QByteArray& text, OutputStream stream)
 {
     if (text.isEmpty())
         return;
-    const qint64 from = m_store.size();
-    m_store.append(text, stream == OutputStream::Error ? OutputKind::Error : OutputKind::Standard);
+    const qint64 from = m_target->size();
+    m_target->append(text,
+                     stream == OutputStream::Error ? OutputKind::Error : OutputKind::Standard);
+    if (m_target != m_store)
+        return;
     if (m_lineTest)
         markLines(from, stream == OutputStream::Error);
     if (!m_frame.isActive())
@@ -175,17 +207,19 @@ void OutputView::appendOutput(const QByteArray& text, OutputStream stream)
 void OutputView::appendReport(const QString& line, bool scrollToEnd)
 {
     QByteArray bytes = line.toUtf8() + '\n';
-    if (m_store.size() > 0) {
-        const char last = m_store.byteAt(m_store.size() - 1);
+    if (m_target->size() > 0) {
+        const char last = m_target->byteAt(m_target->size() - 1);
         if (last != '\n' && last != '\r')
             bytes.prepend('\n');
     }
-    const qint64 from = m_store.size();
-    m_store.append(bytes, OutputKind::Report);
+    const qint64 from = m_target->size();
+    m_target->append(bytes, OutputKind::Report);
+    if (m_target != m_store)
+        return;
     if (m_lineTest)
         markLines(from, false);
     if (scrollToEnd) {
-        m_anchor = m_caret = m_store.size();
+        m_anchor = m_caret = m_store->size();
         m_follow = true;
         Q_EMIT selectionChanged();
     }
@@ -201,21 +235,41 @@ void OutputView::setMarkHint(const QString& hint) { m_markHint = hint; }
 // whichever stream brings it.
 void OutputView::markLines(qint64 from, bool error)
 {
-    const qint64 open = m_store.lineCount() - 1;
-    const qint64 openStart = m_store.lineStart(open);
+    const qint64 open = m_store->lineCount() - 1;
+    const qint64 openStart = m_store->lineStart(open);
     if (m_openMark >= 0 && m_openMark < open) {
-        testLines(m_openMark, m_store.lineStart(m_openMark), m_store.lineStart(m_openMark + 1));
+        testLines(m_openMark, m_store->lineStart(m_openMark), m_store->lineStart(m_openMark + 1));
         m_testedLines = std::max(m_testedLines, m_openMark + 1);
         m_openMark = -1;
     }
     if (!error)
         return;
-    const qint64 line = std::max(m_store.lineOf(from), m_testedLines);
+    const qint64 line = std::max(m_store->lineOf(from), m_testedLines);
     if (line < open)
-        testLines(line, m_store.lineStart(line), openStart);
+        testLines(line, m_store->lineStart(line), openStart);
     m_testedLines = std::max(m_testedLines, open);
-    if (openStart < m_store.size())
+    if (openStart < m_store->size())
         m_openMark = open;
+}
+
+// Marks the error lines of output written while another was shown, as they would have been
+// marked as it came.
+void OutputView::markStoredLines()
+{
+    if (!m_lineTest)
+        return;
+    for (const OutputStore::Run& run : m_store->runs(0, m_store->size())) {
+        if (run.kind != OutputKind::Error)
+            continue;
+        const qint64 first = std::max(m_store->lineOf(run.start), m_testedLines);
+        const qint64 last = m_store->lineOf(run.start + run.length - 1);
+        if (first > last)
+            continue;
+        const qint64 to =
+            last + 1 < m_store->lineCount() ? m_store->lineStart(last + 1) : m_store->size();
+        testLines(first, m_store->lineStart(first), to);
+        m_testedLines = last + 1;
+    }
 }
 
 // Tests the lines from line on that start at from, up to the line break before to, in one
@@ -229,7 +283,7 @@ void OutputView::testLines(qint64 line, qint64 from, qint64 to)
     QChar* decoded = text;
     qint64 taken = 0;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    m_store.visit(from, to, [&](const char* bytes, qint64 length) {
+    m_store->visit(from, to, [&](const char* bytes, qint64 length) {
         const char* const end = bytes + length;
         for (const char* at = bytes; at < end;) {
             const auto* lineBreak =
@@ -261,14 +315,14 @@ bool OutputView::isMarked(qint64 line) const
 
 QString OutputView::testedText(qint64 line) const
 {
-    const qint64 start = m_store.lineStart(line);
+    const qint64 start = m_store->lineStart(line);
     return QString::fromUtf8(
-        m_store.bytes(start, std::min(m_store.lineEnd(line), start + MarkTestBytes)));
+        m_store->bytes(start, std::min(m_store->lineEnd(line), start + MarkTestBytes)));
 }
 
 void OutputView::showLine(qint64 line)
 {
-    select(m_store.lineStart(line), m_store.lineEnd(line));
+    select(m_store->lineStart(line), m_store->lineEnd(line));
     revealSelection();
 }
 
@@ -278,10 +332,10 @@ qint64 OutputView::markAt(const QPoint& point) const
     if (m_marked.empty() || point.y() < 0)
         return -1;
     const qint64 line = m_top + point.y() / m_lineHeight;
-    if (line >= m_store.lineCount() || !isMarked(line))
+    if (line >= m_store->lineCount() || !isMarked(line))
         return -1;
     const qint64 x = point.x() - TextIndent + horizontalScrollBar()->value();
-    return x >= 0 && x < columnOf(m_store.lineEnd(line)) * m_charWidth ? line : -1;
+    return x >= 0 && x < columnOf(m_store->lineEnd(line)) * m_charWidth ? line : -1;
 }
 
 // What arrived since the last frame is shown at once.
@@ -304,7 +358,7 @@ void OutputView::announceOutput()
         return;
     const int offset = access->offsetOf(std::max(m_announced, access->positionOf(0)));
     const QString text = access->text(offset, access->characterCount());
-    m_announced = m_store.size();
+    m_announced = m_store->size();
     if (text.isEmpty())
         return;
     QAccessibleTextInsertEvent event(this, offset, text);
@@ -333,7 +387,7 @@ int OutputView::visibleLines() const { return std::max(viewport()->height() / m_
 
 qint64 OutputView::lastTop() const
 {
-    return std::max<qint64>(m_store.lineCount() - visibleLines(), 0);
+    return std::max<qint64>(m_store->lineCount() - visibleLines(), 0);
 }
 
 // The vertical range counts lines; past the range of the scroll bar a step is several lines.
@@ -348,7 +402,7 @@ void OutputView::updateScrollBars()
     vertical->setSingleStep(1);
     vertical->setValue(int(std::min(m_top, last) / m_lineScale));
     m_top = std::min(m_top, last);
-    const qint64 columns = std::max(m_store.longestLine(), m_widest);
+    const qint64 columns = std::max(m_store->longestLine(), m_widest);
     const qint64 width = columns * m_charWidth + m_charWidth + TextIndent - viewport()->width();
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, int(std::clamp<qint64>(width, 0, INT_MAX)));
@@ -394,30 +448,30 @@ void OutputView::resizeEvent(QResizeEvent* event)
 
 bool OutputView::isLongLine(qint64 line) const
 {
-    return m_store.lineEnd(line) - m_store.lineStart(line) > LongLine;
+    return m_store->lineEnd(line) - m_store->lineStart(line) > LongLine;
 }
 
 OutputView::Layout OutputView::layoutLine(qint64 line, qint64 fromColumn, qint64 toColumn) const
 {
     Layout layout;
-    const qint64 lineStart = m_store.lineStart(line);
-    const qint64 lineEnd = m_store.lineEnd(line);
+    const qint64 lineStart = m_store->lineStart(line);
+    const qint64 lineEnd = m_store->lineEnd(line);
     qint64 from = lineStart;
     qint64 to = lineEnd;
     qint64 column = 0;
     if (lineEnd - lineStart > LongLine) {
         from = std::min(lineStart + std::max<qint64>(fromColumn, 0), lineEnd);
-        while (from > lineStart && IsContinuation(m_store.byteAt(from)))
+        while (from > lineStart && IsContinuation(m_store->byteAt(from)))
             --from;
         to = std::min(lineStart + toColumn + 4, lineEnd);
-        while (to < lineEnd && IsContinuation(m_store.byteAt(to)))
+        while (to < lineEnd && IsContinuation(m_store->byteAt(to)))
             ++to;
         column = from - lineStart;
     }
-    const QByteArray bytes = m_store.bytes(from, to);
+    const QByteArray bytes = m_store->bytes(from, to);
     layout.text = QString::fromUtf8(bytes);
     layout.chars.reserve(layout.text.size() + 1);
-    const QList<OutputStore::Run> runs = m_store.runs(from, to);
+    const QList<OutputStore::Run> runs = m_store->runs(from, to);
     qsizetype run = 0;
     qint64 byte = from;
     for (qsizetype i = 0; i < layout.text.size();) {
@@ -439,9 +493,9 @@ OutputView::Layout OutputView::layoutLine(qint64 line, qint64 fromColumn, qint64
 
 qint64 OutputView::columnOf(qint64 position) const
 {
-    const qint64 line = m_store.lineOf(position);
+    const qint64 line = m_store->lineOf(position);
     if (isLongLine(line))
-        return position - m_store.lineStart(line);
+        return position - m_store->lineStart(line);
     const Layout layout = layoutLine(line, 0, 0);
     return layout.chars[layout.charAtByte(position)].column;
 }
@@ -460,10 +514,10 @@ qint64 OutputView::positionInLine(qint64 line, qint64 column) const
 
 qint64 OutputView::nextPosition(qint64 position) const
 {
-    if (position >= m_store.size())
-        return m_store.size();
+    if (position >= m_store->size())
+        return m_store->size();
     ++position;
-    while (position < m_store.size() && IsContinuation(m_store.byteAt(position)))
+    while (position < m_store->size() && IsContinuation(m_store->byteAt(position)))
         ++position;
     return position;
 }
@@ -473,14 +527,14 @@ qint64 OutputView::previousPosition(qint64 position) const
     if (position <= 0)
         return 0;
     --position;
-    while (position > 0 && IsContinuation(m_store.byteAt(position)))
+    while (position > 0 && IsContinuation(m_store->byteAt(position)))
         --position;
     return position;
 }
 
 QPoint OutputView::pointOf(qint64 position) const
 {
-    const qint64 line = m_store.lineOf(position);
+    const qint64 line = m_store->lineOf(position);
     const qint64 x = columnOf(position) * m_charWidth - horizontalScrollBar()->value() + TextIndent;
     const qint64 y = (line - m_top) * m_lineHeight;
     return {int(std::clamp<qint64>(x, INT_MIN / 2, INT_MAX / 2)),
@@ -490,7 +544,7 @@ QPoint OutputView::pointOf(qint64 position) const
 qint64 OutputView::positionAt(const QPoint& point) const
 {
     const qint64 row = point.y() < 0 ? -1 : point.y() / m_lineHeight;
-    const qint64 line = std::clamp<qint64>(m_top + row, 0, m_store.lineCount() - 1);
+    const qint64 line = std::clamp<qint64>(m_top + row, 0, m_store->lineCount() - 1);
     const qint64 x = std::max<qint64>(point.x() - TextIndent + horizontalScrollBar()->value(), 0);
     const qint64 column = x / m_charWidth;
     const Layout layout = layoutLine(line, column - 1, column + 1);
@@ -511,7 +565,7 @@ void OutputView::paintEvent(QPaintEvent*)
     const qint64 widest = m_widest;
     for (int row = 0; row * m_lineHeight < viewport()->height(); ++row) {
         const qint64 line = m_top + row;
-        if (line >= m_store.lineCount())
+        if (line >= m_store->lineCount())
             break;
         paintLine(painter, line, row * m_lineHeight, firstColumn, columns);
     }
@@ -535,8 +589,8 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
     // The selection, with a cell for the line break when it is selected too.
     const qint64 selFrom = selectionStart();
     const qint64 selTo = selectionEnd();
-    const qint64 lineEnd = m_store.lineEnd(line);
-    if (selFrom < selTo && selFrom <= lineEnd && selTo > m_store.lineStart(line)) {
+    const qint64 lineEnd = m_store->lineEnd(line);
+    if (selFrom < selTo && selFrom <= lineEnd && selTo > m_store->lineStart(line)) {
         const qint64 fromColumn =
             layout.chars[layout.charAtByte(std::max(selFrom, layout.chars.first().byte))].column;
         qint64 toColumn =
@@ -598,7 +652,7 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
         }
     }
 
-    if (hasFocus() && m_store.lineOf(m_caret) == line) {
+    if (hasFocus() && m_store->lineOf(m_caret) == line) {
         const qint64 caret =
             std::clamp(m_caret, layout.chars.first().byte, layout.chars.last().byte);
         const int x = xOf(layout.chars[layout.charAtByte(caret)].column);
@@ -606,23 +660,23 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
     }
 }
 
-QString OutputView::text() const { return QString::fromUtf8(m_store.bytes(0, m_store.size())); }
+QString OutputView::text() const { return QString::fromUtf8(m_store->bytes(0, m_store->size())); }
 
 QString OutputView::selectedText() const
 {
-    return QString::fromUtf8(m_store.bytes(selectionStart(), selectionEnd()));
+    return QString::fromUtf8(m_store->bytes(selectionStart(), selectionEnd()));
 }
 
 void OutputView::select(qint64 anchor, qint64 caret)
 {
-    m_anchor = std::clamp<qint64>(anchor, 0, m_store.size());
-    m_caret = std::clamp<qint64>(caret, 0, m_store.size());
+    m_anchor = std::clamp<qint64>(anchor, 0, m_store->size());
+    m_caret = std::clamp<qint64>(caret, 0, m_store->size());
     viewport()->update();
     announceSelection();
     Q_EMIT selectionChanged();
 }
 
-void OutputView::selectAll() { select(0, m_store.size()); }
+void OutputView::selectAll() { select(0, m_store->size()); }
 
 void OutputView::copy()
 {
@@ -630,12 +684,12 @@ void OutputView::copy()
         copyRange(selectionStart(), selectionEnd());
 }
 
-void OutputView::copyAll() { copyRange(0, m_store.size()); }
+void OutputView::copyAll() { copyRange(0, m_store->size()); }
 
 void OutputView::copyRange(qint64 from, qint64 to)
 {
     if (to - from <= LargeCopy) {
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(m_store.bytes(from, to)));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(m_store->bytes(from, to)));
         return;
     }
     // Pieces end on whole characters, as each is decoded by itself.
@@ -646,9 +700,9 @@ void OutputView::copyRange(qint64 from, qint64 to)
     text.reserve(to - from);
     for (qint64 at = from; at < to;) {
         qint64 end = std::min(at + CopyPiece, to);
-        while (end < to && IsContinuation(m_store.byteAt(end)))
+        while (end < to && IsContinuation(m_store->byteAt(end)))
             ++end;
-        text += QString::fromUtf8(m_store.bytes(at, end));
+        text += QString::fromUtf8(m_store->bytes(at, end));
         at = end;
         progress.setValue(int((at - from) * 1000 / (to - from)));
         QCoreApplication::processEvents();
@@ -660,7 +714,7 @@ void OutputView::copyRange(qint64 from, qint64 to)
 
 void OutputView::moveCaret(qint64 position, bool extend)
 {
-    m_caret = std::clamp<qint64>(position, 0, m_store.size());
+    m_caret = std::clamp<qint64>(position, 0, m_store->size());
     if (!extend)
         m_anchor = m_caret;
     ensureCaretVisible();
@@ -672,7 +726,7 @@ void OutputView::moveCaret(qint64 position, bool extend)
 void OutputView::ensureCaretVisible()
 {
     updateScrollBars();
-    const qint64 line = m_store.lineOf(m_caret);
+    const qint64 line = m_store->lineOf(m_caret);
     if (line < m_top)
         setFirstVisibleLine(line);
     else if (line >= m_top + visibleLines())
@@ -689,11 +743,11 @@ void OutputView::keyPressEvent(QKeyEvent* event)
 {
     const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
-    const qint64 line = m_store.lineOf(m_caret);
+    const qint64 line = m_store->lineOf(m_caret);
     const auto vertical = [&](qint64 lines) {
         if (m_goalColumn < 0)
             m_goalColumn = columnOf(m_caret);
-        const qint64 target = std::clamp<qint64>(line + lines, 0, m_store.lineCount() - 1);
+        const qint64 target = std::clamp<qint64>(line + lines, 0, m_store->lineCount() - 1);
         const qint64 goal = m_goalColumn;
         moveCaret(positionInLine(target, goal), extend);
         m_goalColumn = goal;
@@ -724,10 +778,10 @@ void OutputView::keyPressEvent(QKeyEvent* event)
         vertical(visibleLines());
         return;
     case Qt::Key_Home:
-        moveCaret(control ? 0 : m_store.lineStart(line), extend);
+        moveCaret(control ? 0 : m_store->lineStart(line), extend);
         break;
     case Qt::Key_End:
-        moveCaret(control ? m_store.size() : m_store.lineEnd(line), extend);
+        moveCaret(control ? m_store->size() : m_store->lineEnd(line), extend);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -817,7 +871,7 @@ void OutputView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void OutputView::selectWord(qint64 position)
 {
-    const qint64 line = m_store.lineOf(position);
+    const qint64 line = m_store->lineOf(position);
     const qint64 column = columnOf(position);
     const Layout layout = layoutLine(line, column - LongLine / 2, column + LongLine / 2);
     qsizetype from = layout.charAtByte(position);
@@ -838,9 +892,9 @@ void OutputView::selectWord(qint64 position)
 
 void OutputView::selectLine(qint64 position)
 {
-    const qint64 line = m_store.lineOf(position);
-    select(m_store.lineStart(line),
-           line + 1 < m_store.lineCount() ? m_store.lineStart(line + 1) : m_store.size());
+    const qint64 line = m_store->lineOf(position);
+    select(m_store->lineStart(line),
+           line + 1 < m_store->lineCount() ? m_store->lineStart(line + 1) : m_store->size());
 }
 
 QMenu* OutputView::contextMenu()
@@ -880,7 +934,7 @@ void OutputView::showFindBar()
     }
     QString text;
     if (hasSelectedText() && selectionEnd() - selectionStart() <= FindTextLimit &&
-        m_store.lineOf(selectionStart()) == m_store.lineOf(selectionEnd()))
+        m_store->lineOf(selectionStart()) == m_store->lineOf(selectionEnd()))
         text = selectedText();
     m_findBar->open(text);
     placeFindBar();
@@ -915,7 +969,7 @@ void OutputView::startSearch()
     m_searchDelay.stop();
     if (!m_findBar)
         return;
-    m_search.start(m_store.snapshot(), m_findBar->query(), m_store.lineStart(m_top));
+    m_search.start(m_store->snapshot(), m_findBar->query(), m_store->lineStart(m_top));
     m_findBar->showCount(m_search);
     viewport()->update();
 }
@@ -926,7 +980,7 @@ void OutputView::searchProgressed()
         m_findBar->showCount(m_search);
     if (m_jumpToMatch && m_search.kept() > 0) {
         m_jumpToMatch = false;
-        const SearchMatch& match = m_search.at(m_search.nextFrom(m_store.lineStart(m_top)));
+        const SearchMatch& match = m_search.at(m_search.nextFrom(m_store->lineStart(m_top)));
         select(match.start, match.start + match.length);
         revealSelection();
     }
@@ -936,7 +990,7 @@ void OutputView::searchProgressed()
 void OutputView::stepToMatch(bool forward)
 {
     // Output that came after the search, or a changed query, is searched anew.
-    if (m_search.query() != m_findBar->query() || m_search.searchedSize() != m_store.size()) {
+    if (m_search.query() != m_findBar->query() || m_search.searchedSize() != m_store->size()) {
         m_jumpToMatch = true;
         startSearch();
         return;
@@ -953,7 +1007,7 @@ void OutputView::stepToMatch(bool forward)
 // A selection out of view is brought to the middle of it.
 void OutputView::revealSelection()
 {
-    const qint64 line = m_store.lineOf(selectionStart());
+    const qint64 line = m_store->lineOf(selectionStart());
     if (line < m_top || line >= m_top + visibleLines())
         setFirstVisibleLine(line - visibleLines() / 2);
     updateScrollBars();

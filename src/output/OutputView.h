@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -27,19 +28,30 @@ public:
     explicit OutputView(QWidget* parent = nullptr);
     ~OutputView() override;
 
-    const OutputStore& store() const { return m_store; }
+    /// The output shown.
+    const OutputStore& store() const { return *m_store; }
 
-    /// Bytes of output held in memory; beyond them, output goes to a file in the cache folder.
+    /// Bytes of the view's own output held in memory; beyond them, output goes to a file in
+    /// the cache folder.
     void setMemoryLimit(qint64 bytes);
 
-    /// Empties the view.
+    /// Empties the view's own output and shows it; new output goes there.
     void clearOutput();
 
-    /// Adds UTF-8 text at the end, red for the error stream.
+    /// New output goes to the store from now on; it is shown when the output written so far
+    /// was.
+    void writeTo(std::shared_ptr<OutputStore> store);
+    /// An empty store that shares the memory limit of the view's own output.
+    std::shared_ptr<OutputStore> newStore() const;
+    /// Shows the store from its start; new output still goes where it went, and is followed
+    /// when that is this store.
+    void showStore(std::shared_ptr<OutputStore> store);
+
+    /// Adds UTF-8 text at the end of the output written to, red for the error stream.
     void appendOutput(const QByteArray& text, korvex::OutputStream stream);
 
-    /// Adds line as a new last line (after a line break unless the view is empty or already
-    /// ends with one); when asked, drops the selection and shows the end.
+    /// Adds line as a new last line of the output written to (after a line break unless it is
+    /// empty or already ends with one); when asked, drops the selection and shows the end.
     void appendReport(const QString& line, bool scrollToEnd);
 
     /// All output as text.
@@ -117,6 +129,7 @@ protected:
 
 private:
     struct Layout;
+    void display(std::shared_ptr<OutputStore> store);
     Layout layoutLine(qint64 line, qint64 fromColumn, qint64 toColumn) const;
     bool isLongLine(qint64 line) const;
     qint64 columnOf(qint64 position) const;
@@ -143,10 +156,13 @@ private:
     void announceSelection();
     void announceOutput();
     void markLines(qint64 from, bool error);
+    void markStoredLines();
     void testLines(qint64 line, qint64 from, qint64 to);
     qint64 markAt(const QPoint& point) const;
 
-    OutputStore m_store;
+    std::shared_ptr<OutputStore> m_own;    // the output of single runs
+    std::shared_ptr<OutputStore> m_store;  // the output shown
+    std::shared_ptr<OutputStore> m_target; // where new output goes
     qint64 m_top = 0;
     qint64 m_lineScale = 1; // lines per step of the vertical scroll bar
     bool m_follow = true;

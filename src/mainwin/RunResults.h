@@ -1,0 +1,69 @@
+#pragma once
+
+#include "exec/RunSummary.h"
+
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+namespace korvex {
+
+class OutputStore;
+
+/// The results of a run over all files, a row per file: name, result (exit code, signal, time
+/// limit, stop or why it did not start), seconds, bytes of output and of error output, and the
+/// first error line. Each row keeps its run's output; choosing a row hands it on. Ctrl+C and
+/// the context menu copy the table as tab-separated text.
+class RunResults : public QTreeWidget {
+    Q_OBJECT
+public:
+    enum Column { File, Result, Time, OutputBytes, ErrorBytes, FirstError, ColumnCount };
+
+    explicit RunResults(QWidget* parent = nullptr);
+    ~RunResults() override;
+
+    /// Removes all rows and the outputs they keep; files below filesDir are named by their path
+    /// there, as in the file list.
+    void clearResults(const QString& filesDir);
+
+    /// Adds the row of a finished run whose output is in store.
+    void addResult(const RunSummary& summary, std::shared_ptr<OutputStore> store);
+
+    /// Widens the columns, but the last, to their contents.
+    void fitColumns();
+
+    /// The output kept for the row.
+    std::shared_ptr<OutputStore> output(int row) const;
+
+    /// The table as tab-separated text: a header row, then a line per run with the input's
+    /// full path.
+    QString tabSeparated() const;
+
+    /// Puts tabSeparated() on the clipboard.
+    void copyTable();
+
+    /// The result as the column shows it.
+    static QString resultText(const RunResult& result);
+    /// The first line of error output in store, from where the error output starts; for a
+    /// run that did not start, the reason.
+    static QString firstErrorLine(const RunResult& result, const OutputStore& store);
+
+Q_SIGNALS:
+    /// The current row changed to one whose output is store.
+    void outputChosen(std::shared_ptr<korvex::OutputStore> store);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    std::vector<std::shared_ptr<OutputStore>> m_outputs; // by row
+    std::vector<QString> m_inputs;                       // full paths, by row
+    QString m_filesDir;
+    QMenu* m_menu = nullptr;
+};
+
+} // namespace korvex

@@ -1,0 +1,124 @@
+#include "mainwin/RunSeries.h"
+
+#include "i18n/Translate.h"
+#include "mainwin/RunResults.h"
+#include "output/OutputStore.h"
+#include "output/OutputView.h"
+#include "text/StringUtils.h"
+
+#include <QLabel>
+
+namespace korvex {
+
+namespace {
+
+constexpr int Tick = 1000;
+
+} // namespace
+
+RunSeries::RunSeries(RunControl& control, OutputView& pane, RunResults& results, QLabel& progress,
+                     QObject* parent)
+    : QObject(parent), m_control(control), m_pane(pane), m_results(results), m_progress(progress)
+{
+    m_ticker.setInterval(Tick);
+    connect(&m_ticker, &QTimer::timeout, this, &RunSeries::showProgress);
+    connect(&m_control, &RunControl::runFinished, this, &RunSeries::runFinished);
+}
+
+RunSeries::~RunSeries() = default;
+
+void RunSeries::start(const QStringList& inputs, const QString& filesDir, Prepare prepare)
+{
+    m_inputs = inputs;
+    m_prepare = std::move(prepare);
+    m_next = 0;
+    m_running = true;
+    m_stopping = false;
+    m_results.clearResults(filesDir);
+    m_results.show();
+    m_progress.show();
+    m_clock.start();
+    m_ticker.start();
+    m_control.setSeries(true);
+    runNext();
+}
+
+void RunSeries::stop()
+{
+    if (!m_running)
+        return;
+    m_stopping = true;
+    if (m_control.isRunning())
+        m_control.stop();
+    else
+        finish();
+}
+
+void RunSeries::end()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_ticker.stop();
+    m_control.end();
+}
+
+void RunSeries::runNext()
+{
+    while (m_next < m_inputs.size() && !m_stopping) {
+        const QString input = m_inputs[m_next++];
+        m_output = m_pane.newStore();
+        m_pane.writeTo(m_output);
+        showProgress();
+        PreparedRun run;
+        const QString problem = m_prepare(input, run);
+        if (problem.isEmpty()) {
+            m_control.start(run);
+            return;
+        }
+        // A file gone since it was listed is a result of its own, the others still run.
+        run.summary.input = input;
+        run.summary.started = QDateTime::currentDateTime();
+        run.summary.result.outcome = RunResult::Outcome::FailedToStart;
+        run.summary.result.error = problem;
+        m_pane.appendReport(ReportLine(run.summary.result), false);
+        m_output->squeeze();
+        m_results.addResult(run.summary, m_output);
+    }
+    finish();
+}
+
+void RunSeries::runFinished(const RunSummary& summary)
+{
+    if (!m_running)
+        return;
+    m_output->squeeze();
+    m_results.addResult(summary, m_output);
+    // The runner allows the next start from its own report.
+    runNext();
+}
+
+void RunSeries::finish()
+{
+    m_running = false;
+    m_ticker.stop();
+    m_control.setSeries(false);
+    m_results.fitColumns();
+    showProgress();
+}
+
+void RunSeries::showProgress()
+{
+    const QString seconds = QString::number(m_clock.elapsed() / Tick);
+    const QString total = QString::number(m_inputs.size());
+    if (m_running) {
+        m_progress.setText(
+            FormatText(gettext("file %u of %u, %u s"), {QString::number(m_next), total, seconds}));
+        return;
+    }
+    m_progress.setText(
+        FormatText(gettext("%u of %u files, %u s"),
+                   {QString::number(m_results.topLevelItemCount()), total, seconds}));
+}
+
+} // namespace korvex

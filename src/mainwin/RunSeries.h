@@ -1,0 +1,67 @@
+#pragma once
+
+#include "mainwin/RunControl.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+
+namespace korvex {
+
+class OutputStore;
+class OutputView;
+class RunResults;
+
+/// Runs the script on every file of a list, one after another, through the page's run control:
+/// a row of results per file, each run's output in a store of its own that shares the pane's
+/// memory limit, and progress as "file 3 of 40" with the seconds gone by. Stop ends the run
+/// going and skips the rest.
+class RunSeries : public QObject {
+    Q_OBJECT
+public:
+    /// Fills run for input; returns why it cannot run, empty when it can.
+    using Prepare = std::function<QString(const QString& input, PreparedRun& run)>;
+
+    RunSeries(RunControl& control, OutputView& pane, RunResults& results, QLabel& progress,
+              QObject* parent);
+    ~RunSeries() override;
+
+    /// Starts with the first of inputs, files of the list named below filesDir; each is
+    /// prepared when its turn comes.
+    void start(const QStringList& inputs, const QString& filesDir, Prepare prepare);
+
+    bool isRunning() const { return m_running; }
+
+    /// Stops the run going; the files after it are not run.
+    void stop();
+
+    /// Ends the series at once, for closing the window.
+    void end();
+
+private:
+    void runNext();
+    void runFinished(const RunSummary& summary);
+    void finish();
+    void showProgress();
+
+    RunControl& m_control;
+    OutputView& m_pane;
+    RunResults& m_results;
+    QLabel& m_progress;
+    QStringList m_inputs;
+    Prepare m_prepare;
+    int m_next = 0; // position in m_inputs of the next run
+    bool m_running = false;
+    bool m_stopping = false;
+    std::shared_ptr<OutputStore> m_output; // of the run going
+    QElapsedTimer m_clock;
+    QTimer m_ticker;
+};
+
+} // namespace korvex
