@@ -49,6 +49,21 @@ IsolatedHome::IsolatedHome() : m_path(m_dir.path())
 
 const QString& HomePath() { return homePath; }
 
+void HideSystemDefaults()
+{
+    const QString system = homePath + QStringLiteral("/system");
+    QDir().mkpath(system);
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+}
+
+void ShowActive(QWidget& window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("the window did not become active");
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

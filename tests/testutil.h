@@ -33,6 +33,13 @@ private:
 /// The isolated home of this test run.
 const QString& HomePath();
 
+/// Hides the machine's own default applications and desktop configuration: the test's
+/// settings alone decide which editor or viewer is used.
+void HideSystemDefaults();
+
+/// Shows the window and waits until it is active, as a user's window would be.
+void ShowActive(QWidget& window);
+
 /// Writes bytes to path, creating its folders; fails the test on error. Any file name can be
 /// given, also one that is not valid UTF-8 (see DecodeBytes).
 void WriteFile(const QString& path, const QByteArray& bytes);

@@ -260,9 +260,7 @@ private:
     std::unique_ptr<MainForm> start() const
     {
         auto form = std::make_unique<MainForm>();
-        form->show();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the main window did not become active");
+        test::ShowActive(*form);
         return form;
     }
 
@@ -287,13 +285,7 @@ private:
     QString m_textEditor;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        const QString system = test::HomePath() + QStringLiteral("/system");
-        QDir().mkpath(system);
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
-    }
+    void initTestCase() { test::HideSystemDefaults(); }
 
     void init()
     {

@@ -133,9 +133,7 @@ private:
         SaveSettings(IniPath(), s);
         auto form = std::make_unique<MainForm>();
         form->resize(900, 700);
-        form->show();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the main window did not become active");
+        test::ShowActive(*form);
         return form;
     }
 
@@ -145,10 +143,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString system = test::HomePath() + QStringLiteral("/system");
-        QDir().mkpath(system);
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+        test::HideSystemDefaults();
         for (const char* program : {"gawk", "perl", "python3"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
                 QFAIL(program);

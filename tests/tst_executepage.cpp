@@ -216,9 +216,7 @@ private:
     std::unique_ptr<MainForm> start() const
     {
         auto form = std::make_unique<MainForm>();
-        form->show();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the main window did not become active");
+        test::ShowActive(*form);
         return form;
     }
 
@@ -231,10 +229,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // No default application of the machine may stand in for the test's own editor.
-        const QString system = test::HomePath() + QStringLiteral("/system");
-        QDir().mkpath(system);
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+        test::HideSystemDefaults();
         // German chosen at start on an English desktop: the file list's dates follow German.
         QLocale::setDefault(LocaleForLanguage(QStringLiteral("de"),
                                               QLocale(QLocale::English, QLocale::UnitedStates)));

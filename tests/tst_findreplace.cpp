@@ -97,9 +97,7 @@ private:
         SaveSettings(IniPath(), s);
         Session session;
         session.form = std::make_unique<MainForm>();
-        session.form->show();
-        if (!QTest::qWaitForWindowActive(session.form.get()))
-            qWarning("the main window did not become active");
+        test::ShowActive(*session.form);
         session.press(Qt::Key_E, Qt::ControlModifier);
         session.editor = session.form->findChild<ScriptEditor*>(QStringLiteral("syScript"));
         session.dialog = session.form->findChild<FindReplDialog*>();

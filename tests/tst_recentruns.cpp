@@ -75,9 +75,7 @@ private:
     std::unique_ptr<MainForm> start() const
     {
         auto form = std::make_unique<MainForm>();
-        form->show();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the main window did not become active");
+        test::ShowActive(*form);
         return form;
     }
 

@@ -91,9 +91,7 @@ private:
         s.ScriptIndex = 0;
         SaveSettings(IniPath(), s);
         auto form = std::make_unique<MainForm>();
-        form->show();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the main window did not become active");
+        test::ShowActive(*form);
         return form;
     }
 

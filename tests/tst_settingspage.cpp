@@ -162,9 +162,7 @@ private:
     std::unique_ptr<MainForm> start() const
     {
         auto form = std::make_unique<MainForm>();
-        form->show();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the main window did not become active");
+        test::ShowActive(*form);
         return form;
     }
 
@@ -186,10 +184,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // No default application of the machine may stand in for a missing editor.
-        const QString system = test::HomePath() + "/system";
-        QDir().mkpath(system);
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+        test::HideSystemDefaults();
         qputenv("PATH", "/usr/bin:/bin");
     }
 
