@@ -45,6 +45,13 @@ QString AddPathDelimiter(const QString& path)
     return path + Delimiter;
 }
 
+QString WithoutPathDelimiter(QString path)
+{
+    while (path.size() > 1 && path.endsWith(Delimiter))
+        path.chop(1);
+    return path;
+}
+
 QString ExpandHome(const QString& path)
 {
     const QString trimmed = path.trimmed();

@@ -9,6 +9,9 @@ namespace korvex {
 /// Empty stays empty; otherwise exactly one trailing '/' is ensured.
 QString AddPathDelimiter(const QString& path);
 
+/// path without trailing '/' (the root folder stays "/").
+QString WithoutPathDelimiter(QString path);
+
 /// path with a leading "~" (alone or before '/') replaced by the home folder; blanks around a
 /// pasted path are dropped.
 QString ExpandHome(const QString& path);
