@@ -29,8 +29,6 @@ namespace korvex {
 
 namespace {
 
-bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
-
 // The whole file, or nothing after telling the user why it cannot be read.
 std::optional<QByteArray> ReadOrComplain(const QString& path)
 {

@@ -45,6 +45,8 @@ QString AddPathDelimiter(const QString& path)
     return path + Delimiter;
 }
 
+bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
 QString WithoutPathDelimiter(QString path)
 {
     while (path.size() > 1 && path.endsWith(Delimiter))
