@@ -1,5 +1,6 @@
 #include "testutil.h"
 
+#include "core/Settings.h"
 #include "output/OutputView.h"
 #include "text/ByteText.h"
 
@@ -63,6 +64,8 @@ void ShowActive(QWidget& window)
     if (!QTest::qWaitForWindowActive(&window))
         qWarning("the window did not become active");
 }
+
+QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -40,6 +40,9 @@ void HideSystemDefaults();
 /// Shows the window and waits until it is active, as a user's window would be.
 void ShowActive(QWidget& window);
 
+/// The settings file that a MainForm started by the test reads and writes.
+QString IniPath();
+
 /// Writes bytes to path, creating its folders; fails the test on error. Any file name can be
 /// given, also one that is not valid UTF-8 (see DecodeBytes).
 void WriteFile(const QString& path, const QByteArray& bytes);

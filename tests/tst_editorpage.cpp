@@ -34,8 +34,6 @@ using namespace korvex;
 
 namespace {
 
-QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
-
 void ChooseFile(QWidget* dialog, const QString& path, QMessageBox::StandardButton button)
 {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -242,7 +240,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
-        SaveSettings(IniPath(), s);
+        SaveSettings(test::IniPath(), s);
     }
 
     ScriptApp app(const QString& name, const QString& extensions, const QString& defExt,
@@ -293,7 +291,7 @@ private Q_SLOTS:
         m_textEditor = file(QStringLiteral("bin/editor"), "#!/bin/sh\n");
         QFile::setPermissions(m_textEditor,
                               QFile::permissions(m_textEditor) | QFileDevice::ExeOwner);
-        QFile::remove(IniPath());
+        QFile::remove(test::IniPath());
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }

@@ -21,8 +21,6 @@ constexpr int ExecutePageIndex = 0;
 constexpr int EditorPageIndex = 1;
 const QString Lead = QStringLiteral("# a line that leads to the error\n").repeated(59);
 
-QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
-
 // The controls a user sees while going from errors to their lines.
 struct Window {
     explicit Window(MainForm& f)
@@ -130,7 +128,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = {script};
         s.ScriptIndex = 0;
-        SaveSettings(IniPath(), s);
+        SaveSettings(test::IniPath(), s);
         auto form = std::make_unique<MainForm>();
         form->resize(900, 700);
         test::ShowActive(*form);

@@ -42,8 +42,6 @@ namespace {
 
 const QString Success = QStringLiteral("Script was successfully processed!");
 
-QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
-
 // The widgets of the execute page, found by their names as a user finds them by sight.
 struct Page {
     explicit Page(MainForm& f)
@@ -210,7 +208,7 @@ private:
         s.Scripts = scripts;
         s.ScriptIndex = scriptIndex;
         s.Files = files;
-        SaveSettings(IniPath(), s);
+        SaveSettings(test::IniPath(), s);
     }
 
     std::unique_ptr<MainForm> start() const
@@ -248,7 +246,7 @@ private Q_SLOTS:
             file(QStringLiteral("bin/editor"),
                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
         QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFileDevice::ExeOwner);
-        QFile::remove(IniPath());
+        QFile::remove(test::IniPath());
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
@@ -1133,7 +1131,7 @@ private Q_SLOTS:
             QCOMPARE(page.scriptNames(), QStringList{QStringLiteral("odd\uFFFD.awk")});
             QTest::mouseClick(page.button("EndeBtn"), Qt::LeftButton);
         }
-        QCOMPARE(LoadSettings(IniPath(), QDir::homePath(), {}).Files, QStringList{input});
+        QCOMPARE(LoadSettings(test::IniPath(), QDir::homePath(), {}).Files, QStringList{input});
         auto form = start();
         Page page(*form);
         page.files->selectPosition(1);
@@ -1315,7 +1313,7 @@ private Q_SLOTS:
         QCOMPARE(page.picker->currentText(), QStringLiteral("two.awk"));
         QCOMPARE(page.fileNames(), fileNames);
         QCOMPARE(page.files->selectedPosition(), 0);
-        QCOMPARE(LoadSettings(IniPath(), QDir::homePath(), {}).Files,
+        QCOMPARE(LoadSettings(test::IniPath(), QDir::homePath(), {}).Files,
                  (QStringList{path(QStringLiteral("files/w.txt")), files[0], files[1]}));
     }
 
@@ -1332,7 +1330,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(proc));
         QVERIFY(form->close());
         QVERIFY(!QFileInfo::exists(proc));
-        QVERIFY(QFile::exists(IniPath()));
+        QVERIFY(QFile::exists(test::IniPath()));
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
     }
 

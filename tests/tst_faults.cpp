@@ -85,7 +85,7 @@ void SaveSettingsWithScript(const QString& script, int waitSeconds = 10)
     settings.Scripts = {script};
     settings.ScriptIndex = 0;
     settings.WaitSeconds = waitSeconds;
-    SaveSettings(SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'), settings);
+    SaveSettings(test::IniPath(), settings);
 }
 
 struct Capture {
@@ -371,7 +371,7 @@ private Q_SLOTS:
         settings.Scripts = {script};
         settings.ScriptIndex = 0;
         settings.Files = {input};
-        SaveSettings(SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'), settings);
+        SaveSettings(test::IniPath(), settings);
 
         MainForm form;
         form.show();

@@ -107,6 +107,9 @@ void TestFileUtils::pathText_data()
         << AddPathDelimiter(QStringLiteral("/x")) << QStringLiteral("/x/");
     QTest::newRow("delimiter kept")
         << AddPathDelimiter(QStringLiteral("/x/")) << QStringLiteral("/x/");
+    QTest::newRow("delimiters removed")
+        << WithoutPathDelimiter(QStringLiteral("/x//")) << QStringLiteral("/x");
+    QTest::newRow("root kept") << WithoutPathDelimiter(QStringLiteral("//")) << QStringLiteral("/");
     QTest::newRow("ext in folder name") << GetExt(QStringLiteral("/dir.d/file")) << QString();
     QTest::newRow("ext last") << GetExt(QStringLiteral("archive.tar.gz")) << QStringLiteral("gz");
     QTest::newRow("ext dot file") << GetExt(QStringLiteral("/home/.profile"))

@@ -15,12 +15,6 @@
 
 using namespace korvex;
 
-namespace {
-
-QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
-
-} // namespace
-
 // Search and replace as a user drives them: the editor page's keys and the find window's
 // controls, clicked and typed into.
 class TestFindReplace : public QObject {
@@ -94,7 +88,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = {script};
         s.ScriptIndex = 0;
-        SaveSettings(IniPath(), s);
+        SaveSettings(test::IniPath(), s);
         Session session;
         session.form = std::make_unique<MainForm>();
         test::ShowActive(*session.form);
@@ -126,7 +120,7 @@ private Q_SLOTS:
         test::WriteFile(m_textEditor, "#!/bin/sh\n");
         QFile::setPermissions(m_textEditor,
                               QFile::permissions(m_textEditor) | QFileDevice::ExeOwner);
-        QFile::remove(IniPath());
+        QFile::remove(test::IniPath());
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }

@@ -89,7 +89,7 @@ private Q_SLOTS:
         settings.Scripts = {script};
         settings.ScriptIndex = 0;
         settings.Files = {input};
-        SaveSettings(SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'), settings);
+        SaveSettings(test::IniPath(), settings);
 
         MainForm form;
         form.show();
@@ -155,7 +155,7 @@ private Q_SLOTS:
         settings.Scripts = {script};
         settings.ScriptIndex = 0;
         settings.Files = {input};
-        SaveSettings(SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'), settings);
+        SaveSettings(test::IniPath(), settings);
 
         MainForm form;
         form.show();

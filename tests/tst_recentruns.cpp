@@ -22,8 +22,6 @@ namespace {
 
 const QString Success = QStringLiteral("Script was successfully processed!");
 
-QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
-
 // Writes a record file holding the runs, as an earlier start of the program left it.
 void WriteRecord(const QList<RunSummary>& runs)
 {
@@ -69,7 +67,7 @@ private:
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
         s.Files = files;
-        SaveSettings(IniPath(), s);
+        SaveSettings(test::IniPath(), s);
     }
 
     std::unique_ptr<MainForm> start() const
@@ -144,7 +142,7 @@ private Q_SLOTS:
         QDir().mkpath(m_dir->filePath(QStringLiteral("files")));
         m_editor = file(QStringLiteral("bin/editor"), "#!/bin/sh\n");
         QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFileDevice::ExeOwner);
-        QFile::remove(IniPath());
+        QFile::remove(test::IniPath());
         QDir(QFileInfo(RunRecordPath()).absolutePath()).removeRecursively();
     }
 

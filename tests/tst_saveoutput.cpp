@@ -21,8 +21,6 @@ namespace {
 
 const QString Success = QStringLiteral("Script was successfully processed!");
 
-QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
-
 // Types the path into Qt's own file dialog and presses its Save button.
 void ChooseSaveFile(QWidget* dialog, const QString& path)
 {
@@ -89,7 +87,7 @@ private:
         s.DocRoot = m_dir->filePath(QStringLiteral("files"));
         s.Scripts = {file(QStringLiteral("scripts/out.awk"), script)};
         s.ScriptIndex = 0;
-        SaveSettings(IniPath(), s);
+        SaveSettings(test::IniPath(), s);
         auto form = std::make_unique<MainForm>();
         test::ShowActive(*form);
         return form;

@@ -22,8 +22,6 @@ using namespace korvex;
 
 namespace {
 
-QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
-
 // The settings page's controls, found by their names as a user finds them by sight.
 struct Page {
     explicit Page(MainForm& f)
@@ -149,7 +147,7 @@ private:
         s.DocRoot = path("files");
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
-        SaveSettings(IniPath(), s);
+        SaveSettings(test::IniPath(), s);
     }
 
     ScriptApp awk() const
@@ -195,7 +193,7 @@ private Q_SLOTS:
         QDir().mkpath(path("files"));
         m_editor = file("bin/editor", "#!/bin/sh\n");
         QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFileDevice::ExeOwner);
-        QFile::remove(IniPath());
+        QFile::remove(test::IniPath());
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }

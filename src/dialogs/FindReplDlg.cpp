@@ -64,8 +64,6 @@ void FindReplDialog::setFindText(const QString& text)
 
 QString FindReplDialog::ReplaceText() const { return ui->cbxReplace->currentText(); }
 
-void FindReplDialog::setReplaceText(const QString& text) { ui->cbxReplace->setEditText(text); }
-
 void FindReplDialog::setOptions(SynSearchOptions options)
 {
     fOptions = options;
@@ -221,8 +219,7 @@ void FindReplDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
-    fSearching = isActiveWindow();
-    if (fSearching)
+    if (isActiveWindow())
         ui->cbxSearch->setFocus();
 }
 

@@ -27,12 +27,9 @@ public:
     /// Sets the search text; the action buttons are enabled exactly when it is not empty.
     void setFindText(const QString& text);
     QString ReplaceText() const;
-    void setReplaceText(const QString& text);
     SynSearchOptions Options() const { return fOptions; }
     /// Stores the options and sets the option controls from them.
     void setOptions(SynSearchOptions options);
-    /// True while the window is the active window.
-    bool Searching() const { return fSearching; }
 
     /// Shows the window in the replace or the find layout (or brings it to the front).
     bool Execute(bool replace);
@@ -63,7 +60,6 @@ private:
     SynSearchOptions fOptions;
     bool fReplace = false;
     bool fRepeat = false;
-    bool fSearching = false;
     bool m_placed = false;
 };
 

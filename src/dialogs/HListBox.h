@@ -33,11 +33,9 @@ public:
     /// menu is rebuilt.
     void setMaxLen(int maxLen);
 
-    QMenu* Menu() const { return m_menu; }
     /// Mirrors the entries into menu, after the items it has now.
     void setMenu(QMenu* menu);
 
-    bool RadioMenu() const { return m_radioMenu; }
     /// Items become radio items whose ticked entry survives rebuilding; takes effect at the
     /// next rebuild.
     void setRadioMenu(bool radio) { m_radioMenu = radio; }

@@ -33,14 +33,6 @@ QString NetworkFolder()
 
 QString DocumentsFolder() { return GetSpecialFolder(SpecialFolder::Personal); }
 
-// path without trailing '/' (the root folder stays "/").
-QString WithoutDelimiter(QString path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
 bool IsBelow(const QString& folder, const QString& path)
 {
     return folder == u'/' || path == folder || path.startsWith(folder + u'/');
@@ -201,7 +193,7 @@ bool ShellDirDialog::Execute(const QString& ATitle, bool Hidden, bool FileView,
         if (start.isEmpty())
             start = root = QDir::currentPath();
     } else {
-        start = WithoutDelimiter(QFileInfo(start).absoluteFilePath());
+        start = WithoutPathDelimiter(QFileInfo(start).absoluteFilePath());
         root = IsBelow(NetworkFolder(), start) ? NetworkFolder() : QStringLiteral("/");
     }
     setRoot(root);
@@ -214,7 +206,7 @@ bool ShellDirDialog::Execute(const QString& ATitle, bool Hidden, bool FileView,
     if (exec() != QDialog::Accepted)
         return false;
     const QString chosen = ExpandHome(pathText());
-    Dir = chosen.isEmpty() ? chosen : AddPathDelimiter(WithoutDelimiter(chosen));
+    Dir = chosen.isEmpty() ? chosen : AddPathDelimiter(WithoutPathDelimiter(chosen));
     return true;
 }
 
@@ -260,7 +252,7 @@ void ShellDirDialog::setPathText(const QString& text)
 
 void ShellDirDialog::setRoot(const QString& folder)
 {
-    m_root = WithoutDelimiter(folder.isEmpty() ? QDir::homePath() : folder);
+    m_root = WithoutPathDelimiter(folder.isEmpty() ? QDir::homePath() : folder);
     m_tree->setRootFolder(m_folders->index(m_root));
     ui->ShellTreeView->setRootIndex(m_tree->viewRoot());
     const QModelIndex top = m_tree->index(0, 0, m_tree->viewRoot());
@@ -271,7 +263,7 @@ void ShellDirDialog::setRoot(const QString& folder)
 
 bool ShellDirDialog::selectPath(const QString& path)
 {
-    const QString folder = WithoutDelimiter(path);
+    const QString folder = WithoutPathDelimiter(path);
     if (!IsBelow(m_root, folder) || !QFileInfo(folder).isDir())
         return false;
     const QModelIndex index = m_tree->mapFromSource(m_folders->index(folder));
@@ -320,7 +312,8 @@ void ShellDirDialog::onUp()
 
 void ShellDirDialog::onHome()
 {
-    const QString home = WithoutDelimiter(QFileInfo(ExpandHome(m_defaultDir)).absoluteFilePath());
+    const QString home =
+        WithoutPathDelimiter(QFileInfo(ExpandHome(m_defaultDir)).absoluteFilePath());
     if (m_defaultDir.isEmpty() || !QFileInfo(home).isDir()) {
         ErrorDialog(FormatText(dgettext("dialogs", "Directory not found:\n%s!"), {m_defaultDir}));
         const int known = ui->cbxSelectedDir->findText(m_defaultDir, Qt::MatchFixedString);

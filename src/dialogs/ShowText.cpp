@@ -268,10 +268,7 @@ void ShowTextDialog::Execute(QPoint aPos, const QString& aTitle, const QString& 
         activateWindow();
         return;
     }
-    if (aPos.x() < 0 || aPos.y() < 0)
-        move(CenteredPos(frameGeometry().size()));
-    else
-        move(FitToWorkArea(aPos, frameGeometry().size()));
+    move(PlacedPos(aPos, frameGeometry().size()));
     setWindowTitle(aTitle);
     m_fileName = aName;
     LPos = line;

@@ -23,11 +23,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace korvex {
 
 namespace {
 
-bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+// The whole file, or nothing after telling the user why it cannot be read.
+std::optional<QByteArray> ReadOrComplain(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ErrorDialog(FormatText(gettext("Cannot open file %s"), {path}) + QStringLiteral("\n") +
+                    file.errorString());
+        return std::nullopt;
+    }
+    return file.readAll();
+}
 
 } // namespace
 
@@ -254,18 +266,14 @@ void EditorPage::goToLine(int line)
 
 bool EditorPage::LoadScriptFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ErrorDialog(FormatText(gettext("Cannot open file %s"), {path}) + QStringLiteral("\n") +
-                    file.errorString());
+    const std::optional<QByteArray> bytes = ReadOrComplain(path);
+    if (!bytes)
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    const DecodedScript script = DecodeScript(bytes);
+    const DecodedScript script = DecodeScript(*bytes);
     ui->syScript->setScriptText(script.utf8, script.lineEnd);
     setEncoding(script.encoding);
     updateScriptName();
-    setOnDisk(FileStamp::Of(path, bytes));
+    setOnDisk(FileStamp::Of(path, *bytes));
     return true;
 }
 
@@ -384,14 +392,11 @@ void EditorPage::onInsertSample()
                      DataFolder() + QStringLiteral("samples"), m_settings.ScriptFilter);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ErrorDialog(FormatText(gettext("Cannot open file %s"), {path}) + QStringLiteral("\n") +
-                    file.errorString());
+    const std::optional<QByteArray> bytes = ReadOrComplain(path);
+    if (!bytes)
         return;
-    }
     // Samples are read as the scripts are, so a UTF-8 sample keeps its characters.
-    const DecodedScript sample = DecodeScript(file.readAll());
+    const DecodedScript sample = DecodeScript(*bytes);
     ui->syScript->replaceSelectedText(QString::fromUtf8(sample.utf8));
 }
 

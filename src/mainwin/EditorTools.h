@@ -31,10 +31,7 @@ public:
                 QWidget* window);
     ~EditorTools() override;
 
-    FindReplDialog* findDialog() const { return m_find; }
     QMenu* tabMenu() const { return pmTabs; }
-    QMenu* manualMenu() const { return pmManual; }
-    HistoryList* manualList() const { return ManList; }
 
     /// Opens the find window for finding (Ctrl+F) or replacing (Ctrl+R), search text emptied.
     void onFind();

@@ -46,8 +46,6 @@ const QString Contact = QStringLiteral("E-Mail: korvex@example.org");
 
 bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
-bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
-
 } // namespace
 
 ExecutePage::ExecutePage(Settings& settings, QWidget* parent)

@@ -13,7 +13,6 @@
 #include "widgets/MessageDialogs.h"
 #include "widgets/ThemeIcon.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QStyle>
 
@@ -23,8 +22,6 @@ namespace {
 
 constexpr int NameColumnWidth = 100;
 constexpr int KiB = 1024;
-
-bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 QString ProgramFilesFolder()
 {

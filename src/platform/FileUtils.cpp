@@ -45,6 +45,15 @@ QString AddPathDelimiter(const QString& path)
     return path + Delimiter;
 }
 
+bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+QString WithoutPathDelimiter(QString path)
+{
+    while (path.size() > 1 && path.endsWith(Delimiter))
+        path.chop(1);
+    return path;
+}
+
 QString ExpandHome(const QString& path)
 {
     const QString trimmed = path.trimmed();

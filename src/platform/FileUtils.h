@@ -9,6 +9,12 @@ namespace korvex {
 /// Empty stays empty; otherwise exactly one trailing '/' is ensured.
 QString AddPathDelimiter(const QString& path);
 
+/// True when path names an existing folder (or a link to one).
+bool IsDirectory(const QString& path);
+
+/// path without trailing '/' (the root folder stays "/").
+QString WithoutPathDelimiter(QString path);
+
 /// path with a leading "~" (alone or before '/') replaced by the home folder; blanks around a
 /// pasted path are dropped.
 QString ExpandHome(const QString& path);

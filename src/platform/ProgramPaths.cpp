@@ -98,13 +98,6 @@ QString DocumentsFolder()
     return QFileInfo(docs).isDir() ? docs : HomeFolder();
 }
 
-QString WithoutTrailingDelimiter(QString path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
 } // namespace
 
 const QString& ProgramFolder()
@@ -170,7 +163,7 @@ QString GetSpecialFolder(SpecialFolder folder)
         return data.isEmpty() ? HomeFolder() + QStringLiteral("/.local/share") : data;
     }
     case SpecialFolder::Desktop:
-        return WithoutTrailingDelimiter(
+        return WithoutPathDelimiter(
             QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     case SpecialFolder::ProgramFiles:
         return QStringLiteral("/usr/bin");
@@ -200,7 +193,7 @@ QString AllUsersProfileFolder()
 {
     const QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
     const QString first = dirs.section(u':', 0, 0);
-    return first.isEmpty() ? QStringLiteral("/etc/xdg") : WithoutTrailingDelimiter(first);
+    return first.isEmpty() ? QStringLiteral("/etc/xdg") : WithoutPathDelimiter(first);
 }
 
 QString PublicFolder() { return XdgUserDir("XDG_PUBLICSHARE_DIR"); }

@@ -41,9 +41,7 @@ bool ReadShellLink(const QString& linkFile, QString& target)
 
 int ShellDelete(const QString& path, bool toRecycleBin)
 {
-    QString name = path;
-    while (name.size() > 1 && name.endsWith(u'/'))
-        name.chop(1);
+    const QString name = WithoutPathDelimiter(path);
     const QFileInfo info(name);
     if (name.isEmpty() || (!info.exists() && !info.isSymLink()))
         return QFileDevice::OpenError;
