@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -403,8 +402,6 @@ QString Joined(const QList<double>& values, int decimals = 0)
 }
 
 QString PipeName(int bytes) { return QStringLiteral("%1 kB pipe").arg(bytes / 1024); }
-
-void Print(const QString& text) { std::printf("%s\n", qPrintable(text)); }
 
 } // namespace
 
