@@ -17,27 +17,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 using namespace korvex;
 using namespace korvex::bench;
 
 namespace {
 
 constexpr int TimeoutMs = 600000;
-
-void Print(const QString& text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        Print(QStringLiteral("cannot write %1").arg(path));
-}
 
 // Milliseconds for the whole series through the window; -1 when it did not end in time.
 double ApplyToAll(MainForm& form, int files)
@@ -86,7 +71,7 @@ int main(int argc, char* argv[])
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
 
     const QString script = home + QStringLiteral("/scripts/count.awk");
-    Write(script, "{ n++ } END { print FILENAME \": \" n }\n");
+    WriteFile(script, "{ n++ } END { print FILENAME \": \" n }\n");
     Settings settings;
     ScriptApp awk = DefaultApp();
     awk.ScriptDir = home + QStringLiteral("/scripts");
@@ -98,7 +83,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < files; ++i) {
         settings.Files.append(settings.DocRoot +
                               QStringLiteral("/f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
-        Write(settings.Files.last(), "one\ntwo\nthree\n");
+        WriteFile(settings.Files.last(), "one\ntwo\nthree\n");
     }
     const QStringList inputs = settings.Files;
     SaveSettings(SettingsFilePath(home + QStringLiteral("/.config/")), settings);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -149,6 +150,19 @@ void GapMeter::start()
 }
 
 void GapMeter::stop() { m_timer.stop(); }
+
+void Print(const QString& text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        Print(QStringLiteral("cannot write %1").arg(path));
+}
 
 QProcessEnvironment ProgramEnvironment(const QString& home, const QString& display)
 {

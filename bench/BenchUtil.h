@@ -62,6 +62,12 @@ private:
     qint64 m_worstNs = 0;
 };
 
+/// Prints a line of figures at once, so that a long run shows how far it got.
+void Print(const QString& text);
+
+/// Writes bytes to the file, saying so when that fails.
+void WriteFile(const QString& path, const QByteArray& bytes);
+
 /// The environment of a launched program: its own home below home, the paint log on, and the
 /// offscreen platform, or X on display when one is given.
 QProcessEnvironment ProgramEnvironment(const QString& home, const QString& display);

@@ -18,7 +18,6 @@
 #include <QUrl>
 
 #include <csignal>
-#include <cstdio>
 #include <unistd.h>
 
 using namespace korvex;
@@ -47,12 +46,6 @@ struct Launch {
     qint64 residentKb = 0; // resident memory when the window was shown
     double closedMs = -1;  // from SIGTERM until the program had saved and ended
 };
-
-void Print(const QString& text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
 
 void Touch(const QString& path)
 {

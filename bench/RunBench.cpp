@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 using namespace korvex;
@@ -28,15 +27,6 @@ struct Options {
     int rounds = 5;
     QString program;
 };
-
-void Print(const QString& line) { std::printf("%s\n", qPrintable(line)); }
-
-void WriteText(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        Print(QStringLiteral("cannot write ") + path);
-}
 
 QString Ms(double ms) { return QString::number(ms, 'f', 2); }
 
@@ -183,9 +173,9 @@ int main(int argc, char* argv[])
     SaveSettings(dir.filePath(QStringLiteral("config/korvex.ini")), settings);
     const QString empty = scripts + QStringLiteral("/empty.awk");
     const QString output = scripts + QStringLiteral("/output.awk");
-    WriteText(empty, "BEGIN {}\n");
+    WriteFile(empty, "BEGIN {}\n");
     // 10 digits, a blank, 68 letters and the line end: 80 bytes.
-    WriteText(output, "BEGIN { for (i = 0; i < " +
+    WriteFile(output, "BEGIN { for (i = 0; i < " +
                           QByteArray::number(qint64(options.sizeMb) * 1000000 / 80) +
                           "; i++) printf \"%010d %s\\n\", i, \"" + QByteArray(68, 'x') + "\" }\n");
     // korvex finds its settings here and runs as it would with no display at all.

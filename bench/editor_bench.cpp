@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace korvex;
 using namespace korvex::bench;
@@ -25,8 +24,6 @@ using namespace korvex::bench;
 namespace {
 
 constexpr int KeyPresses = 40;
-
-void Print(const QString& text) { std::printf("%s\n", qPrintable(text)); }
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 

@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -53,12 +52,10 @@ QString WriteRepeatScript(const QTemporaryDir& dir, const QString& name, const Q
                           int repeats, qint64 count, bool endLine)
 {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("BEGIN { s = \"\"; for (i = 0; i < " + QByteArray::number(repeats) +
-                   "; i++) s = s \"" + unit + "\"; for (i = 0; i < " + QByteArray::number(count) +
-                   "; i++) printf \"%s\", s" + (endLine ? "; print \"\"" : "") + " }\n");
-    }
+    WriteFile(path, "BEGIN { s = \"\"; for (i = 0; i < " + QByteArray::number(repeats) +
+                        "; i++) s = s \"" + unit + "\"; for (i = 0; i < " +
+                        QByteArray::number(count) + "; i++) printf \"%s\", s" +
+                        (endLine ? "; print \"\"" : "") + " }\n");
     return path;
 }
 
@@ -97,13 +94,10 @@ private:
 QString WriteScript(const QTemporaryDir& dir, int megabytes)
 {
     const QString path = dir.filePath(QStringLiteral("out%1.awk").arg(megabytes));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const qint64 lines = qint64(megabytes * MB) / LineBytes;
-        const QByteArray text = QByteArray(LineBytes - 12, 'x');
-        file.write("BEGIN { s = \"" + text + "\"; for (i = 0; i < " + QByteArray::number(lines) +
-                   "; i++) printf \"%010d %s\\n\", i, s }\n");
-    }
+    const qint64 lines = qint64(megabytes * MB) / LineBytes;
+    const QByteArray text = QByteArray(LineBytes - 12, 'x');
+    WriteFile(path, "BEGIN { s = \"" + text + "\"; for (i = 0; i < " + QByteArray::number(lines) +
+                        "; i++) printf \"%010d %s\\n\", i, s }\n");
     return path;
 }
 
@@ -111,15 +105,12 @@ QString WriteScript(const QTemporaryDir& dir, int megabytes)
 QString WriteErrorScript(const QTemporaryDir& dir, int megabytes, bool placed)
 {
     const QString path = dir.filePath(QStringLiteral("err%1%2.awk").arg(megabytes).arg(placed));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const qint64 lines = qint64(megabytes * MB) / LineBytes;
-        // Both heads print 5 characters more than their format takes.
-        const QByteArray head = placed ? "gawk: /s/prog.awk:%09d: " : "%010d ";
-        const QByteArray text = QByteArray(LineBytes - 1 - head.size() - 5, 'x');
-        file.write("BEGIN { s = \"" + text + "\"; for (i = 0; i < " + QByteArray::number(lines) +
-                   "; i++) printf \"" + head + "%s\\n\", i + 1, s > \"/dev/stderr\" }\n");
-    }
+    const qint64 lines = qint64(megabytes * MB) / LineBytes;
+    // Both heads print 5 characters more than their format takes.
+    const QByteArray head = placed ? "gawk: /s/prog.awk:%09d: " : "%010d ";
+    const QByteArray text = QByteArray(LineBytes - 1 - head.size() - 5, 'x');
+    WriteFile(path, "BEGIN { s = \"" + text + "\"; for (i = 0; i < " + QByteArray::number(lines) +
+                        "; i++) printf \"" + head + "%s\\n\", i + 1, s > \"/dev/stderr\" }\n");
     return path;
 }
 
@@ -403,8 +394,6 @@ QString Joined(const QList<double>& values, int decimals = 0)
 }
 
 QString PipeName(int bytes) { return QStringLiteral("%1 kB pipe").arg(bytes / 1024); }
-
-void Print(const QString& text) { std::printf("%s\n", qPrintable(text)); }
 
 } // namespace
 

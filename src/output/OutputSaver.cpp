@@ -5,9 +5,7 @@
 namespace korvex {
 
 OutputSaver::OutputSaver(const OutputStore& store, const QString& path, QObject* parent)
-    : QObject(parent), m_snapshot(store.snapshot()), m_path(path), m_total(m_snapshot.size()),
-      m_written(std::make_shared<std::atomic<qint64>>(0)),
-      m_cancel(std::make_shared<std::atomic<bool>>(false))
+    : QObject(parent), m_snapshot(store.snapshot()), m_path(path)
 {
 }
 
@@ -18,7 +16,7 @@ OutputSaver::~OutputSaver()
         m_worker.join();
 }
 
-void OutputSaver::cancel() { m_cancel->store(true); }
+void OutputSaver::cancel() { m_cancel.store(true); }
 
 void OutputSaver::start()
 {
@@ -26,16 +24,16 @@ void OutputSaver::start()
         QSaveFile file(m_path);
         bool written = file.open(QIODevice::WriteOnly);
         const qint64 blocks = m_snapshot.blockCount();
-        for (qint64 index = 0; written && index < blocks && !m_cancel->load(); ++index) {
+        for (qint64 index = 0; written && index < blocks && !m_cancel.load(); ++index) {
             const qint64 from = index * OutputStore::BlockSize;
-            const qint64 length = std::min(OutputStore::BlockSize, m_total - from);
+            const qint64 length = std::min(OutputStore::BlockSize, m_snapshot.size() - from);
             if (length <= 0)
                 break;
             written = file.write(m_snapshot.block(index).get(), length) == length;
-            m_written->store(from + length, std::memory_order_relaxed);
+            m_written.store(from + length, std::memory_order_relaxed);
         }
         // Left uncommitted, the save file removes what it wrote.
-        const bool cancelled = m_cancel->load();
+        const bool cancelled = m_cancel.load();
         const bool committed = !cancelled && written && file.commit();
         const QString error = cancelled || committed ? QString() : file.errorString();
         // The destructor waits for this thread; a call still queued when it goes is dropped.

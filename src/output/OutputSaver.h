@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <atomic>
-#include <memory>
 #include <thread>
 
 namespace korvex {
@@ -25,8 +24,8 @@ public:
     /// Asks the save to stop; finished() follows with cancelled set.
     void cancel();
 
-    qint64 total() const { return m_total; }
-    qint64 written() const { return m_written->load(std::memory_order_relaxed); }
+    qint64 total() const { return m_snapshot.size(); }
+    qint64 written() const { return m_written.load(std::memory_order_relaxed); }
 
 Q_SIGNALS:
     /// Emitted once after start(): error is empty when the file is written, or when cancelled.
@@ -35,9 +34,9 @@ Q_SIGNALS:
 private:
     OutputSnapshot m_snapshot;
     QString m_path;
-    qint64 m_total;
-    std::shared_ptr<std::atomic<qint64>> m_written;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
+    // Plain members: the thread that uses them ends before the saver does.
+    std::atomic<qint64> m_written = 0;
+    std::atomic<bool> m_cancel = false;
     std::thread m_worker;
 };
 
