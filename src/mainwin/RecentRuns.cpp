@@ -25,7 +25,7 @@ QString Outcome(const RunResult& result)
     switch (result.outcome) {
     case RunResult::Outcome::Exited:
         if (result.signal != 0)
-            return FormatText(gettext("signal %d"), {QString::number(result.signal)});
+            return FormatText(gettext("signal %u"), {QString::number(result.signal)});
         return FormatText(gettext("exit code %d"), {QString::number(result.exitCode)});
     case RunResult::Outcome::TimedOut:
         return gettext("time limit");
