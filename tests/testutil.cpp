@@ -193,6 +193,12 @@ QSet<QRgb> CellColours(OutputView& view, qint64 position)
     return colours;
 }
 
+bool IsMonospaced(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'W');
+}
+
 bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure)
 {
     const QColor want(pure);

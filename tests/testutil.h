@@ -108,6 +108,10 @@ private:
 /// The colours painted in the cell of the output view where position is, without their alpha.
 QSet<QRgb> CellColours(OutputView& view, qint64 position);
 
+/// True when the font draws every letter equally wide, judged by its advances: some monospaced
+/// fonts (Noto Sans Mono) do not declare a fixed pitch.
+bool IsMonospaced(const QFont& font);
+
 /// True when a colour close to the pure one was painted: glyph edges are blended with paper.
 bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure);
 

@@ -15,7 +15,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -810,7 +809,7 @@ private Q_SLOTS:
         // Every style keeps the editor's fixed pitch.
         if (QsciLexer* lexer = w.editor->lexer()) {
             for (int style = 0; style < 32; ++style)
-                QVERIFY(QFontInfo(lexer->font(style)).fixedPitch());
+                QVERIFY(test::IsMonospaced(lexer->font(style)));
         }
         // A new script has none.
         w.click("bbCloseEditor");

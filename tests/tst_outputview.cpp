@@ -78,7 +78,7 @@ private Q_SLOTS:
     void fixedPitchFont()
     {
         OutputView view;
-        QVERIFY2(QFontInfo(view.font()).fixedPitch(), qPrintable(view.font().family()));
+        QVERIFY2(test::IsMonospaced(view.font()), qPrintable(QFontInfo(view.font()).family()));
     }
 
     // Standard and error text keep their order and bytes; error text is painted red, the
@@ -131,13 +131,14 @@ private Q_SLOTS:
             bytes += chunk.size();
         }
         const double perByte = double(MemoryStatus("VmRSS") - idle) / double(bytes);
-        QVERIFY2(perByte <= 1.1, QByteArray::number(perByte));
         view.clearOutput();
-#ifdef __SANITIZE_ADDRESS__
-        QSKIP("AddressSanitizer holds freed memory back to catch its use, so it stays resident");
+        const qint64 left = MemoryStatus("VmRSS") - idle;
+#ifdef KORVEX_SANITIZE
+        QSKIP("AddressSanitizer keeps shadow memory and holds freed memory back, so the resident "
+              "size says nothing about the output's");
 #endif
-        QVERIFY2(MemoryStatus("VmRSS") - idle < 4 * MiB,
-                 QByteArray::number(MemoryStatus("VmRSS") - idle));
+        QVERIFY2(perByte <= 1.1, QByteArray::number(perByte));
+        QVERIFY2(left < 4 * MiB, QByteArray::number(left));
     }
 
     void reportBecomesTheLastLine_data()

@@ -217,7 +217,7 @@ private Q_SLOTS:
               end.fds, base.threads, end.threads, base.rssKiB, end.rssKiB);
         QVERIFY(end.fds <= base.fds);
         QVERIFY(end.threads <= base.threads);
-#ifdef __SANITIZE_ADDRESS__
+#ifdef KORVEX_SANITIZE
         QSKIP("AddressSanitizer holds freed memory back to catch its use, so it stays resident; "
               "its leak check counts instead");
 #endif
