@@ -201,7 +201,11 @@ bool IsMonospaced(const QFont& font)
 
 bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure)
 {
-    const QColor want(pure);
+    return HasColour(colours, QColor(pure));
+}
+
+bool HasColour(const QSet<QRgb>& colours, const QColor& want)
+{
     return std::any_of(colours.begin(), colours.end(), [&want](QRgb rgb) {
         const QColor c(rgb);
         return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +

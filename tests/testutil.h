@@ -114,6 +114,7 @@ bool IsMonospaced(const QFont& font);
 
 /// True when a colour close to the pure one was painted: glyph edges are blended with paper.
 bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure);
+bool HasColour(const QSet<QRgb>& colours, const QColor& want);
 
 /// Clicks, with the mouse, the standard button of a message box or of a dialog's button box;
 /// fails the test when there is none.

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void fileToOpen();
     void realInterpreters_data();
     void realInterpreters();
+    void summaryLine_data();
+    void summaryLine();
 };
 
 void TestErrorLocation::parse_data()
@@ -270,6 +272,72 @@ void TestErrorLocation::realInterpreters()
             found.append(place);
     }
     QVERIFY2(found == places, qPrintable(errors));
+}
+
+// Error output in the forms the interpreters write it, and the line that says what went wrong.
+void TestErrorLocation::summaryLine_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("line");
+    const auto row = [](const char* name, const char* program, bool failed, const char* output,
+                        const char* line) {
+        QTest::newRow(name) << QString::fromUtf8(program) << failed << QString::fromUtf8(output)
+                            << QString::fromUtf8(line);
+    };
+    row("python traceback", "/usr/bin/python3", true,
+        "Traceback (most recent call last):\n  File \"/t/a.py\", line 4, in <module>\n    f()\n"
+        "  File \"/t/a.py\", line 2, in f\n    return 1/0\n           ~^~\n"
+        "ZeroDivisionError: division by zero\n",
+        "ZeroDivisionError: division by zero");
+    row("python chained exceptions", "python3.12", true,
+        "Traceback (most recent call last):\n  File \"/t/a.py\", line 4, in <module>\n"
+        "ZeroDivisionError: division by zero\n\nDuring handling of the above exception, another "
+        "exception occurred:\n\nTraceback (most recent call last):\n  File \"/t/a.py\", line 6, "
+        "in <module>\n    raise ValueError(\"wrapped\")\nValueError: wrapped\n",
+        "ValueError: wrapped");
+    row("python syntax error", "python3", true,
+        "  File \"/t/b.py\", line 1\n    print(\n         ^\nSyntaxError: '(' was never closed\n",
+        "SyntaxError: '(' was never closed");
+    row("python exits with a message after a warning", "python3", true,
+        "/t/c.py:2: UserWarning: careful\n  warnings.warn(\"careful\")\nfatal: no input\n",
+        "fatal: no input");
+    row("python warning of a run that succeeds", "python3", false,
+        "/t/c.py:2: UserWarning: careful\n  warnings.warn(\"careful\")\n",
+        "/t/c.py:2: UserWarning: careful");
+    row("gawk syntax error", "/usr/bin/gawk", true,
+        "gawk: a.awk:1: BEGIN { print 1 +* 2 }\ngawk: a.awk:1:                  ^ syntax error\n",
+        "gawk: a.awk:1: ^ syntax error");
+    row("gawk error after the script's own words", "gawk", true,
+        "w\ngawk: b.awk:1: error: division by zero attempted\n",
+        "gawk: b.awk:1: error: division by zero attempted");
+    row("gawk called awk", "/usr/bin/awk", true,
+        "awk: cmd. line:1: error: division by zero attempted\n",
+        "awk: cmd. line:1: error: division by zero attempted");
+    row("perl compile errors", "/usr/bin/perl", true,
+        "Global symbol \"$y\" requires explicit package name at c.pl line 1.\n"
+        "Global symbol \"$z\" requires explicit package name at c.pl line 1.\n"
+        "Execution of c.pl aborted due to compilation errors.\n",
+        "Global symbol \"$y\" requires explicit package name at c.pl line 1.");
+    row("perl dies after a warning", "perl", true,
+        "Use of uninitialized value $x in addition (+) at d.pl line 1.\n"
+        "Illegal division by zero at d.pl line 1.\n",
+        "Illegal division by zero at d.pl line 1.");
+    row("perl warning of a run that succeeds", "perl", false,
+        "Use of uninitialized value $x in addition (+) at d.pl line 1.\nsecond\n",
+        "Use of uninitialized value $x in addition (+) at d.pl line 1.");
+    row("other program", "/opt/tool", true, "\n  \nfirst words\nlast words\n", "first words");
+    row("nothing", "gawk", true, "", "");
+}
+
+void TestErrorLocation::summaryLine()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, failed);
+    QFETCH(QString, output);
+    QFETCH(QString, line);
+    QCOMPARE(ErrorSummaryLine(output.split(u'\n'), program, failed), line);
 }
 
 QTEST_GUILESS_MAIN(TestErrorLocation)

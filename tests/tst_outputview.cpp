@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace korvex;
 
@@ -466,6 +467,107 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_Escape);
         QVERIFY(!edit->isVisible());
         QTRY_VERIFY(view.hasFocus());
+    }
+
+    // Wrapping, switched in the pane's menu, shows a long line on rows as wide as the view,
+    // without a horizontal scroll bar; lines are still counted as the output has them, the
+    // caret moves by rows, and the mouse finds the places on them.
+    void wrapsLongLinesOnScreen()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        const QByteArray longLine = QByteArray(1000, 'x') + "end";
+        QByteArray text = "first\n" + longLine + "\nlast\n";
+        for (int i = 0; i < 100; ++i)
+            text += "more\n";
+        view.appendOutput(text, OutputStream::Standard);
+        QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
+        const int lineHeight = view.pointOf(6).y() - view.pointOf(0).y();
+        QVERIFY(lineHeight > 0);
+
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                view.viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view.viewport(), &event);
+        auto* menu = view.findChild<QMenu*>(QStringLiteral("pmOutput"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        auto* wrap = menu->findChild<QAction*>(QStringLiteral("itOutputWrap"));
+        QVERIFY(wrap && wrap->isCheckable() && !wrap->isChecked());
+        QSignalSpy toggled(&view, &OutputView::wrapLinesToggled);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(wrap).center());
+        QVERIFY(view.wrapsLines());
+        QCOMPARE(toggled.size(), 1);
+        QTRY_VERIFY(!view.horizontalScrollBar()->isVisible());
+
+        view.setFirstVisibleLine(0);
+        QCOMPARE(view.firstVisibleLine(), 0);
+        // The columns of a row: where the second row of the long line starts.
+        const qint64 start = 6;
+        qint64 columns = 1;
+        while (view.pointOf(start + columns).y() == view.pointOf(start).y())
+            ++columns;
+        QVERIFY2(columns > 10 && columns < 200, qPrintable(QString::number(columns)));
+        const qint64 rows = (longLine.size() + columns - 1) / columns;
+        for (qint64 at = start; at <= start + longLine.size(); at += 97)
+            QVERIFY(view.viewport()->rect().contains(view.pointOf(at)));
+        QCOMPARE(view.pointOf(start + columns).x(), view.pointOf(start).x());
+        QCOMPARE(view.pointOf(start + columns + 5).y(), 2 * lineHeight);
+        QCOMPARE(view.pointOf(start + longLine.size() + 1).y(), int(1 + rows) * lineHeight);
+        QCOMPARE(view.positionAt(view.pointOf(start + 2 * columns + 3)), start + 2 * columns + 3);
+        // The scroll bar moves by lines of the output (those at its end take a row each).
+        QCOMPARE(view.verticalScrollBar()->maximum(),
+                 int(view.store().lineCount() - view.visibleLines()));
+
+        // Down goes to the next row of the same line; End to the line's end.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.pointOf(start + 3));
+        QCOMPARE(view.caretPosition(), start + 3);
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.caretPosition(), start + columns + 3);
+        QTest::keyClick(&view, Qt::Key_Up);
+        QTest::keyClick(&view, Qt::Key_Up);
+        QCOMPARE(view.caretPosition(), qint64(3));
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(&view, Qt::Key_End);
+        QCOMPARE(view.caretPosition(), start + longLine.size());
+
+        // The end of the output is shown whole, its last line at the bottom.
+        view.setFirstVisibleLine(view.store().lineCount());
+        QVERIFY(view.isFollowing());
+        const qint64 end = view.store().size();
+        QCOMPARE(view.pointOf(end).y(), (view.visibleLines() - 1) * lineHeight);
+
+        view.setWrapLines(false);
+        QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
+        QCOMPARE(view.pointOf(start + columns).y(), view.pointOf(start).y());
+    }
+
+    // A wrapped line taller than the view is read row by row with the wheel and the keys.
+    void wrappedLineTallerThanTheViewScrollsByRows()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        view.setWrapLines(true);
+        QByteArray line;
+        for (int i = 0; i < 4000; ++i)
+            line += QByteArray::number(i % 10);
+        view.appendOutput("top\n" + line + "\nbottom\n", OutputStream::Error);
+        view.setFirstVisibleLine(0);
+        view.select(4, 4);
+        const int lineHeight = view.pointOf(4).y();
+        QVERIFY(lineHeight > 0);
+        for (int i = 0; i < view.visibleLines() + 5; ++i)
+            QTest::keyClick(&view, Qt::Key_Down);
+        // The caret, deep inside the long line, is in view, and the line still at the top.
+        QCOMPARE(view.firstVisibleLine(), 1);
+        QVERIFY(view.caretPosition() > 4 + 100 && view.caretPosition() < 4 + line.size());
+        QVERIFY(view.viewport()->rect().contains(view.pointOf(view.caretPosition())));
+        const int before = view.pointOf(4).y();
+        QWheelEvent wheel(QPointF(10, 10), view.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        QCOMPARE(view.firstVisibleLine(), 1);
+        QCOMPARE(view.pointOf(4).y(), before - QApplication::wheelScrollLines() * lineHeight);
+        QTRY_VERIFY(test::HasColour(test::CellColours(view, view.caretPosition()), Qt::red));
     }
 
     // A line of many megabytes is shown where it is scrolled to, without decoding it whole.

@@ -8,13 +8,19 @@
 #include "output/OutputView.h"
 #include "testutil.h"
 
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTreeWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace korvex;
 
@@ -94,34 +100,59 @@ private:
         QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
     }
 
-    // The menu's entries as they read, opened with Ctrl+H and closed with Escape.
-    static QStringList menuEntries(MainForm& form)
+    // The cells of the list's entries that are shown.
+    static QList<QStringList> shownEntries(QWidget* dialog)
     {
-        QStringList texts;
-        test::MenuAnswer answer([&texts](QMenu* menu) {
-            for (const QAction* a : menu->actions())
-                texts.append(a->text());
-            QTest::keyClick(menu, Qt::Key_Escape);
+        QList<QStringList> entries;
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lvRuns"));
+        if (!list)
+            return entries;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            if (item->isHidden())
+                continue;
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells.append(item->text(column));
+            entries.append(cells);
+        }
+        return entries;
+    }
+
+    // The list's entries as they read, opened with Ctrl+H and closed with Escape.
+    static QList<QStringList> listEntries(MainForm& form)
+    {
+        QList<QStringList> entries;
+        test::ModalAnswer answer([&entries](QWidget* dialog) {
+            entries = shownEntries(dialog);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
         press(form, Qt::Key_H, Qt::ControlModifier);
         if (!answer.acted())
-            qWarning("Ctrl+H opened no menu");
-        return texts;
+            qWarning("Ctrl+H opened no list");
+        return entries;
     }
 
-    // Chooses the menu's entry at index (0 is the newest run) by keyboard or mouse.
-    static void chooseRun(MainForm& form, bool keyboard, int index)
+    // Chooses the list's entry at index (0 is the newest) by keyboard or mouse; beforeRun is
+    // called just before.
+    static void chooseRun(MainForm& form, bool keyboard, int index,
+                          const std::function<void()>& beforeRun = {})
     {
-        test::MenuAnswer answer([keyboard, index](QMenu* menu) {
+        test::ModalAnswer answer([keyboard, index, &beforeRun](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("RecentRunsDlg"));
+            if (beforeRun)
+                beforeRun();
             if (keyboard) {
-                for (int i = 0; i <= index; ++i)
-                    QTest::keyClick(menu, Qt::Key_Down);
-                QTest::keyClick(menu, Qt::Key_Return);
-            } else {
-                QAction* entry = menu->actions().value(index);
-                QVERIFY(entry);
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+                for (int i = 0; i < index; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                return;
             }
+            auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lvRuns"));
+            QVERIFY(list && list->topLevelItem(index));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(index)).center());
+            test::ClickButton(dialog, QStringLiteral("btRun"));
         });
         if (keyboard)
             press(form, Qt::Key_H, Qt::ControlModifier);
@@ -179,13 +210,14 @@ private Q_SLOTS:
         QVERIFY(runs.first().started <= run.started);
 
         auto form = start();
-        const QStringList entries = menuEntries(*form);
-        QCOMPARE(entries.size(), 2);
+        // The two runs differ only in their time: one entry that counts them.
+        const QList<QStringList> entries = listEntries(*form);
+        QCOMPARE(entries.size(), 1);
         QString hint;
         {
-            test::MenuAnswer answer([&hint](QMenu* menu) {
-                hint = menu->actions().constFirst()->toolTip();
-                menu->close();
+            test::ModalAnswer answer([&hint](QWidget* dialog) {
+                hint = dialog->findChild<QTreeWidget*>()->topLevelItem(0)->toolTip(0);
+                static_cast<QDialog*>(dialog)->reject();
             });
             QTest::mouseClick(recentButton(*form), Qt::LeftButton);
             QVERIFY(answer.acted());
@@ -196,21 +228,77 @@ private Q_SLOTS:
                  qPrintable(hint));
         QVERIFY2(hint.contains(QStringLiteral("output: 2 bytes, error output: 2 bytes")),
                  qPrintable(hint));
-        for (const QString& entry : entries) {
-            QVERIFY2(entry.startsWith(QStringLiteral("count.awk \u2013 in && out.txt \u2013 ")),
-                     qPrintable(entry));
-            QVERIFY2(entry.endsWith(QStringLiteral(" \u2013 exit code 3")), qPrintable(entry));
-        }
+        const QStringList& entry = entries.first();
+        QCOMPARE(entry[0], QStringLiteral("count.awk"));
+        QCOMPARE(entry[1], QStringLiteral("in & out.txt"));
+        QCOMPARE(entry[2], QLocale().toString(run.started, QLocale::ShortFormat));
+        QCOMPARE(entry[3], QStringLiteral("exit code 3"));
+        QCOMPARE(entry[4], QStringLiteral("2"));
     }
 
-    void menuSaysWhenThereAreNoRuns()
+    void listSaysWhenThereAreNoRuns()
     {
         writeSettings({}, {});
         auto form = start();
-        QCOMPARE(menuEntries(*form), QStringList{QStringLiteral("No runs yet")});
+        const QList<QStringList> entries = listEntries(*form);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().first(), QStringLiteral("No runs yet"));
     }
 
-    void rerunFromTheMenu_data()
+    // Many runs: newest first, the same run folded with its count and latest time, a list
+    // that fits on the screen; typing searches, the arrow keys choose, Enter runs.
+    void listFoldsSearchesAndRunsByKeyboard()
+    {
+        const QString tally =
+            file(QStringLiteral("scripts/tally.awk"), "{ print \"tally \" $0 }\n");
+        const QString other = file(QStringLiteral("scripts/other.awk"), "BEGIN { print 1 }\n");
+        const QString input = file(QStringLiteral("files/x.txt"), "x\n");
+        writeSettings({}, {});
+        const QDateTime first(QDate(2026, 3, 1), QTime(9, 0));
+        QList<RunSummary> runs;
+        for (int i = 0; i < RunRecord::Limit; ++i) {
+            // Every fourth run, the last of all among them, is tally.awk on x.txt; the others
+            // are other.awk on files of their own.
+            const bool isTally = i % 4 == 3;
+            RunSummary run;
+            run.started = first.addSecs(60 * i);
+            run.application = DefaultApp().Name;
+            run.script = isTally ? tally : other;
+            run.input = isTally ? input : m_dir->filePath(QStringLiteral("files/%1.txt").arg(i));
+            run.command = {DefaultApp().Path, {QStringLiteral("-f"), run.script, run.input}};
+            run.result.exitCode = isTally ? 0 : 1;
+            runs.append(run);
+        }
+        WriteRecord(runs);
+        auto form = start();
+        QList<QStringList> entries;
+        QList<QStringList> found;
+        bool fits = false;
+        test::ModalAnswer answer([&](QWidget* dialog) {
+            entries = shownEntries(dialog);
+            fits = dialog->screen()->availableGeometry().contains(dialog->frameGeometry());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TALLY"));
+            found = shownEntries(dialog);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        press(*form, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(answer.acted());
+        QVERIFY(fits);
+        // 150 runs of other.awk on files of their own, one entry for the 50 of tally.awk.
+        QCOMPARE(entries.size(), 151);
+        QCOMPARE(entries.first()[0], QStringLiteral("tally.awk"));
+        QCOMPARE(entries.first()[2], QLocale().toString(runs.last().started, QLocale::ShortFormat));
+        QCOMPARE(entries.first()[4], QStringLiteral("50"));
+        QCOMPARE(entries[1][1], QStringLiteral("198.txt"));
+        QCOMPARE(entries[1][4], QStringLiteral("1"));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first()[0], QStringLiteral("tally.awk"));
+        QTRY_COMPARE(pane(*form)->text(), QStringLiteral("tally x\n") + Success + u'\n');
+    }
+
+    void rerunFromTheList_data()
     {
         QTest::addColumn<bool>("keyboard");
         QTest::addColumn<bool>("listsEmptied");
@@ -220,7 +308,7 @@ private Q_SLOTS:
         QTest::newRow("mouse, script and file no longer listed") << false << true;
     }
 
-    void rerunFromTheMenu()
+    void rerunFromTheList()
     {
         QFETCH(bool, keyboard);
         QFETCH(bool, listsEmptied);
@@ -321,10 +409,10 @@ private Q_SLOTS:
 
         auto form = start();
         auto* picker = form->findChild<ScriptPicker*>(QStringLiteral("coScript"));
-        test::ModalAnswer message(QMessageBox::Ok);
-        chooseRun(*form, false, 0);
-        QTRY_VERIFY(message.acted());
-        QCOMPARE(message.text(), QStringLiteral("File not found: ") + gone);
+        std::optional<test::ModalAnswer> message;
+        chooseRun(*form, false, 0, [&message] { message.emplace(QMessageBox::Ok); });
+        QTRY_VERIFY(message && message->acted());
+        QCOMPARE(message->text(), QStringLiteral("File not found: ") + gone);
         QCOMPARE(picker->count(), 1);
         QCOMPARE(picker->selectedPath(), kept);
         QCOMPARE(form->findChild<FileListView*>(QStringLiteral("lvFiles"))->count(), 1);
@@ -354,7 +442,7 @@ private Q_SLOTS:
 
         press(*form, Qt::Key_F9);
         QTRY_VERIFY(pane(*form)->text().contains(Success));
-        QCOMPARE(menuEntries(*form).size(), 1);
+        QCOMPARE(listEntries(*form).size(), 1);
         form->close();
         QCOMPARE(StoredRuns().size(), 1);
     }

@@ -4,6 +4,7 @@
 #include "output/OutputView.h"
 #include "testutil.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -21,9 +22,18 @@ namespace {
 
 const QString Success = QStringLiteral("Script was successfully processed!");
 
-// Types the path into Qt's own file dialog and presses its Save button.
-void ChooseSaveFile(QWidget* dialog, const QString& path)
+// Types the path into Qt's own file dialog and presses its Save button; with everything,
+// first chooses "Everything shown" with the keyboard.
+void ChooseSaveFile(QWidget* dialog, const QString& path, bool everything = false)
 {
+    auto* content = dialog->findChild<QComboBox*>(QStringLiteral("cbChoice"));
+    QVERIFY(content);
+    QCOMPARE(content->currentText(), QStringLiteral("Standard output only"));
+    if (everything) {
+        content->setFocus();
+        QTest::keyClick(content, Qt::Key_Down);
+        QCOMPARE(content->currentText(), QStringLiteral("Everything shown"));
+    }
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
     name->clear();
@@ -151,14 +161,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byMenu");
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<int>("memoryMB");
+        QTest::addColumn<bool>("everything");
+        // Standard output only, as written: its bytes, whatever the pane shows for them.
+        QTest::addColumn<QByteArray>("standard");
         const QByteArray mixed(
             "BEGIN { print \"out ü €\"; fflush(); print \"err 😀\" > \"/dev/stderr\";"
             " fflush(\"/dev/stderr\"); system(\"sleep 0.2\"); print \"last\"; exit 1 }\n");
-        QTest::newRow("menu: both streams and the report") << true << mixed << 256;
-        QTest::newRow("Ctrl+O: both streams and the report") << false << mixed << 256;
+        const QByteArray odd("BEGIN { printf \"plain\\n\"; fflush(); system(\"sleep 0.2\");"
+                             " printf \"crlf\\r\\nlatin \\xE9 zero \\x00 cr\\r end\" }\n");
+        const QByteArray many("BEGIN { for (i = 0; i < 60000; i++) printf \"%079d\\n\", i }\n");
+        QTest::newRow("menu: both streams and the report")
+            << true << mixed << 256 << true << QByteArray();
+        QTest::newRow("Ctrl+O: both streams and the report")
+            << false << mixed << 256 << true << QByteArray();
         QTest::newRow("Ctrl+O: spilled to the cache folder")
-            << false << QByteArray("BEGIN { for (i = 0; i < 60000; i++) printf \"%079d\\n\", i }\n")
-            << 1;
+            << false << many << 1 << true << QByteArray();
+        QTest::newRow("standard output of both streams")
+            << false << mixed << 256 << false << QByteArray("out ü €\nlast\n");
+        QTest::newRow("menu: standard output as written")
+            << true << odd << 256 << false
+            << QByteArray("plain\ncrlf\r\nlatin \xE9 zero \x00 cr\r end", 34);
+        QTest::newRow("standard output spilled to the cache folder")
+            << false << many << 1 << false << QByteArray();
     }
 
     void savesTheWholeText()
@@ -166,6 +190,8 @@ private Q_SLOTS:
         QFETCH(bool, byMenu);
         QFETCH(QByteArray, script);
         QFETCH(int, memoryMB);
+        QFETCH(bool, everything);
+        QFETCH(QByteArray, standard);
         auto form = startWith(script);
         form->settings().OutputMemory = memoryMB;
         run(*form);
@@ -178,7 +204,7 @@ private Q_SLOTS:
         {
             test::ModalAnswer dialog([&](QWidget* d) {
                 folder = static_cast<QFileDialog*>(d)->directory().absolutePath();
-                ChooseSaveFile(d, target);
+                ChooseSaveFile(d, target, everything);
             });
             askToSave(*form, byMenu);
             QTRY_VERIFY(dialog.acted());
@@ -186,8 +212,16 @@ private Q_SLOTS:
         }
         QCOMPARE(folder, m_dir->filePath(QStringLiteral("files")));
         QTRY_VERIFY(QFileInfo::exists(target));
-        QCOMPARE(test::ReadFile(target), PaneBytes(*pane(*form)));
-        QCOMPARE(QString::fromUtf8(test::ReadFile(target)), pane(*form)->text());
+        if (everything) {
+            QCOMPARE(test::ReadFile(target), PaneBytes(*pane(*form)));
+            QCOMPARE(QString::fromUtf8(test::ReadFile(target)), pane(*form)->text());
+        } else if (!standard.isEmpty()) {
+            QCOMPARE(test::ReadFile(target), standard);
+        } else {
+            // Without the report line that ends the pane.
+            const QByteArray shown = PaneBytes(*pane(*form));
+            QCOMPARE(test::ReadFile(target), shown.left(shown.lastIndexOf("Script was")));
+        }
         QCOMPARE(Entries(m_dir->filePath(QStringLiteral("saved"))),
                  QStringList{QStringLiteral("result.txt")});
 

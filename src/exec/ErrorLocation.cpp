@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -191,6 +192,86 @@ QString ErrorLocationFile(const ErrorLocation& location, const QString& workingD
     const QDir base(workingDir.isEmpty() ? QDir::currentPath() : workingDir);
     const QFileInfo named(base.filePath(location.file));
     return named.isFile() ? QDir::cleanPath(named.absoluteFilePath()) : script;
+}
+
+namespace {
+
+bool IsIndented(const QString& line) { return line.startsWith(u' ') || line.startsWith(u'\t'); }
+
+bool IsBlank(const QString& line) { return line.trimmed().isEmpty(); }
+
+// The first line from index on that is neither blank nor indented; empty when there is none.
+QString NextUnindented(const QStringList& lines, qsizetype index)
+{
+    for (; index < lines.size(); ++index)
+        if (!IsBlank(lines[index]) && !IsIndented(lines[index]))
+            return lines[index];
+    return {};
+}
+
+// The exception line of the last traceback, or of a syntax error's report (which starts with
+// its "  File" line and has no traceback header); empty when the output has neither.
+QString PythonException(const QStringList& lines)
+{
+    static const QString header = QStringLiteral("Traceback (most recent call last):");
+    const qsizetype last = lines.lastIndexOf(header);
+    if (last >= 0)
+        return NextUnindented(lines, last + 1);
+    const qsizetype first = lines.indexOf(QRegularExpression(QStringLiteral("\\S")));
+    if (first >= 0 && lines[first].startsWith(QStringLiteral("  File \"")))
+        return NextUnindented(lines, first + 1);
+    return {};
+}
+
+// gawk shows the script's text on one line and, on the next, a caret under the place followed
+// by the message: "gawk: x.awk:1:        ^ syntax error".
+QString AwkMessage(const QStringList& lines, const QString& name)
+{
+    const QString prefix = name + QStringLiteral(": ");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(prefix))
+            continue;
+        if (i + 1 < lines.size()) {
+            static const QRegularExpression caret(QStringLiteral("^(.*?:\\d+:)\\s+\\^\\s*(.*)$"));
+            const QRegularExpressionMatch match = caret.match(lines[i + 1]);
+            if (match.hasMatch() && lines[i + 1].startsWith(prefix))
+                return match.captured(1) + QStringLiteral(" ^ ") + match.captured(2);
+        }
+        return lines[i];
+    }
+    return {};
+}
+
+} // namespace
+
+QString ErrorSummaryLine(const QStringList& lines, const QString& program, bool failed)
+{
+    const auto firstLine = [&lines] {
+        const auto it = std::find_if_not(lines.begin(), lines.end(), IsBlank);
+        return it == lines.end() ? QString() : *it;
+    };
+    // A script that dies writes why as its last words, after any warnings.
+    const auto lastLine = [&lines] {
+        const auto it = std::find_if_not(lines.rbegin(), lines.rend(), IsBlank);
+        return it == lines.rend() ? QString() : *it;
+    };
+    static const QRegularExpression perlCompileFailed(
+        QStringLiteral("(aborted due to compilation errors|had compilation errors)\\.$"));
+    const QString name = QFileInfo(program).fileName();
+    QString found = PythonException(lines);
+    if (found.isEmpty() && name.startsWith(QStringLiteral("perl"))) {
+        if (lines.indexOf(perlCompileFailed) >= 0)
+            found = firstLine();
+        else if (failed)
+            found = lastLine();
+    }
+    if (found.isEmpty() && !name.isEmpty())
+        found = AwkMessage(lines, name);
+    if (found.isEmpty() && failed && name.startsWith(QStringLiteral("python")))
+        found = lastLine();
+    if (found.isEmpty())
+        found = firstLine();
+    return found.trimmed();
 }
 
 } // namespace korvex

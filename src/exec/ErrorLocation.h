@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace korvex {
@@ -33,5 +34,14 @@ ErrorLocation ParseErrorLocation(QStringView line);
 /// else, as for program text on the command line, the script itself.
 QString ErrorLocationFile(const ErrorLocation& location, const QString& workingDir,
                           const QString& script);
+
+/// Of a run's error output (its lines, in order), the line that says what went wrong:
+///   Python        the exception line of the last traceback, or of a syntax error's report
+///   Perl          the first error of a failed compilation, else for a failed run its last line
+///   gawk, mawk    the first line that starts with the interpreter's name, its message line
+///                 ("^ syntax error") when that line only shows the script's text
+///   any other     the first line that is not blank.
+/// program is the interpreter that ran; failed says whether the run ended in failure.
+QString ErrorSummaryLine(const QStringList& lines, const QString& program, bool failed);
 
 } // namespace korvex

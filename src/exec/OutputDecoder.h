@@ -17,6 +17,9 @@ public:
     /// Appends whatever still waits, the stream having ended.
     void finish(QByteArray& out);
 
+    /// Bytes that wait for the next call: the last ones given, not yet in the text.
+    qsizetype pending() const { return m_pendingCount; }
+
 private:
     char m_pending[4] = {};
     qsizetype m_pendingCount = 0;

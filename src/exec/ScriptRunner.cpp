@@ -90,6 +90,8 @@ private:
     OutputDecoder m_errDecoder;
     QByteArray m_batch;
     OutputStream m_batchStream = OutputStream::Standard;
+    QByteArray m_verbatim;      // the bytes of standard output decoded since the last batch
+    bool m_textAltered = false; // a batch of standard output differed from its bytes
     QTimer m_flushTimer;
     QTimer m_limitTimer;
     QTimer m_killTimer;
@@ -253,6 +255,8 @@ void ScriptRunner::Run::batchFor(OutputStream stream)
 void ScriptRunner::Run::append(OutputStream stream, QByteArrayView bytes)
 {
     batchFor(stream);
+    if (stream == OutputStream::Standard)
+        m_verbatim += bytes;
     (stream == OutputStream::Standard ? m_outDecoder : m_errDecoder).decode(bytes, m_batch);
     if (m_batch.size() >= BatchBytes)
         flush();
@@ -271,6 +275,15 @@ void ScriptRunner::Run::flush()
     m_flushTimer.stop();
     if (m_batch.isEmpty())
         return;
+    if (m_batchStream == OutputStream::Standard) {
+        // What the decoder holds back belongs to the next batch.
+        const qsizetype length = m_verbatim.size() - m_outDecoder.pending();
+        const QByteArrayView bytes = QByteArrayView(m_verbatim).first(length);
+        m_textAltered = m_textAltered || bytes != QByteArrayView(m_batch);
+        if (m_textAltered)
+            Q_EMIT m_owner.verbatimOutput(bytes.toByteArray());
+        m_verbatim.remove(0, length);
+    }
     Q_EMIT m_owner.output(m_batch, m_batchStream);
     m_batch.resize(0); // keeps the capacity for the next batch
 }

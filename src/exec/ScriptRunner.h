@@ -55,6 +55,10 @@ Q_SIGNALS:
     /// Decoded UTF-8 text in the order it arrived, batched to keep the receiver's work per
     /// call low.
     void output(const QByteArray& text, korvex::OutputStream stream);
+    /// Standard output as the script wrote it, for the output() of standard output that
+    /// follows at once; sent from the first batch whose text differs from its bytes (line
+    /// ends, bytes that are not UTF-8) on, for every batch of standard output.
+    void verbatimOutput(const QByteArray& bytes);
     /// Emitted exactly once per successful start(), after the last output().
     void finished(const korvex::RunResult& result);
 

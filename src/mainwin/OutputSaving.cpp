@@ -1,7 +1,6 @@
 #include "mainwin/OutputSaving.h"
 
 #include "i18n/Translate.h"
-#include "output/OutputSaver.h"
 #include "text/StringUtils.h"
 #include "widgets/MessageDialogs.h"
 
@@ -21,9 +20,10 @@ constexpr int ProgressSteps = 1000;
 
 } // namespace
 
-bool SaveOutput(QWidget* parent, const OutputStore& store, const QString& path)
+bool SaveOutput(QWidget* parent, const OutputStore& store, const QString& path,
+                OutputSaver::Content content)
 {
-    OutputSaver saver(store, path);
+    OutputSaver saver(store, path, content);
     QProgressDialog progress(FormatText(gettext("Saving output to %s..."), {path}),
                              gettext("Cancel"), 0, ProgressSteps, parent);
     progress.setObjectName(QStringLiteral("SaveProgress"));

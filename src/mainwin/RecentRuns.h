@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QTimer>
 
-class QMenu;
 class QToolButton;
 
 namespace korvex {
@@ -13,8 +12,9 @@ namespace korvex {
 class RunControl;
 
 /// The record of runs behind the execute page's "Recent runs" button: each finished run is
-/// added, the file is written soon after and when the page goes, and the button's menu lists
-/// the runs newest first; choosing one asks for it to run again.
+/// added, the file is written soon after and when the page goes, and the button opens a list
+/// of the runs, newest first, with runs that differ only in their time folded into one entry;
+/// choosing one asks for it to run again.
 class RecentRuns : public QObject {
     Q_OBJECT
 public:
@@ -31,17 +31,15 @@ public:
 
     const RunRecord& runs() const { return m_record; }
 
-    /// The menu's text for a run: script, input file, start time and outcome.
-    static QString EntryText(const RunSummary& run);
+    /// Opens the list of runs; a choice is asked for with rerunRequested.
+    void showList();
 
 Q_SIGNALS:
     void rerunRequested(const korvex::RunSummary& run);
 
 private:
-    void fillMenu();
-
     const RunControl& m_run;
-    QMenu* m_menu;
+    QToolButton* m_button;
     RunRecord m_record;
     bool m_loaded = false;
     bool m_pending = false;

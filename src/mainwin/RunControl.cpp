@@ -34,6 +34,7 @@ RunControl::~RunControl() = default;
 void RunControl::createRunner()
 {
     m_runner = std::make_unique<ScriptRunner>();
+    connect(m_runner.get(), &ScriptRunner::verbatimOutput, m_pane, &OutputView::appendVerbatim);
     connect(m_runner.get(), &ScriptRunner::output, m_pane, &OutputView::appendOutput);
     connect(m_runner.get(), &ScriptRunner::output, this, &RunControl::countOutput);
     connect(m_runner.get(), &ScriptRunner::finished, this, &RunControl::finished);
@@ -83,18 +84,19 @@ void RunControl::finished(const RunResult& result)
     switch (result.outcome) {
     case RunResult::Outcome::FailedToStart:
         if (m_series) {
-            m_pane->appendReport(line, false);
+            m_pane->appendReport(line, false, OutputKind::Failure);
             break;
         }
         m_pane->clearOutput();
         ErrorDialog(line);
         break;
     case RunResult::Outcome::Exited:
-        m_pane->appendReport(line, result.exitCode == 0);
+        m_pane->appendReport(line, result.exitCode == 0,
+                             result.exitCode == 0 ? OutputKind::Report : OutputKind::Failure);
         break;
     case RunResult::Outcome::TimedOut:
     case RunResult::Outcome::Stopped:
-        m_pane->appendReport(line, false);
+        m_pane->appendReport(line, false, OutputKind::Failure);
         break;
     }
     Q_EMIT runFinished(m_summary);

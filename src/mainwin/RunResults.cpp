@@ -1,5 +1,6 @@
 #include "mainwin/RunResults.h"
 
+#include "exec/ErrorLocation.h"
 #include "i18n/Translate.h"
 #include "output/OutputStore.h"
 #include "platform/FileUtils.h"
@@ -18,6 +19,38 @@ namespace {
 
 // More of a line is not useful in a table cell.
 constexpr qint64 LongestErrorLine = 500;
+// What went wrong is said near the start or the end of the error output.
+constexpr qint64 ErrorEndBytes = 64 * 1024;
+
+// The lines of error output within its first and its last ErrorEndBytes.
+QStringList ErrorLines(const OutputStore& store)
+{
+    QList<OutputStore::Run> runs;
+    for (const OutputStore::Run& run : store.runs(0, store.size()))
+        if (run.kind == OutputKind::Error)
+            runs.append(run);
+    qint64 total = 0;
+    for (const OutputStore::Run& run : runs)
+        total += run.length;
+    // Where the tail starts, counted in error output; a gap before it breaks the line.
+    const qint64 tailFrom = total - ErrorEndBytes;
+    const bool gap = total > 2 * ErrorEndBytes;
+    QByteArray text;
+    qint64 seen = 0;
+    for (const OutputStore::Run& run : runs) {
+        const qint64 headEnd = std::clamp(ErrorEndBytes - seen, qint64(0), run.length);
+        const qint64 tailStart = std::clamp(tailFrom - seen, headEnd, run.length);
+        text += store.bytes(run.start, run.start + headEnd);
+        if (gap && seen <= tailFrom && tailFrom < seen + run.length)
+            text += '\n';
+        text += store.bytes(run.start + tailStart, run.start + run.length);
+        seen += run.length;
+    }
+    QStringList lines = QString::fromUtf8(text).split(u'\n');
+    for (QString& line : lines)
+        line.truncate(LongestErrorLine);
+    return lines;
+}
 
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 3); }
 
@@ -32,7 +65,8 @@ RunResults::RunResults(QWidget* parent) : QTreeWidget(parent)
     setColumnCount(ColumnCount);
     setHeaderLabels({gettext("File"), gettext("Result"), gettext("Time (s)"),
                      gettext("Output bytes"), gettext("Error bytes"), gettext("First error line")});
-    header()->setStretchLastSection(true);
+    // The last column stretches by hand, so that its header is never cut off (fitLastColumn).
+    header()->setStretchLastSection(false);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("pmResults"));
     m_menu->addAction(gettext("&Copy table"), QKeySequence::Copy, this, &RunResults::copyTable)
@@ -62,7 +96,7 @@ void RunResults::addResult(const RunSummary& summary, std::shared_ptr<OutputStor
     item->setText(Time, Seconds(summary.elapsedMs));
     item->setText(OutputBytes, QString::number(summary.outputBytes));
     item->setText(ErrorBytes, QString::number(summary.errorBytes));
-    item->setText(FirstError, firstErrorLine(summary.result, *store));
+    item->setText(FirstError, firstErrorLine(summary, *store));
     item->setToolTip(FirstError, item->text(FirstError));
     for (const int column : {int(Result), int(Time), int(OutputBytes), int(ErrorBytes)})
         item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
@@ -77,6 +111,22 @@ void RunResults::fitColumns()
 {
     for (int column = 0; column < FirstError; ++column)
         resizeColumnToContents(column);
+    fitLastColumn();
+}
+
+void RunResults::fitLastColumn()
+{
+    int used = 0;
+    for (int column = 0; column < FirstError; ++column)
+        used += columnWidth(column);
+    header()->resizeSection(
+        FirstError, std::max(header()->sectionSizeHint(FirstError), viewport()->width() - used));
+}
+
+void RunResults::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    fitLastColumn();
 }
 
 std::shared_ptr<OutputStore> RunResults::output(int row) const
@@ -124,15 +174,15 @@ QString RunResults::resultText(const RunResult& result)
     return gettext("not started");
 }
 
-QString RunResults::firstErrorLine(const RunResult& result, const OutputStore& store)
+QString RunResults::firstErrorLine(const RunSummary& summary, const OutputStore& store)
 {
+    const RunResult& result = summary.result;
     if (result.outcome == RunResult::Outcome::FailedToStart)
         return result.error;
-    const qint64 start = store.firstOf(OutputKind::Error);
-    if (start < 0)
+    if (store.firstOf(OutputKind::Error) < 0)
         return {};
-    const qint64 end = std::min(store.lineEnd(store.lineOf(start)), start + LongestErrorLine);
-    return QString::fromUtf8(store.bytes(start, end)).trimmed();
+    const bool failed = result.outcome != RunResult::Outcome::Exited || result.exitCode != 0;
+    return ErrorSummaryLine(ErrorLines(store), summary.command.program, failed);
 }
 
 void RunResults::keyPressEvent(QKeyEvent* event)

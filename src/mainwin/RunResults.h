@@ -32,7 +32,8 @@ public:
     /// Adds the row of a finished run whose output is in store.
     void addResult(const RunSummary& summary, std::shared_ptr<OutputStore> store);
 
-    /// Widens the columns, but the last, to their contents.
+    /// Widens the columns, but the last, to their contents; the last takes the room left, and
+    /// at least what its header needs.
     void fitColumns();
 
     /// The output kept for the row.
@@ -47,9 +48,9 @@ public:
 
     /// The result as the column shows it.
     static QString resultText(const RunResult& result);
-    /// The first line of error output in store, from where the error output starts; for a
-    /// run that did not start, the reason.
-    static QString firstErrorLine(const RunResult& result, const OutputStore& store);
+    /// The line of the run's error output in store that says what went wrong (see
+    /// ErrorSummaryLine); for a run that did not start, the reason.
+    static QString firstErrorLine(const RunSummary& summary, const OutputStore& store);
 
 Q_SIGNALS:
     /// The current row changed to one whose output is store.
@@ -57,9 +58,12 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void fitLastColumn();
+
     std::vector<std::shared_ptr<OutputStore>> m_outputs; // by row
     std::vector<QString> m_inputs;                       // full paths, by row
     QString m_filesDir;

@@ -81,7 +81,7 @@ void RunSeries::runNext()
         run.summary.started = QDateTime::currentDateTime();
         run.summary.result.outcome = RunResult::Outcome::FailedToStart;
         run.summary.result.error = problem;
-        m_pane.appendReport(ReportLine(run.summary.result), false);
+        m_pane.appendReport(ReportLine(run.summary.result), false, OutputKind::Failure);
         m_output->squeeze();
         m_results.addResult(run.summary, m_output);
     }

@@ -37,6 +37,7 @@ OutputFindBar::OutputFindBar(QWidget* parent) : QFrame(parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
     auto* findRow = new QHBoxLayout;
+    m_findRow = findRow;
     auto* optionRow = new QHBoxLayout;
     layout->addLayout(findRow);
     layout->addLayout(optionRow);
@@ -108,6 +109,20 @@ void OutputFindBar::showCount(const OutputSearch& search)
     else
         text = FormatText(gettext("%s matches"), {QString::number(search.count())});
     m_count->setText(text);
+}
+
+int OutputFindBar::compactHeight() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return m_findRow->sizeHint().height() + margins.top() + margins.bottom() + 2 * frameWidth();
+}
+
+void OutputFindBar::fitHeight(int height)
+{
+    const int full = compactHeight() + layout()->spacing() + m_case->sizeHint().height();
+    for (QCheckBox* box : {m_case, m_word, m_regex})
+        box->setVisible(full <= height);
+    adjustSize();
 }
 
 bool OutputFindBar::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,11 @@ public:
     /// Shows the state of the search: running, its count or that the expression is invalid.
     void showCount(const OutputSearch& search);
 
+    /// Shows the row of options only when the bar with it is at most height pixels tall.
+    void fitHeight(int height);
+    /// Height of the bar without its row of options.
+    int compactHeight() const;
+
 Q_SIGNALS:
     void queryChanged();
     void stepRequested(bool forward);
@@ -41,6 +47,7 @@ private:
     QCheckBox* m_word;
     QCheckBox* m_regex;
     QLabel* m_count;
+    QBoxLayout* m_findRow;
 };
 
 } // namespace korvex

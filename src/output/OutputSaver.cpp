@@ -4,9 +4,33 @@
 
 namespace korvex {
 
-OutputSaver::OutputSaver(const OutputStore& store, const QString& path, QObject* parent)
+OutputSaver::OutputSaver(const OutputStore& store, const QString& path, Content content,
+                         QObject* parent)
     : QObject(parent), m_snapshot(store.snapshot()), m_path(path)
 {
+    const auto add = [this](const OutputSnapshot& snapshot, qint64 from, qint64 to) {
+        if (from < to) {
+            m_pieces.push_back({&snapshot, from, to});
+            m_total += to - from;
+        }
+    };
+    if (content == Content::Everything) {
+        add(m_snapshot, 0, m_snapshot.size());
+        return;
+    }
+    // Standard output is what no run of another kind covers; from where it was kept as
+    // written on, it is taken from there.
+    const qint64 verbatimFrom = store.verbatim() ? store.verbatimFrom() : m_snapshot.size();
+    qint64 at = 0;
+    for (const OutputStore::Run& run : store.runs(0, verbatimFrom)) {
+        add(m_snapshot, at, run.start);
+        at = run.start + run.length;
+    }
+    add(m_snapshot, at, verbatimFrom);
+    if (store.verbatim()) {
+        m_verbatim = store.verbatim()->snapshot();
+        add(m_verbatim, 0, m_verbatim.size());
+    }
 }
 
 OutputSaver::~OutputSaver()
@@ -23,14 +47,18 @@ void OutputSaver::start()
     m_worker = std::thread([this] {
         QSaveFile file(m_path);
         bool written = file.open(QIODevice::WriteOnly);
-        const qint64 blocks = m_snapshot.blockCount();
-        for (qint64 index = 0; written && index < blocks && !m_cancel.load(); ++index) {
-            const qint64 from = index * OutputStore::BlockSize;
-            const qint64 length = std::min(OutputStore::BlockSize, m_snapshot.size() - from);
-            if (length <= 0)
-                break;
-            written = file.write(m_snapshot.block(index).get(), length) == length;
-            m_written.store(from + length, std::memory_order_relaxed);
+        qint64 done = 0;
+        for (const Piece& piece : m_pieces) {
+            for (qint64 at = piece.from; written && at < piece.to && !m_cancel.load();) {
+                const qint64 index = at / OutputStore::BlockSize;
+                const qint64 inBlock = at % OutputStore::BlockSize;
+                const qint64 length = std::min(OutputStore::BlockSize - inBlock, piece.to - at);
+                written =
+                    file.write(piece.snapshot->block(index).get() + inBlock, length) == length;
+                at += length;
+                done += length;
+                m_written.store(done, std::memory_order_relaxed);
+            }
         }
         // Left uncommitted, the save file removes what it wrote.
         const bool cancelled = m_cancel.load();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace korvex {
 
@@ -16,7 +17,12 @@ namespace korvex {
 class OutputSaver : public QObject {
     Q_OBJECT
 public:
-    OutputSaver(const OutputStore& store, const QString& path, QObject* parent = nullptr);
+    /// What is written: the script's standard output byte for byte as it wrote it, or all
+    /// text shown (error output and report lines too).
+    enum class Content { StandardOutput, Everything };
+
+    OutputSaver(const OutputStore& store, const QString& path, Content content,
+                QObject* parent = nullptr);
     /// Cancels a save still going and waits for its thread.
     ~OutputSaver() override;
 
@@ -24,7 +30,7 @@ public:
     /// Asks the save to stop; finished() follows with cancelled set.
     void cancel();
 
-    qint64 total() const { return m_snapshot.size(); }
+    qint64 total() const { return m_total; }
     qint64 written() const { return m_written.load(std::memory_order_relaxed); }
 
 Q_SIGNALS:
@@ -32,7 +38,17 @@ Q_SIGNALS:
     void finished(bool cancelled, const QString& error);
 
 private:
+    // A stretch of a snapshot to write.
+    struct Piece {
+        const OutputSnapshot* snapshot;
+        qint64 from;
+        qint64 to;
+    };
+
     OutputSnapshot m_snapshot;
+    OutputSnapshot m_verbatim;
+    std::vector<Piece> m_pieces;
+    qint64 m_total = 0;
     QString m_path;
     // Plain members: the thread that uses them ends before the saver does.
     std::atomic<qint64> m_written = 0;

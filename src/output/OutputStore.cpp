@@ -208,7 +208,18 @@ void OutputStore::clear()
     m_lines = 0;
     m_longest = 0;
     m_runs.clear();
+    m_verbatim.reset();
+    m_verbatimFrom = -1;
     startLine(0);
+}
+
+void OutputStore::appendVerbatim(QByteArrayView bytes)
+{
+    if (!m_verbatim) {
+        m_verbatim = std::make_unique<OutputStore>(m_pool);
+        m_verbatimFrom = m_size;
+    }
+    m_verbatim->append(bytes, OutputKind::Standard);
 }
 
 void OutputStore::append(QByteArrayView text, OutputKind kind)
@@ -498,6 +509,8 @@ void OutputStore::reviveLastBlock()
 
 void OutputStore::squeeze()
 {
+    if (m_verbatim)
+        m_verbatim->squeeze();
     const qint64 length = m_size % BlockSize;
     if (length == 0 || !m_blocks.back() || m_squeezed)
         return;

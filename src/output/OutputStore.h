@@ -11,8 +11,9 @@
 
 namespace korvex {
 
-/// What a stretch of output is: the script's standard or error output, or a report line.
-enum class OutputKind : unsigned char { Standard, Error, Report };
+/// What a stretch of output is: the script's standard or error output, or a report line (of a
+/// run that failed: Failure).
+enum class OutputKind : unsigned char { Standard, Error, Report, Failure };
 
 /// A growing list of small items kept in slices of 2^Shift items, so that growing never
 /// copies what is stored.
@@ -151,6 +152,15 @@ public:
     /// Forgets all output and removes the spill file.
     void clear();
 
+    /// Keeps standard output as the script wrote it, where its text differs: bytes are those
+    /// of the standard output appended next. From the first call on, every piece of standard
+    /// output comes with its bytes.
+    void appendVerbatim(QByteArrayView bytes);
+    /// Where the standard output kept as written starts, and its bytes; -1 and null while all
+    /// of it is as written.
+    qint64 verbatimFrom() const { return m_verbatimFrom; }
+    const OutputStore* verbatim() const { return m_verbatim.get(); }
+
     /// For output that is done: the partly filled last block moves into memory of its size, as
     /// blocks are mapped from the system one by one and many small outputs would run short of
     /// mappings. Appending again brings back a whole block.
@@ -242,6 +252,9 @@ private:
     qint64 m_longest = 0;
 
     SlicedList<Run, 12> m_runs;
+
+    std::unique_ptr<OutputStore> m_verbatim;
+    qint64 m_verbatimFrom = -1;
 
     // Spilled blocks mapped back, the most recently read last.
     struct Mapping {

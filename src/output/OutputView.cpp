@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 #include <QStyleHints>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <climits>
 #include <cmath>
@@ -135,6 +136,9 @@ OutputView::~OutputView() = default;
 
 QColor OutputView::textColour(OutputKind kind)
 {
+    // A failure says what went wrong, as error output does.
+    if (kind == OutputKind::Failure)
+        return textColour(OutputKind::Error);
     return kind == OutputKind::Error ? QColor(Qt::red) : QColor(Qt::blue);
 }
 
@@ -169,7 +173,7 @@ void OutputView::display(std::shared_ptr<OutputStore> store)
     m_store = std::move(store);
     m_announced = 0;
     m_announceDelay.stop();
-    m_top = 0;
+    m_top = m_topRow = 0;
     // Output still arriving is followed; a finished one is read from its start.
     m_follow = m_store == m_target;
     m_widest = 0;
@@ -204,7 +208,9 @@ void OutputView::appendOutput(const QByteArray& text, OutputStream stream)
         m_frame.start();
 }
 
-void OutputView::appendReport(const QString& line, bool scrollToEnd)
+void OutputView::appendVerbatim(const QByteArray& bytes) { m_target->appendVerbatim(bytes); }
+
+void OutputView::appendReport(const QString& line, bool scrollToEnd, OutputKind kind)
 {
     QByteArray bytes = line.toUtf8() + '\n';
     if (m_target->size() > 0) {
@@ -213,7 +219,7 @@ void OutputView::appendReport(const QString& line, bool scrollToEnd)
             bytes.prepend('\n');
     }
     const qint64 from = m_target->size();
-    m_target->append(bytes, OutputKind::Report);
+    m_target->append(bytes, kind);
     if (m_target != m_store)
         return;
     if (m_lineTest)
@@ -331,11 +337,16 @@ qint64 OutputView::markAt(const QPoint& point) const
 {
     if (m_marked.empty() || point.y() < 0)
         return -1;
-    const qint64 line = m_top + point.y() / m_lineHeight;
-    if (line >= m_store->lineCount() || !isMarked(line))
+    const Row row = rowAt(point.y());
+    if (row.line >= m_store->lineCount() || !isMarked(row.line))
         return -1;
-    const qint64 x = point.x() - TextIndent + horizontalScrollBar()->value();
-    return x >= 0 && x < columnOf(m_store->lineEnd(line)) * m_charWidth ? line : -1;
+    const qint64 rowStart = row.row * wrapColumns();
+    const qint64 x =
+        point.x() - TextIndent + (m_wrap ? rowStart * m_charWidth : horizontalScrollBar()->value());
+    qint64 end = endColumn(row.line);
+    if (m_wrap)
+        end = std::min(end, rowStart + wrapColumns());
+    return x >= (m_wrap ? rowStart * m_charWidth : 0) && x < end * m_charWidth ? row.line : -1;
 }
 
 // What arrived since the last frame is shown at once.
@@ -385,15 +396,145 @@ void OutputView::announceSelection()
 
 int OutputView::visibleLines() const { return std::max(viewport()->height() / m_lineHeight, 1); }
 
-qint64 OutputView::lastTop() const
+// The top at which the last row of the output is at the bottom of the view.
+OutputView::Row OutputView::lastTopRow() const
 {
-    return std::max<qint64>(m_store->lineCount() - visibleLines(), 0);
+    if (!m_wrap)
+        return {std::max<qint64>(m_store->lineCount() - visibleLines(), 0), 0};
+    qint64 left = visibleLines();
+    for (qint64 line = m_store->lineCount() - 1; line >= 0; --line) {
+        const qint64 rows = rowsOf(line);
+        if (rows >= left)
+            return {line, rows - left};
+        left -= rows;
+    }
+    return {};
+}
+
+void OutputView::setWrapLines(bool wrap)
+{
+    if (wrap == m_wrap)
+        return;
+    m_wrap = wrap;
+    m_topRow = 0;
+    setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    horizontalScrollBar()->setValue(0);
+    // The line at the top stays there; the end, when in view, stays in view.
+    const bool follow = m_follow;
+    updateScrollBars();
+    if (follow)
+        scrollToEnd();
+    viewport()->update();
+}
+
+qint64 OutputView::wrapColumns() const
+{
+    return std::max<qint64>((viewport()->width() - TextIndent) / m_charWidth, 1);
+}
+
+qint64 OutputView::endColumn(qint64 line) const { return columnOf(m_store->lineEnd(line)); }
+
+// Only the lines asked about are measured, so wrapping costs nothing for the lines out of view.
+qint64 OutputView::rowsOf(qint64 line) const
+{
+    if (!m_wrap)
+        return 1;
+    const qint64 columns = wrapColumns();
+    return std::max<qint64>((endColumn(line) + columns - 1) / columns, 1);
+}
+
+OutputView::Row OutputView::rowOf(qint64 position) const
+{
+    const qint64 line = m_store->lineOf(position);
+    if (!m_wrap)
+        return {line, 0};
+    return {line, std::min(columnOf(position) / wrapColumns(), rowsOf(line) - 1)};
+}
+
+// The row that many rows after (before, when negative) from, within the output.
+OutputView::Row OutputView::stepRows(Row from, qint64 rows) const
+{
+    const qint64 lines = m_store->lineCount();
+    if (!m_wrap)
+        return {std::clamp<qint64>(from.line + rows, 0, lines - 1), 0};
+    Row at = from;
+    while (rows > 0) {
+        const qint64 count = rowsOf(at.line);
+        if (at.row + rows < count || at.line + 1 >= lines) {
+            at.row = std::min(at.row + rows, count - 1);
+            return at;
+        }
+        rows -= count - at.row;
+        at = {at.line + 1, 0};
+    }
+    while (rows < 0) {
+        if (at.row + rows >= 0 || at.line == 0) {
+            at.row = std::max<qint64>(at.row + rows, 0);
+            return at;
+        }
+        rows += at.row + 1;
+        at.line -= 1;
+        at.row = rowsOf(at.line) - 1;
+    }
+    return at;
+}
+
+// Rows from the top of the view down to row (negative above it); rows far out of view are
+// counted as one per line.
+qint64 OutputView::rowsFromTop(Row row) const
+{
+    if (!m_wrap)
+        return row.line - m_top;
+    const qint64 limit = visibleLines() + 1;
+    if (row >= Row{m_top, m_topRow}) {
+        qint64 rows = -m_topRow;
+        for (qint64 line = m_top; line < row.line; ++line) {
+            if (rows > limit)
+                return rows + (row.line - line) + row.row;
+            rows += rowsOf(line);
+        }
+        return rows + row.row;
+    }
+    qint64 rows = m_topRow - row.row;
+    for (qint64 line = m_top - 1; line >= row.line; --line) {
+        if (rows > limit)
+            return -(rows + (line - row.line + 1));
+        rows += rowsOf(line);
+    }
+    return -rows;
+}
+
+// The row painted at y (the one above the view for any y above it); past the last row its
+// line is lineCount().
+OutputView::Row OutputView::rowAt(int y) const
+{
+    const qint64 rows = y < 0 ? -1 : y / m_lineHeight;
+    if (!m_wrap)
+        return {m_top + rows, 0};
+    const Row at = stepRows({m_top, m_topRow}, rows);
+    if (rows > 0 && rowsFromTop(at) < rows)
+        return {m_store->lineCount(), 0};
+    return at;
+}
+
+void OutputView::setTop(Row top)
+{
+    const Row last = lastTopRow();
+    top = std::clamp(top, Row{}, last);
+    m_top = top.line;
+    m_topRow = top.row;
+    m_follow = top >= last;
+    m_settingScroll = true;
+    verticalScrollBar()->setValue(int(m_top / m_lineScale));
+    m_settingScroll = false;
+    viewport()->update();
 }
 
 // The vertical range counts lines; past the range of the scroll bar a step is several lines.
 void OutputView::updateScrollBars()
 {
-    const qint64 last = lastTop();
+    const Row lastRow = lastTopRow();
+    const qint64 last = lastRow.line;
     m_lineScale = last / INT_MAX + 1;
     m_settingScroll = true;
     QScrollBar* vertical = verticalScrollBar();
@@ -401,9 +542,13 @@ void OutputView::updateScrollBars()
     vertical->setPageStep(int(std::max<qint64>(visibleLines() / m_lineScale, 1)));
     vertical->setSingleStep(1);
     vertical->setValue(int(std::min(m_top, last) / m_lineScale));
-    m_top = std::min(m_top, last);
+    if (Row{m_top, m_topRow} > lastRow) {
+        m_top = lastRow.line;
+        m_topRow = lastRow.row;
+    }
     const qint64 columns = std::max(m_store->longestLine(), m_widest);
-    const qint64 width = columns * m_charWidth + m_charWidth + TextIndent - viewport()->width();
+    const qint64 width =
+        m_wrap ? 0 : columns * m_charWidth + m_charWidth + TextIndent - viewport()->width();
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, int(std::clamp<qint64>(width, 0, INT_MAX)));
     horizontal->setPageStep(viewport()->width());
@@ -411,29 +556,38 @@ void OutputView::updateScrollBars()
     m_settingScroll = false;
 }
 
-void OutputView::scrollToEnd() { setFirstVisibleLine(lastTop()); }
+void OutputView::scrollToEnd() { setTop(lastTopRow()); }
 
-void OutputView::setFirstVisibleLine(qint64 line)
-{
-    m_top = std::clamp<qint64>(line, 0, lastTop());
-    m_follow = m_top >= lastTop();
-    m_settingScroll = true;
-    verticalScrollBar()->setValue(int(m_top / m_lineScale));
-    m_settingScroll = false;
-    viewport()->update();
-}
+void OutputView::setFirstVisibleLine(qint64 line) { setTop({std::max<qint64>(line, 0), 0}); }
 
 void OutputView::scrollContentsBy(int, int)
 {
     if (!m_settingScroll) {
         const QScrollBar* vertical = verticalScrollBar();
-        m_top = vertical->value() == vertical->maximum()
-                    ? lastTop()
-                    : std::min(qint64(vertical->value()) * m_lineScale, lastTop());
+        const Row last = lastTopRow();
+        const Row top = vertical->value() == vertical->maximum()
+                            ? last
+                            : std::min(Row{qint64(vertical->value()) * m_lineScale, 0}, last);
+        m_top = top.line;
+        m_topRow = top.row;
         // Scrolling up stops following; showing the end again resumes it.
-        m_follow = m_top >= lastTop();
+        m_follow = top >= last;
     }
     viewport()->update();
+}
+
+// The scroll bar moves by lines; the wheel moves by rows, so that a wrapped line taller than
+// the view can be read.
+void OutputView::wheelEvent(QWheelEvent* event)
+{
+    if (!m_wrap) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const qint64 rows = -qint64(event->angleDelta().y()) * QApplication::wheelScrollLines() / 120;
+    if (rows != 0)
+        setTop(stepRows({m_top, m_topRow}, rows));
+    event->accept();
 }
 
 void OutputView::resizeEvent(QResizeEvent* event)
@@ -441,6 +595,8 @@ void OutputView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     placeFindBar();
     const bool follow = m_follow;
+    if (m_wrap && m_store->lineCount() > 0)
+        m_topRow = std::min(m_topRow, rowsOf(m_top) - 1);
     updateScrollBars();
     if (follow)
         scrollToEnd();
@@ -534,18 +690,26 @@ qint64 OutputView::previousPosition(qint64 position) const
 
 QPoint OutputView::pointOf(qint64 position) const
 {
-    const qint64 line = m_store->lineOf(position);
-    const qint64 x = columnOf(position) * m_charWidth - horizontalScrollBar()->value() + TextIndent;
-    const qint64 y = (line - m_top) * m_lineHeight;
+    const Row row = rowOf(position);
+    const qint64 left =
+        m_wrap ? row.row * wrapColumns() * m_charWidth : horizontalScrollBar()->value();
+    const qint64 x = columnOf(position) * m_charWidth - left + TextIndent;
+    const qint64 y = rowsFromTop(row) * m_lineHeight;
     return {int(std::clamp<qint64>(x, INT_MIN / 2, INT_MAX / 2)),
             int(std::clamp<qint64>(y, INT_MIN / 2, INT_MAX / 2))};
 }
 
 qint64 OutputView::positionAt(const QPoint& point) const
 {
-    const qint64 row = point.y() < 0 ? -1 : point.y() / m_lineHeight;
-    const qint64 line = std::clamp<qint64>(m_top + row, 0, m_store->lineCount() - 1);
-    const qint64 x = std::max<qint64>(point.x() - TextIndent + horizontalScrollBar()->value(), 0);
+    Row row = rowAt(point.y());
+    if (row.line >= m_store->lineCount())
+        row = stepRows({m_store->lineCount() - 1, 0}, LLONG_MAX / 2);
+    const qint64 line = std::clamp<qint64>(row.line, 0, m_store->lineCount() - 1);
+    const qint64 rowStart = row.row * wrapColumns() * m_charWidth;
+    qint64 x = std::max<qint64>(
+        point.x() - TextIndent + (m_wrap ? rowStart : horizontalScrollBar()->value()), 0);
+    if (m_wrap)
+        x = std::clamp<qint64>(x, rowStart, rowStart + wrapColumns() * m_charWidth - 1);
     const qint64 column = x / m_charWidth;
     const Layout layout = layoutLine(line, column - 1, column + 1);
     const qsizetype at = layout.charAtColumn(column);
@@ -560,24 +724,40 @@ void OutputView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().base());
-    const qint64 firstColumn = horizontalScrollBar()->value() / m_charWidth;
-    const int columns = viewport()->width() / m_charWidth + 2;
     const qint64 widest = m_widest;
-    for (int row = 0; row * m_lineHeight < viewport()->height(); ++row) {
-        const qint64 line = m_top + row;
-        if (line >= m_store->lineCount())
-            break;
-        paintLine(painter, line, row * m_lineHeight, firstColumn, columns);
+    if (m_wrap) {
+        // Each row shows its own columns; what lies past them is the next row's.
+        const qint64 columns = wrapColumns();
+        // One pixel more keeps the caret at a full row's end.
+        painter.setClipRect(0, 0, int(TextIndent + columns * m_charWidth + 1),
+                            viewport()->height());
+        Row at{m_top, m_topRow};
+        for (int y = 0; y < viewport()->height() && at.line < m_store->lineCount();) {
+            const qint64 rows = rowsOf(at.line);
+            for (; at.row < rows && y < viewport()->height(); ++at.row, y += m_lineHeight)
+                paintLine(painter, at.line, y, at.row * columns, int(columns), at.row == rows - 1);
+            at = {at.line + 1, 0};
+        }
+    } else {
+        const qint64 firstColumn = horizontalScrollBar()->value() / m_charWidth;
+        const int columns = viewport()->width() / m_charWidth + 2;
+        for (int row = 0; row * m_lineHeight < viewport()->height(); ++row) {
+            const qint64 line = m_top + row;
+            if (line >= m_store->lineCount())
+                break;
+            paintLine(painter, line, row * m_lineHeight, firstColumn, columns, true);
+        }
     }
     if (m_widest > widest)
         QMetaObject::invokeMethod(this, &OutputView::updateScrollBars, Qt::QueuedConnection);
 }
 
-void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstColumn, int columns)
+void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstColumn, int columns,
+                           bool lastRow)
 {
     const Layout layout = layoutLine(line, firstColumn, firstColumn + columns);
     m_widest = std::max(m_widest, layout.chars.last().column);
-    const int scrollX = horizontalScrollBar()->value();
+    const qint64 scrollX = m_wrap ? firstColumn * m_charWidth : horizontalScrollBar()->value();
     const auto xOf = [&](qint64 column) {
         return int(std::clamp<qint64>(column * m_charWidth - scrollX + TextIndent, -m_charWidth,
                                       INT_MAX / 2));
@@ -655,8 +835,13 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
     if (hasFocus() && m_store->lineOf(m_caret) == line) {
         const qint64 caret =
             std::clamp(m_caret, layout.chars.first().byte, layout.chars.last().byte);
-        const int x = xOf(layout.chars[layout.charAtByte(caret)].column);
-        painter.fillRect(QRect(x, y, 1, m_lineHeight), palette().text());
+        const qint64 column =
+            m_wrap ? columnOf(m_caret) : layout.chars[layout.charAtByte(caret)].column;
+        // A wrapped line shows its caret on one row only; at a row's end it is the next one's.
+        const bool inRow =
+            !m_wrap || (column >= firstColumn && (column < firstColumn + columns || lastRow));
+        if (inRow)
+            painter.fillRect(QRect(xOf(column), y, 1, m_lineHeight), palette().text());
     }
 }
 
@@ -726,6 +911,15 @@ void OutputView::moveCaret(qint64 position, bool extend)
 void OutputView::ensureCaretVisible()
 {
     updateScrollBars();
+    if (m_wrap) {
+        const Row row = rowOf(m_caret);
+        const qint64 below = rowsFromTop(row) - visibleLines() + 1;
+        if (row < Row{m_top, m_topRow})
+            setTop(row);
+        else if (below > 0)
+            setTop(stepRows({m_top, m_topRow}, below));
+        return;
+    }
     const qint64 line = m_store->lineOf(m_caret);
     if (line < m_top)
         setFirstVisibleLine(line);
@@ -744,12 +938,17 @@ void OutputView::keyPressEvent(QKeyEvent* event)
     const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     const qint64 line = m_store->lineOf(m_caret);
-    const auto vertical = [&](qint64 lines) {
+    // Up and down go by rows on screen: by lines, or by the rows of wrapped lines.
+    const auto vertical = [&](qint64 rows) {
+        const Row from = rowOf(m_caret);
+        const qint64 rowStart = m_wrap ? from.row * wrapColumns() : 0;
         if (m_goalColumn < 0)
-            m_goalColumn = columnOf(m_caret);
-        const qint64 target = std::clamp<qint64>(line + lines, 0, m_store->lineCount() - 1);
+            m_goalColumn = columnOf(m_caret) - rowStart;
+        const Row to = stepRows(from, rows);
         const qint64 goal = m_goalColumn;
-        moveCaret(positionInLine(target, goal), extend);
+        const qint64 column =
+            m_wrap ? to.row * wrapColumns() + std::min(goal, wrapColumns() - 1) : goal;
+        moveCaret(positionInLine(to.line, column), extend);
         m_goalColumn = goal;
     };
     if (event->matches(QKeySequence::Copy)) {
@@ -770,11 +969,11 @@ void OutputView::keyPressEvent(QKeyEvent* event)
         vertical(1);
         return;
     case Qt::Key_PageUp:
-        setFirstVisibleLine(m_top - visibleLines());
+        setTop(stepRows({m_top, m_topRow}, -visibleLines()));
         vertical(-visibleLines());
         return;
     case Qt::Key_PageDown:
-        setFirstVisibleLine(m_top + visibleLines());
+        setTop(stepRows({m_top, m_topRow}, visibleLines()));
         vertical(visibleLines());
         return;
     case Qt::Key_Home:
@@ -854,9 +1053,9 @@ void OutputView::mouseMoveEvent(QMouseEvent* event)
         return;
     // Dragging past the top or the bottom scrolls.
     if (point.y() < 0)
-        setFirstVisibleLine(m_top - 1);
+        setTop(stepRows({m_top, m_topRow}, -1));
     else if (point.y() >= viewport()->height())
-        setFirstVisibleLine(m_top + 1);
+        setTop(stepRows({m_top, m_topRow}, 1));
     moveCaret(positionAt(point), true);
 }
 
@@ -907,10 +1106,19 @@ QMenu* OutputView::contextMenu()
     copyAction->setObjectName(QStringLiteral("itOutputCopy"));
     m_menu->addAction(gettext("Select &all"), this, &OutputView::selectAll)
         ->setObjectName(QStringLiteral("itOutputSelectAll"));
+    QAction* wrapAction = m_menu->addAction(gettext("&Wrap long lines"));
+    wrapAction->setObjectName(QStringLiteral("itOutputWrap"));
+    wrapAction->setCheckable(true);
+    connect(wrapAction, &QAction::triggered, this, [this](bool wrap) {
+        setWrapLines(wrap);
+        Q_EMIT wrapLinesToggled(wrap);
+    });
     // Hidden while no entry follows, as the menu collapses separators at its ends.
     m_menu->addSeparator();
-    connect(m_menu, &QMenu::aboutToShow, this,
-            [this, copyAction] { copyAction->setEnabled(hasSelectedText()); });
+    connect(m_menu, &QMenu::aboutToShow, this, [this, copyAction, wrapAction] {
+        copyAction->setEnabled(hasSelectedText());
+        wrapAction->setChecked(m_wrap);
+    });
     return m_menu;
 }
 
@@ -937,6 +1145,7 @@ void OutputView::showFindBar()
         m_store->lineOf(selectionStart()) == m_store->lineOf(selectionEnd()))
         text = selectedText();
     m_findBar->open(text);
+    updateGeometry();
     placeFindBar();
     if (m_search.query() != m_findBar->query()) {
         m_jumpToMatch = true;
@@ -944,11 +1153,24 @@ void OutputView::showFindBar()
     }
 }
 
+QSize OutputView::minimumSizeHint() const
+{
+    QSize size = QAbstractScrollArea::minimumSizeHint();
+    if (m_findBar && m_findBar->isVisible()) {
+        const int frame = height() - viewport()->height();
+        // The bar covers at most two thirds of the text.
+        const int bar = m_findBar->compactHeight();
+        size.setHeight(std::max(size.height(), frame + bar * 3 / 2 + 1));
+    }
+    return size;
+}
+
 void OutputView::placeFindBar()
 {
     if (!m_findBar)
         return;
     const QRect port = viewport()->geometry();
+    m_findBar->fitHeight(port.height() * 2 / 3);
     const int width = std::min(m_findBar->sizeHint().width(), port.width());
     m_findBar->setGeometry(port.right() + 1 - width, port.top(), width,
                            m_findBar->sizeHint().height());
@@ -959,6 +1181,7 @@ void OutputView::closeFindBar()
     m_searchDelay.stop();
     m_search.clear();
     m_findBar->hide();
+    updateGeometry();
     setFocus();
     viewport()->update();
 }
@@ -1007,10 +1230,13 @@ void OutputView::stepToMatch(bool forward)
 // A selection out of view is brought to the middle of it.
 void OutputView::revealSelection()
 {
-    const qint64 line = m_store->lineOf(selectionStart());
-    if (line < m_top || line >= m_top + visibleLines())
-        setFirstVisibleLine(line - visibleLines() / 2);
+    const Row row = rowOf(selectionStart());
+    const qint64 fromTop = rowsFromTop(row);
+    if (fromTop < 0 || fromTop >= visibleLines())
+        setTop(stepRows(row, -(visibleLines() / 2)));
     updateScrollBars();
+    if (m_wrap)
+        return;
     const qint64 x = columnOf(selectionStart()) * m_charWidth;
     QScrollBar* horizontal = horizontalScrollBar();
     if (x < horizontal->value() || x + m_charWidth > horizontal->value() + viewport()->width())

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <compare>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -50,9 +51,12 @@ public:
     /// Adds UTF-8 text at the end of the output written to, red for the error stream.
     void appendOutput(const QByteArray& text, korvex::OutputStream stream);
 
+    /// Keeps standard output as the script wrote it (see OutputStore::appendVerbatim).
+    void appendVerbatim(const QByteArray& bytes);
+
     /// Adds line as a new last line of the output written to (after a line break unless it is
     /// empty or already ends with one); when asked, drops the selection and shows the end.
-    void appendReport(const QString& line, bool scrollToEnd);
+    void appendReport(const QString& line, bool scrollToEnd, OutputKind kind = OutputKind::Report);
 
     /// All output as text.
     QString text() const;
@@ -72,8 +76,13 @@ public:
 
     qint64 firstVisibleLine() const { return m_top; }
     void setFirstVisibleLine(qint64 line);
-    /// Lines that fit in the view.
+    /// Lines (rows of wrapped lines) that fit in the view.
     int visibleLines() const;
+
+    /// Wraps lines longer than the view is wide onto further rows, on screen only: lines
+    /// are still counted, and the scroll bar still moves, as the output has them.
+    void setWrapLines(bool wrap);
+    bool wrapsLines() const { return m_wrap; }
     /// True while new output keeps the end in view.
     bool isFollowing() const { return m_follow; }
 
@@ -110,13 +119,19 @@ public:
 
 Q_SIGNALS:
     void selectionChanged();
+    /// The user switched wrapping on or off in the context menu.
+    void wrapLinesToggled(bool wrap);
     /// A marked line was clicked, or Enter pressed with the caret on it.
     void lineActivated(qint64 line);
+
+    /// While the find bar is open, room for it and for twice as much output.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -129,6 +144,21 @@ protected:
 
 private:
     struct Layout;
+    // A row on screen: a line, or one of the rows a wrapped line takes.
+    struct Row {
+        qint64 line = 0;
+        qint64 row = 0;
+        auto operator<=>(const Row&) const = default;
+    };
+    qint64 wrapColumns() const;
+    qint64 endColumn(qint64 line) const;
+    qint64 rowsOf(qint64 line) const;
+    Row rowOf(qint64 position) const;
+    Row stepRows(Row from, qint64 rows) const;
+    qint64 rowsFromTop(Row row) const;
+    Row rowAt(int y) const;
+    Row lastTopRow() const;
+    void setTop(Row top);
     void display(std::shared_ptr<OutputStore> store);
     Layout layoutLine(qint64 line, qint64 fromColumn, qint64 toColumn) const;
     bool isLongLine(qint64 line) const;
@@ -136,10 +166,10 @@ private:
     qint64 positionInLine(qint64 line, qint64 column) const;
     qint64 nextPosition(qint64 position) const;
     qint64 previousPosition(qint64 position) const;
-    void paintLine(QPainter& painter, qint64 line, int y, qint64 firstColumn, int columns);
+    void paintLine(QPainter& painter, qint64 line, int y, qint64 firstColumn, int columns,
+                   bool lastRow);
     void showFrame();
     void updateScrollBars();
-    qint64 lastTop() const;
     void scrollToEnd();
     void moveCaret(qint64 position, bool extend);
     void ensureCaretVisible();
@@ -164,6 +194,8 @@ private:
     std::shared_ptr<OutputStore> m_store;  // the output shown
     std::shared_ptr<OutputStore> m_target; // where new output goes
     qint64 m_top = 0;
+    qint64 m_topRow = 0; // of a wrapped line at the top, the first row shown
+    bool m_wrap = false;
     qint64 m_lineScale = 1; // lines per step of the vertical scroll bar
     bool m_follow = true;
     bool m_settingScroll = false;

@@ -1,6 +1,10 @@
 #include "widgets/FileDialogs.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 
 namespace korvex {
 
@@ -28,11 +32,11 @@ QString OpenFileName(QWidget* parent, const QString& title, const QString& folde
 }
 
 QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& folder,
-                          const QString& filter)
+                          const QString& filter, QString* selectedFilter)
 {
     return QFileDialog::getOpenFileNames(parent, title, folder,
                                          DialogNameFilters(filter).join(QStringLiteral(";;")),
-                                         nullptr, QFileDialog::DontUseNativeDialog);
+                                         selectedFilter, QFileDialog::DontUseNativeDialog);
 }
 
 QString SaveFileName(QWidget* parent, const QString& title, const QString& start,
@@ -41,6 +45,40 @@ QString SaveFileName(QWidget* parent, const QString& title, const QString& start
     return QFileDialog::getSaveFileName(parent, title, start,
                                         DialogNameFilters(filter).join(QStringLiteral(";;")),
                                         nullptr, QFileDialog::DontUseNativeDialog);
+}
+
+QString SaveFileName(QWidget* parent, const QString& title, const QString& start,
+                     const QString& filter, const QString& choiceLabel, const QStringList& choices,
+                     int& choice)
+{
+    QFileDialog dialog(parent, title, QString(),
+                       DialogNameFilters(filter).join(QStringLiteral(";;")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QFileInfo info(start);
+    if (info.isDir()) {
+        dialog.setDirectory(start);
+    } else {
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName(QStringLiteral("cbChoice"));
+    box->addItems(choices);
+    box->setCurrentIndex(choice);
+    auto* label = new QLabel(choiceLabel, &dialog);
+    label->setBuddy(box);
+    // Qt's own dialog lays out its rows in a grid: the choice becomes one more row.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    choice = box->currentIndex();
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace korvex
