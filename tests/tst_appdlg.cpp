@@ -4,6 +4,7 @@
 #include "testutil.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QScreen>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void manualsQuoted();
     void interpreterChosen();
     void scriptDirChosen();
+    void typedScriptDirMustExist();
     void placement();
 
 private:
@@ -99,7 +101,9 @@ void TestAppDlg::cleanup()
 void TestAppDlg::fieldsShownAndTaken()
 {
     ScriptApp app = SampleApp();
-    test::ModalAnswer answer([](QWidget* d) {
+    const QString folder = m_dir->filePath("cgi");
+    QDir().mkpath(folder);
+    test::ModalAnswer answer([&folder](QWidget* d) {
         QCOMPARE(QApplication::focusWidget(), Edit(d, "edName"));
         QCOMPARE(d->windowTitle(),
                  QStringLiteral("Edit settings for script-processing application"));
@@ -116,14 +120,13 @@ void TestAppDlg::fieldsShownAndTaken()
         Type(d, "edPath", "/opt/perl");
         Type(d, "edManuals", "/doc/a.pdf");
         Type(d, "edCmdLine", "-w %scriptfile%");
-        Type(d, "edScriptDir", "/data/cgi");
+        Type(d, "edScriptDir", folder);
         QTest::keyClick(Edit(d, "edScriptDir"), Qt::Key_Return);
     });
     QVERIFY(m_dialog->Execute({-1, -1}, app));
     QVERIFY(answer.acted());
-    const ScriptApp expected{
-        "Perl 5",    "/opt/perl",  "cgi,pl",         "cgi", "Perl scripts|*.pl;*.pm",
-        "/data/cgi", "/doc/a.pdf", "-w %scriptfile%"};
+    const ScriptApp expected{"Perl 5",   "/opt/perl",  "cgi,pl",         "cgi", "Perl scripts|*.pl;*.pm",
+                             folder, "/doc/a.pdf", "-w %scriptfile%"};
     QCOMPARE(app, expected);
 }
 
@@ -285,13 +288,18 @@ void TestAppDlg::interpreterChosen()
                 title = f->windowTitle();
                 ChooseFiles(f, program);
             });
-            // Ctrl+A chooses the program, even where it would select all of an edit's text.
+            // In a field Ctrl+A selects its text; elsewhere it chooses the program.
             QTest::mouseClick(Edit(d, "edName"), Qt::LeftButton);
             QCOMPARE(Edit(d, "edName")->selectedText(), QString());
             QTest::keyClick(Edit(d, "edName"), Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(Edit(d, "edName")->selectedText(), QStringLiteral("Perl"));
+            QVERIFY(!file.acted());
+            Edit(d, "edScriptDir")->setFocus();
+            QTest::keyClick(Edit(d, "edScriptDir"), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d->findChild<QWidget*>("OKBtn"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
             QVERIFY(file.acted());
         }
-        QCOMPARE(Edit(d, "edName")->selectedText(), QString());
         test::ClickButton(d, "OKBtn");
     });
     QVERIFY(m_dialog->Execute({-1, -1}, app));
@@ -330,6 +338,34 @@ void TestAppDlg::scriptDirChosen()
     // Without a script folder the chooser starts in the documents folder.
     QCOMPARE(startText, test::HomePath());
     QCOMPARE(app.ScriptDir, scripts + "/");
+}
+
+// What is typed as the script folder must be one; the error names it and the field keeps the
+// focus with its text selected, to be typed anew.
+void TestAppDlg::typedScriptDirMustExist()
+{
+    QDir().mkpath(test::HomePath() + "/perl scripts");
+    ScriptApp app = SampleApp();
+    QString error;
+    bool refocused = false;
+    test::ModalAnswer answer([&](QWidget* d) {
+        Type(d, "edScriptDir", "%scriptfile% %inputfile%");
+        {
+            test::ModalAnswer box(QMessageBox::Ok);
+            QTest::keyClick(Edit(d, "edScriptDir"), Qt::Key_Return);
+            QVERIFY(box.acted());
+            error = box.text();
+        }
+        QVERIFY(d->isVisible());
+        refocused = QApplication::focusWidget() == Edit(d, "edScriptDir") &&
+                    Edit(d, "edScriptDir")->selectedText() == "%scriptfile% %inputfile%";
+        QTest::keyClicks(Edit(d, "edScriptDir"), "~/perl scripts");
+        QTest::keyClick(Edit(d, "edScriptDir"), Qt::Key_Return);
+    });
+    QVERIFY(m_dialog->Execute({-1, -1}, app));
+    QCOMPARE(error, QStringLiteral("Directory not found: %scriptfile% %inputfile%"));
+    QVERIFY(refocused);
+    QCOMPARE(app.ScriptDir, test::HomePath() + "/perl scripts");
 }
 
 void TestAppDlg::placement()

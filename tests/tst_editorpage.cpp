@@ -88,6 +88,13 @@ struct Window {
         QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
         QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
     }
+    // A key that types the character, to the focused control.
+    void press(int key, Qt::KeyboardModifiers modifiers, QChar c) const
+    {
+        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::sendKeyEvent(QTest::Click, target, static_cast<Qt::Key>(key), QString(c),
+                            modifiers);
+    }
     int page() const { return pages->currentIndex(); }
     QString text() const { return QString::fromUtf8(editor->scriptText()); }
     QString language() const
@@ -176,6 +183,14 @@ test::ModalAnswer::Action Cancel()
 
 constexpr int ExecutePageIndex = 0;
 constexpr int EditorPageIndex = 1;
+constexpr int SettingsPageIndex = 2;
+
+// A red or pink tint, near the light red that marks an error's line.
+bool LooksLikeErrorMark(const QColor& paper)
+{
+    const int hue = paper.hslHue();
+    return hue >= 0 && (hue < 30 || hue > 330) && paper.hslSaturation() > 40;
+}
 
 enum class Leave { Back, Use };
 enum class Start { Unchanged, Modified, NeverSaved };
@@ -305,9 +320,10 @@ private Q_SLOTS:
         QCOMPARE(w.name->text(), QStringLiteral("New script"));
         QCOMPARE(w.text(), QString());
         QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8"));
-        QCOMPARE(w.language(), QString());
+        // No script is selected: the new one is of the first application, and highlighted so.
+        QCOMPARE(w.language(), QStringLiteral("AWK"));
         QCOMPARE(form->focusWidget(), w.editor);
-        QCOMPARE(form->settings().EditApp, -1);
+        QCOMPARE(form->settings().EditApp, 0);
         QCOMPARE(w.menuTexts("pmManual"),
                  (QStringList{QStringLiteral("&Help text"), QStringLiteral("-")}));
 
@@ -334,12 +350,13 @@ private Q_SLOTS:
         QCOMPARE(form->settings().EditFile, script);
         QCOMPARE(form->settings().EditApp, 0);
         QCOMPARE(form->settings().LastScript, path(QStringLiteral("scripts")));
-        QCOMPARE(form->focusWidget(), w.button("bbUseScript"));
+        QCOMPARE(form->focusWidget(), w.editor);
         // A new line gets the line end the file has.
-        w.editor->setFocus();
-        QTest::keyClick(w.editor, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(w.editor, QStringLiteral("END {}"));
-        QTest::keyClick(w.editor, Qt::Key_Return);
+        w.press(Qt::Key_End, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("END {}"))
+            w.press(Qt::Key_unknown, {}, c);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.page(), EditorPageIndex);
         QVERIFY(w.text().endsWith(QStringLiteral("END {}\r\n")));
     }
 
@@ -516,7 +533,8 @@ private Q_SLOTS:
         QFETCH(QString, pickerAfter);
 
         const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
-        const QString newScript = path(QStringLiteral("scripts/n.awk"));
+        // A new script is offered its application's folder.
+        const QString newScript = path(QStringLiteral("n.awk"));
         auto form = startEditing(script);
         Window w(*form);
         QCOMPARE(w.page(), EditorPageIndex);
@@ -543,8 +561,9 @@ private Q_SLOTS:
         if (!newScriptAfter.isEmpty())
             QCOMPARE(test::ReadFile(newScript), newScriptAfter);
         QCOMPARE(w.picker->currentText(), pickerAfter);
+        // The keyboard is back on the control it left, never on Apply unasked.
         if (pageAfter == ExecutePageIndex)
-            QCOMPARE(form->focusWidget(), w.button("bbApply"));
+            QCOMPARE(form->focusWidget(), form->findChild<QWidget*>(QStringLiteral("lvFiles")));
     }
 
     void scriptChangedOutsideIsNotOverwrittenUnasked_data()
@@ -811,10 +830,23 @@ private Q_SLOTS:
             for (int style = 0; style < 32; ++style)
                 QVERIFY(test::IsMonospaced(lexer->font(style)));
         }
-        // A new script has none.
+        // No token is marked with a background like that of an error's line; a token that the
+        // lexer would have marked so stays readable on the plain background.
+        if (QsciLexer* lexer = w.editor->lexer()) {
+            for (int style = 0; style < 128; ++style) {
+                if (lexer->description(style).isEmpty())
+                    continue;
+                const QColor paper = lexer->paper(style);
+                QVERIFY2(!LooksLikeErrorMark(paper), qPrintable(lexer->description(style)));
+                if (LooksLikeErrorMark(lexer->defaultPaper(style)))
+                    QVERIFY2(std::abs(qGray(lexer->color(style).rgb()) - qGray(paper.rgb())) > 60,
+                             qPrintable(lexer->description(style)));
+            }
+        }
+        // A new script of the selected script's application is highlighted as its scripts are.
         w.click("bbCloseEditor");
         w.press(Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(w.language(), QString());
+        QCOMPARE(w.language(), language);
     }
 
     void manualsMenu()
@@ -849,11 +881,11 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls.size(), 2);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
-        // A new script's menu has only its own entries.
+        // A new script is of the same application, with the same manuals.
+        const QStringList menu = w.menuTexts("pmManual");
         w.click("bbCloseEditor");
         w.press(Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(w.menuTexts("pmManual"),
-                 (QStringList{QStringLiteral("&Help text"), QStringLiteral("-")}));
+        QCOMPARE(w.menuTexts("pmManual"), menu);
     }
 
     void tabMenu()
@@ -988,6 +1020,192 @@ private Q_SLOTS:
         QCOMPARE(w.text(), QStringLiteral("c\n"));
         w.editor->redo();
         QCOMPARE(w.text(), QStringLiteral("cab\n"));
+    }
+
+    void newScriptSavedWithoutExtension_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("entry of its application") << QString() << "wc.pl"
+                                                  << "Perl";
+        QTest::newRow("entry of another application") << "AWK scripts (*.awk)"
+                                                      << "wc.awk"
+                                                      << "AWK";
+        QTest::newRow("all") << "all (*)"
+                             << "wc.pl"
+                             << "Perl";
+    }
+
+    // A new script is of the selected script's application: highlighted so, offered a name in
+    // that application's folder, and a name typed without an extension gets the extension of
+    // the chosen entry of the dialog, else of the application.
+    void newScriptSavedWithoutExtension()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, saved);
+        QFETCH(QString, language);
+        ScriptApp awk = app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"));
+        awk.ScriptDir = path(QStringLiteral("awk"));
+        ScriptApp perl = app(QStringLiteral("Perl"), QStringLiteral("pl"), QStringLiteral("pl"));
+        perl.ScriptDir = path(QStringLiteral("perl"));
+        const QString selected = file(QStringLiteral("perl/old.pl"), "print 1;\n");
+        file(QStringLiteral("perl/script.pl"), "taken\n");
+        QDir().mkpath(awk.ScriptDir);
+        writeSettings({awk, perl}, {selected});
+        auto form = start();
+        Window w(*form);
+        w.press(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.page(), EditorPageIndex);
+        QCOMPARE(w.language(), QStringLiteral("Perl"));
+        w.press(Qt::Key_unknown, {}, u'x');
+
+        QString folder;
+        QString proposed;
+        test::ModalAnswer dialog([&](QWidget* d) {
+            auto* files = static_cast<QFileDialog*>(d);
+            folder = files->directory().absolutePath();
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            proposed = name->text();
+            if (!filter.isEmpty()) {
+                auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_Home);
+                while (types->currentText() != filter && types->currentIndex() + 1 < types->count())
+                    QTest::keyClick(types, Qt::Key_Down);
+                QCOMPARE(types->currentText(), filter);
+            }
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("wc"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        w.press(Qt::Key_F2);
+        QVERIFY(dialog.acted());
+        QCOMPARE(folder, path(QStringLiteral("perl")));
+        // The first free name.
+        QCOMPARE(proposed, QStringLiteral("script2.pl"));
+        const QString written = path(QStringLiteral("perl/") + saved);
+        QCOMPARE(form->settings().EditFile, written);
+        QCOMPARE(test::ReadFile(written), QByteArray("x"));
+        QVERIFY(!QFile::exists(path(QStringLiteral("perl/wc"))));
+        QCOMPARE(w.language(), language);
+    }
+
+    void keyboardInTheTextAndBack_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("leave");
+        QTest::newRow("Ctrl+E from the file list, Back")
+            << "lvFiles" << int(Qt::Key_E) << int(Qt::Key_Escape);
+        QTest::newRow("Ctrl+N from the script picker, Back")
+            << "coScript" << int(Qt::Key_N) << int(Qt::Key_Escape);
+        QTest::newRow("Ctrl+E from the output, Use")
+            << "DosWindow" << int(Qt::Key_E) << int(Qt::Key_F10);
+        QTest::newRow("Ctrl+E from Apply, Use") << "bbApply" << int(Qt::Key_E) << int(Qt::Key_F10);
+    }
+
+    // The editor page takes the keyboard into the text, so Enter and letters edit the script;
+    // Back and Use give it back to the control that had it.
+    void keyboardInTheTextAndBack()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, leave);
+        const QString script = file(QStringLiteral("scripts/s.awk"), "BEGIN { }\n");
+        writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))},
+                      {script});
+        auto form = start();
+        Window w(*form);
+        auto* control = form->findChild<QWidget*>(focus);
+        QVERIFY(control);
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        w.press(key, Qt::ControlModifier);
+        QCOMPARE(w.page(), EditorPageIndex);
+        QCOMPARE(form->focusWidget(), w.editor);
+        const QString before = w.text();
+        w.press(Qt::Key_unknown, {}, u'y');
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.page(), EditorPageIndex);
+        QCOMPARE(w.text(), QStringLiteral("y\n") + before);
+        w.press(Qt::Key_Z, Qt::ControlModifier);
+        w.press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.text(), before);
+        w.press(leave);
+        QCOMPARE(w.page(), ExecutePageIndex);
+        QCOMPARE(form->focusWidget(), control);
+    }
+
+    // Every control of the tool bar, the encoding box among them, is reached with the keyboard;
+    // Ctrl+Tab leaves the text, where Tab is typed. A click on a tool keeps the text's focus.
+    void toolBarByKeyboard()
+    {
+        const QString script = file(QStringLiteral("scripts/a.awk"), "abc\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        QCOMPARE(form->focusWidget(), w.editor);
+        w.press(Qt::Key_Tab, Qt::ControlModifier);
+        QStringList reached;
+        for (int i = 0; i < 20 && form->focusWidget() != w.editor; ++i) {
+            reached.append(form->focusWidget()->objectName());
+            w.press(Qt::Key_Tab);
+        }
+        QCOMPARE(reached, (QStringList{"sbLoad", "sbInsertSample", "sbSave", "sbCut", "sbCopy",
+                                       "sbPaste", "sbCol", "sbFind", "sbReplace", "sbNext",
+                                       "sbTabs", "sbManual", "cbEncoding", "bbUseScript",
+                                       "bbCloseEditor"}));
+        QCOMPARE(w.text(), QStringLiteral("abc\n"));
+        w.press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form->focusWidget(), w.button("bbCloseEditor"));
+        w.press(Qt::Key_Tab, Qt::ShiftModifier);
+        w.press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(form->focusWidget(), w.encoding);
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8 with BOM"));
+        w.button("sbCol")->setFocus();
+        w.press(Qt::Key_Space);
+        QVERIFY(w.editor->columnMode());
+        w.editor->setFocus();
+        w.click("sbCopy");
+        QCOMPARE(form->focusWidget(), w.editor);
+    }
+
+    void helpKeyOnEveryPage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("execute") << ExecutePageIndex;
+        QTest::newRow("editor") << EditorPageIndex;
+        QTest::newRow("settings") << SettingsPageIndex;
+    }
+
+    // F1 shows the help text wherever the user is; the editor's F1 menu has it ready for Enter.
+    void helpKeyOnEveryPage()
+    {
+        QFETCH(int, page);
+        const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
+        writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))},
+                      {script});
+        auto form = start();
+        Window w(*form);
+        if (page == EditorPageIndex)
+            w.press(Qt::Key_E, Qt::ControlModifier);
+        else if (page == SettingsPageIndex)
+            w.press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w.page(), page);
+        const auto viewerGoes = qScopeGuard([] { delete TextViewer(); });
+        QVERIFY(!TextViewer());
+        w.press(Qt::Key_F1);
+        if (page == EditorPageIndex) {
+            QMenu* manuals = w.menu("pmManual");
+            QTRY_VERIFY(manuals->isVisible());
+            QTest::keyClick(manuals, Qt::Key_Return);
+        }
+        QTRY_VERIFY(TextViewer() && TextViewer()->isVisible());
+        const auto* memo = TextViewer()->findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+        QVERIFY(memo->toPlainText().contains(QStringLiteral("Korvex")));
+        QCOMPARE(w.page(), page);
     }
 
     void toolBarHints()

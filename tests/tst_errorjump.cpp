@@ -255,6 +255,7 @@ private Q_SLOTS:
         Window w(*form);
         w.run();
         QCOMPARE(w.pane->markedLines().size(), std::size_t(2));
+        w.pane->setFocus();
         for (int i = 0; i < 2; ++i) {
             w.press(Qt::Key_F8);
             QCOMPARE(w.caretLine(), 3);
@@ -266,9 +267,10 @@ private Q_SLOTS:
                  w.pane->store().lineStart(w.pane->markedLines().front()));
         QCOMPARE(w.editor->markedLine(), 2);
 
-        // The script opened anew shows no mark.
+        // Back, the keyboard is where it was; the script opened anew shows no mark.
         w.press(Qt::Key_Escape);
         QCOMPARE(w.pageName(), QStringLiteral("execute"));
+        QCOMPARE(QApplication::focusWidget(), w.pane);
         w.press(Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(w.pageName(), QStringLiteral("editor"));
         QCOMPARE(w.editor->markedLine(), -1);

@@ -986,11 +986,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("scriptDir");
         QTest::addColumn<bool>("filesDir");
         QTest::addColumn<int>("expected");
-        QTest::newRow("all there") << true << true << true << 0;
-        QTest::newRow("no editor") << false << true << true << 2;
-        QTest::newRow("no script folder") << true << false << true << 2;
-        QTest::newRow("no files folder") << true << true << false << 2;
+        QTest::addColumn<QString>("notice"); // %1: the missing folder
+        QTest::newRow("all there") << true << true << true << 0 << QString();
+        QTest::newRow("no editor") << false << true << true << 2 << "No text editor was found.";
+        QTest::newRow("no script folder")
+            << true << false << true << 2 << "The folder for AWK scripts was not found: %1";
+        QTest::newRow("no files folder")
+            << true << true << false << 2 << "The default folder for files was not found: %1";
     }
+
+    // The settings page comes first when something is missing, and says what.
 
     void firstPage()
     {
@@ -998,6 +1003,7 @@ private Q_SLOTS:
         QFETCH(bool, scriptDir);
         QFETCH(bool, filesDir);
         QFETCH(int, expected);
+        QFETCH(QString, notice);
         writeSettings({}, -1, {});
         MainForm form;
         const QString missing = path(QStringLiteral("missing"));
@@ -1011,9 +1017,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         Page page(form);
         QCOMPARE(page.pages->currentIndex(), expected);
+        // Not Apply, where Enter would run the script.
         if (expected == 0)
-            QCOMPARE(form.focusWidget(), page.apply);
+            QCOMPARE(form.focusWidget(), page.files);
         QCOMPARE(form.settings().ShownScriptDir, scriptDir ? m_scriptDir : missing);
+        auto* line = form.findChild<QLabel*>(QStringLiteral("laNotice"));
+        QVERIFY(line);
+        QCOMPARE(line->isVisible(), !notice.isEmpty());
+        if (!notice.isEmpty())
+            QCOMPARE(line->text(), notice.arg(missing));
     }
 
     void firstStartFindsTheDesktopsTextEditor()
@@ -1141,11 +1153,27 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("got: odd"), Success}));
     }
 
+    void applicationNotFound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("other extension")
+            << "notes.txt"
+            << "No application is set up for the extension \".txt\": the extension of a script "
+               "chooses the application that runs it.";
+        QTest::newRow("no extension") << "wc"
+                                      << "The script has no extension, and the extension of a "
+                                         "script chooses the application that runs it.";
+    }
+
+    // The message says how a script finds its application and leads to the settings page.
     void applicationNotFound()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         const QString awk =
             file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n");
-        writeSettings({awk, file(QStringLiteral("scripts/notes.txt"))}, 0, {});
+        writeSettings({awk, file(QStringLiteral("scripts/") + name)}, 0, {});
         auto form = start();
         Page page(*form);
         QTest::mouseClick(page.apply, Qt::LeftButton);
@@ -1155,14 +1183,28 @@ private Q_SLOTS:
         page.picker->showPopup();
         QTest::keyClick(page.picker->view(), Qt::Key_Down);
         QTest::keyClick(page.picker->view(), Qt::Key_Return);
-        QCOMPARE(page.picker->currentText(), QStringLiteral("notes.txt"));
+        QCOMPARE(page.picker->currentText(), name);
         QTRY_COMPARE(form->settings().SelApp, -1);
         {
             test::ModalAnswer error(QMessageBox::Ok);
             QTest::mouseClick(page.apply, Qt::LeftButton);
             QVERIFY(error.acted());
-            QCOMPARE(error.text(), QStringLiteral("Application for selected script not found!"));
+            QCOMPARE(error.text(),
+                     QStringLiteral("Application for selected script not found!\n") + reason);
         }
+        QCOMPARE(page.pane->text(), QString());
+        QCOMPARE(page.pages->currentIndex(), 0);
+        {
+            test::ModalAnswer error([](QWidget* box) {
+                auto* settings = box->findChild<QAbstractButton*>(QStringLiteral("ActionBtn"));
+                QVERIFY(settings);
+                QCOMPARE(settings->text(), QStringLiteral("Settings"));
+                QTest::mouseClick(settings, Qt::LeftButton);
+            });
+            page.press(Qt::Key_F9);
+            QVERIFY(error.acted());
+        }
+        QCOMPARE(page.pages->currentIndex(), 2);
         QCOMPARE(page.pane->text(), QString());
     }
 

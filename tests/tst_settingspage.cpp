@@ -112,14 +112,17 @@ test::ModalAnswer::Action ChooseFolder(const QString& folder, QString* title = n
     };
 }
 
-// Fills the application dialog's name, extensions and program, then presses OK.
+// Fills the application dialog's name, extensions, program and, when given, script folder,
+// then presses OK.
 test::ModalAnswer::Action FillApp(const QString& name, const QString& extensions,
-                                  const QString& program)
+                                  const QString& program, const QString& folder = {})
 {
     return [=](QWidget* d) {
         Page::type(d->findChild<QLineEdit*>("edName"), name);
         Page::type(d->findChild<QLineEdit*>("edExt"), extensions);
         Page::type(d->findChild<QLineEdit*>("edPath"), program);
+        if (!folder.isEmpty())
+            Page::type(d->findChild<QLineEdit*>("edScriptDir"), folder);
         test::ClickButton(d, "OKBtn");
     };
 }
@@ -210,6 +213,11 @@ private Q_SLOTS:
         QCOMPARE(page.scriptDir->text(), QString());
         QCOMPARE(page.wait->value(), 10);
         QCOMPARE(page.bufSize->value(), 16);
+        // A line at the top says what to do first.
+        auto* notice = form->findChild<QLabel*>("laNotice");
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Welcome! First choose the folders below, then "
+                                                "press OK.\nNo folder is set for AWK scripts."));
 
         // Without a script folder OK refuses, and takes nothing over.
         Page::type(page.bufSize, "64");
@@ -218,8 +226,8 @@ private Q_SLOTS:
             test::ModalAnswer error(QMessageBox::Ok);
             page.click("bbSetOK");
             QVERIFY(error.acted());
-            QCOMPARE(error.text(), QStringLiteral("Directory not found!\nPlease select valid "
-                                                  "directories for scripts and user files!"));
+            QCOMPARE(error.text(), QStringLiteral("Directory not found: AWK scripts\nPlease select "
+                                                  "valid directories for scripts and user files!"));
         }
         QVERIFY(page.onSettings());
         QCOMPARE(settings.PipeSize, 16384);
@@ -245,7 +253,9 @@ private Q_SLOTS:
 
         page.press(Qt::Key_Return);
         QVERIFY(page.onExecute());
-        QCOMPARE(form->focusWidget(), page.button("bbApply"));
+        QVERIFY(!notice->isVisible());
+        // Enter on the page does not run a script: Apply is not where the keyboard is.
+        QCOMPARE(form->focusWidget(), form->findChild<FileListView*>("lvFiles"));
         QCOMPARE(settings.PipeSize, 65536);
         QCOMPARE(settings.DocRoot, path("files/"));
         QCOMPARE(settings.Editor, m_editor);
@@ -360,7 +370,8 @@ private Q_SLOTS:
         QCOMPARE(form->settings().SelApp, -1);
         page.press(Qt::Key_S, Qt::ControlModifier);
         {
-            test::ModalAnswer dialog(FillApp("Snake", "PY", "/usr/bin/python3"));
+            test::ModalAnswer dialog(FillApp("Snake", "PY", "/usr/bin/python3", path("scripts")));
+            page.apps->setFocus();
             page.press(Qt::Key_A, Qt::ControlModifier);
             QVERIFY(dialog.acted());
         }
@@ -459,13 +470,11 @@ private Q_SLOTS:
                 QCOMPARE(d->findChild<QLineEdit*>("edName")->text(), QString());
                 test::ClickButton(d, "CancelBtn");
             });
-            page.filesDir->setFocus();
+            page.apps->setFocus();
             page.press(Qt::Key_A, Qt::ControlModifier);
             QVERIFY(dialog.acted());
         }
         QCOMPARE(title, QStringLiteral("Edit settings for script-processing application"));
-        // Ctrl+A went to the dialog, not to the field.
-        QCOMPARE(page.filesDir->selectedText(), QString());
         {
             test::ModalAnswer dialog([&](QWidget* d) {
                 title = d->windowTitle();
@@ -480,6 +489,115 @@ private Q_SLOTS:
         page.apps->setFocus();
         page.press(Qt::Key_Enter);
         QVERIFY(page.onExecute());
+    }
+
+    // OK checks the folder of every application, not only the one shown, and names each
+    // folder missing.
+    void okNamesEveryMissingFolder()
+    {
+        ScriptApp perl = awk();
+        perl.Name = "Perl";
+        perl.Extensions = "pl";
+        ScriptApp python = awk();
+        python.Name = "Python";
+        python.Extensions = "py";
+        writeSettings({awk(), perl, python});
+        auto form = startOnSettings();
+        Page page(*form);
+        Settings& settings = form->settings();
+        settings.ScriptApps[1].ScriptDir.clear();
+        settings.ScriptApps[2].ScriptDir = path("gone");
+        QCOMPARE(page.selectedRow(), 0);
+        Page::type(page.filesDir, "%scriptfile% %inputfile%");
+        Page::type(page.bufSize, "64");
+        {
+            test::ModalAnswer error(QMessageBox::Ok);
+            page.click("bbSetOK");
+            QVERIFY(error.acted());
+            QCOMPARE(error.text(), "Directory not found: Perl scripts\n"
+                                   "Directory not found: Python scripts (" +
+                                       path("gone") +
+                                       ")\n"
+                                       "Directory not found: user files (%scriptfile% "
+                                       "%inputfile%)\n"
+                                       "Please select valid directories for scripts and user "
+                                       "files!");
+        }
+        QVERIFY(page.onSettings());
+        QCOMPARE(settings.PipeSize, 16384);
+        QCOMPARE(settings.DocRoot, path("files"));
+        // The first application missing its folder is shown, its folder ready to be chosen.
+        QCOMPARE(page.selectedRow(), 1);
+        QCOMPARE(page.scriptDirLabel->text(), QStringLiteral("Directory for Perl scripts:"));
+        QCOMPARE(form->focusWidget(), page.scriptDir);
+        {
+            test::ModalAnswer dir(ChooseFolder(path("scripts")));
+            page.press(Qt::Key_Return);
+            QVERIFY(dir.acted());
+        }
+        page.clickRow(2);
+        {
+            test::ModalAnswer dir(ChooseFolder(path("scripts")));
+            page.click("sbScriptDir");
+            QVERIFY(dir.acted());
+        }
+        // Only the files folder is left; the typed text is selected for typing anew.
+        {
+            test::ModalAnswer error(QMessageBox::Ok);
+            page.click("bbSetOK");
+            QVERIFY(error.acted());
+            QCOMPARE(error.text(), QStringLiteral("Directory not found: user files (%scriptfile% "
+                                                  "%inputfile%)\nPlease select valid "
+                                                  "directories for scripts and user files!"));
+        }
+        QCOMPARE(form->focusWidget(), page.filesDir);
+        QCOMPARE(page.filesDir->selectedText(), QStringLiteral("%scriptfile% %inputfile%"));
+        QTest::keyClicks(page.filesDir, path("files"));
+        page.press(Qt::Key_Return);
+        QVERIFY(page.onExecute());
+        QCOMPARE(settings.PipeSize, 65536);
+        QCOMPARE(settings.ScriptApps[1].ScriptDir, path("scripts/"));
+        QCOMPARE(settings.ScriptApps[2].ScriptDir, path("scripts/"));
+    }
+
+    void readOnlyFolderField_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("double-click") << true;
+    }
+
+    // The script folder is only chosen, never typed: the field looks so, and Enter or a
+    // double-click on it opens the chooser.
+    void readOnlyFolderField()
+    {
+        QFETCH(bool, doubleClick);
+        QDir().mkpath(path("other"));
+        writeSettings({awk()});
+        auto form = startOnSettings();
+        Page page(*form);
+        QVERIFY(page.scriptDir->isReadOnly());
+        QCOMPARE(page.scriptDir->palette().color(QPalette::Base),
+                 page.scriptDir->palette().color(QPalette::Window));
+        QVERIFY(page.filesDir->palette().color(QPalette::Base) !=
+                page.scriptDir->palette().color(QPalette::Base));
+        // Typing changes nothing.
+        page.scriptDir->setFocus();
+        QTest::keyClicks(page.scriptDir, "abc");
+        QCOMPARE(page.scriptDir->text(), path("scripts/"));
+        QString title;
+        {
+            test::ModalAnswer dir(ChooseFolder(path("other"), &title));
+            if (doubleClick)
+                QTest::mouseDClick(page.scriptDir, Qt::LeftButton);
+            else
+                page.press(Qt::Key_Return);
+            QVERIFY(dir.acted());
+        }
+        QCOMPARE(title, QStringLiteral("Select directory for AWK scripts"));
+        QCOMPARE(page.scriptDir->text(), path("other/"));
+        QVERIFY(page.onSettings());
+        QCOMPARE(form->settings().ScriptApps[0].ScriptDir, path("other/"));
     }
 
     void missingInterpreterMarked()

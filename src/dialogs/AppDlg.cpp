@@ -61,7 +61,7 @@ void AppDialog::connectHandlers()
     connect(ui->sbPhScript, &QToolButton::clicked, this, &AppDialog::onInsertScriptPlaceholder);
     connect(ui->sbPhFile, &QToolButton::clicked, this, &AppDialog::onInsertFilePlaceholder);
     connect(ui->sbScriptDir, &QToolButton::clicked, this, &AppDialog::onChooseScriptDir);
-    connect(ui->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->OKBtn, &QPushButton::clicked, this, &AppDialog::onOk);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     new WindowKeyFilter(this, [this](int key, Qt::KeyboardModifiers modifiers) {
         const bool ctrlOnly = (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
@@ -90,7 +90,7 @@ bool AppDialog::Execute(QPoint APos, ScriptApp& ScApp)
     ScApp.Path = ui->edPath->text();
     ScApp.Manuals = ui->edManuals->text();
     ScApp.CmdLine = ui->edCmdLine->text();
-    ScApp.ScriptDir = ui->edScriptDir->text();
+    ScApp.ScriptDir = ExpandHome(ui->edScriptDir->text());
     QString extensions = ScApp.Extensions;
     ScApp.DefExt = CutToken(extensions, u',');
     return true;
@@ -162,6 +162,20 @@ void AppDialog::onChooseScriptDir()
         FormatText(gettext("Select directory for %s scripts"), {ui->edName->text()});
     if (m_dirDialog.Execute(title, true, true, m_userPath, dir))
         ui->edScriptDir->setText(AddPathDelimiter(dir));
+}
+
+void AppDialog::onOk()
+{
+    // A typed folder is checked here, where it can be mended; one the chooser gave exists.
+    QLineEdit* field = ui->edScriptDir;
+    const QString dir = ExpandHome(field->text());
+    if (field->isModified() && !dir.isEmpty() && !IsDirectory(dir)) {
+        ErrorDialog(BottomRightPos(ui->OKBtn), FormatText(gettext("Directory not found: %s"), {dir}));
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    accept();
 }
 
 void AppDialog::showEvent(QShowEvent* event)

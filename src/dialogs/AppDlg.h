@@ -28,9 +28,10 @@ public:
     ~AppDialog() override;
 
     /// Shows ScApp modally with the top-left corner at APos (fitted into the work area), or
-    /// centred when a coordinate is negative. On OK the six fields are taken over as typed and
-    /// DefExt becomes the first extension; Filter stays. Returns false, changing nothing,
-    /// otherwise.
+    /// centred when a coordinate is negative. On OK the six fields are taken over as typed (a
+    /// leading "~" of the script folder expanded) and DefExt becomes the first extension; Filter
+    /// stays. OK refuses a typed script folder that does not exist. Returns false, changing
+    /// nothing, otherwise.
     bool Execute(QPoint APos, ScriptApp& ScApp);
 
 protected:
@@ -45,6 +46,7 @@ private:
     void onInsertScriptPlaceholder();
     void onInsertFilePlaceholder();
     void onChooseScriptDir();
+    void onOk();
     void insertPlaceholder(const QString& placeholder);
     void place();
 

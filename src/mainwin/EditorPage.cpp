@@ -19,6 +19,7 @@
 #include "widgets/TranslateComponent.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -39,6 +40,18 @@ std::optional<QByteArray> ReadOrComplain(const QString& path)
         return std::nullopt;
     }
     return file.readAll();
+}
+
+// A name for a new script in folder that no file there has yet: "script.<ext>", then
+// "script2.<ext>" and so on.
+QString NewScriptName(const QString& folder, const QString& ext)
+{
+    const QString base = gettext("script");
+    const QString dot = ext.isEmpty() ? QString() : u'.' + ext;
+    QString name = base + dot;
+    for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
+        name = base + QString::number(n) + dot;
+    return name;
 }
 
 } // namespace
@@ -209,7 +222,10 @@ void EditorPage::newScript()
     ui->syScript->setScriptText({}, LineEnd::Lf);
     setEncoding(ScriptEncoding::Utf8);
     setScriptName(gettext("New script"));
-    m_settings.EditApp = -1;
+    const int apps = int(m_settings.ScriptApps.size());
+    m_settings.EditApp = m_settings.SelApp >= 0 && m_settings.SelApp < apps ? m_settings.SelApp
+                         : apps > 0                                         ? 0
+                                                                            : -1;
     m_tools->ApplyTabOptions();
     PrepareEditor();
     ui->syScript->setFocus();
@@ -231,7 +247,7 @@ bool EditorPage::editScript(const QString& path)
     restoreCaret();
     m_tools->ApplyTabOptions();
     PrepareEditor();
-    ui->bbUseScript->setFocus();
+    ui->syScript->setFocus();
     return true;
 }
 
@@ -400,25 +416,50 @@ void EditorPage::onInsertSample()
     ui->syScript->replaceSelectedText(QString::fromUtf8(sample.utf8));
 }
 
+QString EditorPage::saveFolder() const
+{
+    // A new script goes where its application keeps its scripts.
+    const int app = m_settings.EditApp;
+    if (m_settings.EditFile.isEmpty() && app >= 0 && app < m_settings.ScriptApps.size() &&
+        IsDirectory(m_settings.ScriptApps[app].ScriptDir))
+        return m_settings.ScriptApps[app].ScriptDir;
+    const QString folder = scriptFolder();
+    return IsDirectory(folder) ? folder : m_settings.UserPath;
+}
+
+QString EditorPage::suffixOfFilter(const QStringList& filters, const QString& filter) const
+{
+    // An application's entry gives its extension; "all" that of the script's application.
+    const auto& apps = m_settings.ScriptApps;
+    qsizetype app = filters.indexOf(filter);
+    if (app < 0 || app >= apps.size())
+        app = m_settings.EditApp;
+    return app >= 0 && app < apps.size() ? apps[app].DefExt : QString();
+}
+
 bool EditorPage::onSave()
 {
     QFileDialog dialog(this, gettext("Save script as"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    QString folder = scriptFolder();
-    if (!IsDirectory(folder))
-        folder = m_settings.UserPath;
+    const QString folder = saveFolder();
     dialog.setDirectory(folder);
-    dialog.setNameFilters(DialogNameFilters(m_settings.ScriptFilter));
+    const QStringList filters = DialogNameFilters(m_settings.ScriptFilter);
+    dialog.setNameFilters(filters);
     const int app = m_settings.EditApp;
-    if (app >= 0 && app < m_settings.ScriptApps.size()) {
-        dialog.setDefaultSuffix(m_settings.ScriptApps[app].DefExt);
-        const QStringList filters = dialog.nameFilters();
-        if (app < filters.size())
-            dialog.selectNameFilter(filters[app]);
-    }
-    dialog.selectFile(QFileInfo(m_settings.EditFile).fileName());
+    if (app >= 0 && app < filters.size())
+        dialog.selectNameFilter(filters[app]);
+    // A name typed without an extension gets that of the chosen entry.
+    dialog.setDefaultSuffix(suffixOfFilter(filters, dialog.selectedNameFilter()));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [this, &dialog, filters](const QString& filter) {
+                dialog.setDefaultSuffix(suffixOfFilter(filters, filter));
+            });
+    if (m_settings.EditFile.isEmpty())
+        dialog.selectFile(NewScriptName(folder, dialog.defaultSuffix()));
+    else
+        dialog.selectFile(QFileInfo(m_settings.EditFile).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().constFirst();

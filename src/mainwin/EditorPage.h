@@ -29,7 +29,8 @@ public:
     ScriptEditor* editor() const;
     EditorTools* tools() const { return m_tools; }
 
-    /// Starts an empty script (Ctrl+N on the execute page).
+    /// Starts an empty script (Ctrl+N on the execute page) of the application of the script
+    /// selected on the execute page, else of the first application.
     void newScript();
 
     /// Loads the script to edit; an empty path starts a new one. False, with the error shown,
@@ -98,6 +99,8 @@ private:
     void setEncoding(ScriptEncoding encoding);
     ScriptEncoding encoding() const;
     QString scriptFolder() const;
+    QString saveFolder() const;
+    QString suffixOfFilter(const QStringList& filters, const QString& filter) const;
     void rememberCaret();
     void restoreCaret();
 

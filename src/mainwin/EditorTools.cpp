@@ -147,7 +147,12 @@ void EditorTools::DoReplace()
 
 void EditorTools::onTabs() { pmTabs->popup(BottomLeftPos(m_anchors.sbTabs)); }
 
-void EditorTools::onManual() { pmManual->popup(BottomLeftPos(m_anchors.sbManual)); }
+void EditorTools::onManual()
+{
+    pmManual->popup(BottomLeftPos(m_anchors.sbManual));
+    // Enter then opens the help text, the entry that every script's menu has.
+    pmManual->setActiveAction(itHelp);
+}
 
 void EditorTools::onTabWidth()
 {
@@ -161,11 +166,13 @@ void EditorTools::onTabWidth()
         m_editor->setFocus();
 }
 
-void EditorTools::onHelp()
+void ShowHelpText(QPoint pos)
 {
-    ShowTextFile(TopRightPos(m_anchors.bbCloseEditor), DataFolder() + gettext("readme.txt"), 1,
-                 ShowDlgType::stShow, ShowDlgBtn::sbPrint);
+    ShowTextFile(pos, DataFolder() + gettext("readme.txt"), 1, ShowDlgType::stShow,
+                 ShowDlgBtn::sbPrint);
 }
+
+void EditorTools::onHelp() { ShowHelpText(TopRightPos(m_anchors.bbCloseEditor)); }
 
 void EditorTools::toggle(bool Settings::*option, QAction* item)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 
 class QAction;
@@ -13,6 +14,10 @@ class FindReplDialog;
 class HistoryList;
 class ScriptEditor;
 struct Settings;
+
+/// Shows the program's help text in the text viewer with its top-left corner at pos, centred
+/// when a coordinate is negative.
+void ShowHelpText(QPoint pos);
 
 /// The controls the editor tools place their menus and messages at.
 struct EditorToolAnchors {
@@ -42,7 +47,7 @@ public:
     void onManual();
     /// Asks for the tab width (2 to 32).
     void onTabWidth();
-    /// Shows the help text in the text viewer.
+    /// Shows the help text in the text viewer, beside the Back button.
     void onHelp();
 
     /// Copies the three check marks and the tab width into the editor, and the width into the

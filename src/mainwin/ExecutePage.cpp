@@ -46,6 +46,19 @@ const QString Contact = QStringLiteral("E-Mail: korvex@example.org");
 
 bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
+// The second line of "Application for selected script not found!": how a script finds its
+// application.
+QString NoApplicationReason(const QString& script)
+{
+    const QString ext = GetExt(script);
+    if (ext.isEmpty())
+        return gettext("The script has no extension, and the extension of a script chooses the "
+                       "application that runs it.");
+    return FormatText(gettext("No application is set up for the extension \".%s\": the extension "
+                              "of a script chooses the application that runs it."),
+                      {ext});
+}
+
 } // namespace
 
 ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
@@ -182,7 +195,7 @@ void ExecutePage::storeSettings(Settings& settings) const
     settings.Files = ui->lvFiles->filePaths();
 }
 
-MainPage ExecutePage::FormShow()
+MainPage ExecutePage::FormShow(QString& missing)
 {
     // Read once the window shows, so that a message about a damaged record has a window.
     QTimer::singleShot(0, m_recent, &RecentRuns::load);
@@ -211,13 +224,23 @@ MainPage ExecutePage::FormShow()
             takeScript(QFileInfo(m_settings.CmdScript).absoluteFilePath());
     }
 
-    if (!IsDirectory(m_settings.ShownScriptDir) || !IsDirectory(m_settings.DocRoot))
+    const QString& scriptDir = m_settings.ShownScriptDir;
+    if (scriptDir.isEmpty())
+        missing = FormatText(gettext("No folder is set for %s scripts."), {m_settings.ScriptName});
+    else if (!IsDirectory(scriptDir))
+        missing = FormatText(gettext("The folder for %s scripts was not found: %s"),
+                             {m_settings.ScriptName, scriptDir});
+    else if (!IsDirectory(m_settings.DocRoot))
+        missing = FormatText(gettext("The default folder for files was not found: %s"),
+                             {m_settings.DocRoot});
+    if (!missing.isEmpty())
         return MainPage::Settings;
     if (editorSearch)
         editorSearch->result();
-    if (!hasTextEditor())
+    if (!hasTextEditor()) {
+        missing = gettext("No text editor was found.");
         return MainPage::Settings;
-    ui->bbApply->setFocus();
+    }
     return MainPage::Execute;
 }
 
@@ -283,7 +306,6 @@ void ExecutePage::FormClose()
 void ExecutePage::settingsAccepted()
 {
     m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
-    ui->bbApply->setFocus();
 }
 
 void ExecutePage::takeScript(const QString& path)
@@ -293,7 +315,7 @@ void ExecutePage::takeScript(const QString& path)
     onScriptChanged();
 }
 
-void ExecutePage::focusApply() { ui->bbApply->setFocus(); }
+void ExecutePage::focusFirstControl() { ui->lvFiles->setFocus(); }
 
 bool ExecutePage::stepToError(bool forward) { return m_errors->step(forward); }
 
@@ -330,8 +352,9 @@ void ExecutePage::onApplyAll()
     // What stops every run is said once, before the first; a file gone is a row of its own.
     const int app = m_settings.SelApp;
     PreparedRun check;
-    if (const QString problem = prepareRun(script, app, QString(), check); !problem.isEmpty()) {
-        ErrorDialog(BottomRightPos(ui->bbApplyAll), problem);
+    if (const RunProblem problem = prepareRun(script, app, QString(), check);
+        !problem.text.isEmpty()) {
+        showRunProblem(ui->bbApplyAll, problem);
         return;
     }
     m_seriesScript = script;
@@ -340,7 +363,7 @@ void ExecutePage::onApplyAll()
     showResults();
     m_series->start(inputs, m_settings.DocRoot,
                     [this, script, app](const QString& input, PreparedRun& run) {
-                        return prepareRun(script, app, input, run);
+                        return prepareRun(script, app, input, run).text;
                     });
 }
 
@@ -365,38 +388,51 @@ void ExecutePage::startRun()
     // The pane no longer shows a row's output.
     ui->lvResults->setCurrentItem(nullptr);
     PreparedRun run;
-    const QString problem =
+    const RunProblem problem =
         prepareRun(script, m_settings.SelApp, ui->lvFiles->filePath(position), run);
-    if (!problem.isEmpty()) {
-        ErrorDialog(BottomRightPos(ui->bbApply), problem);
+    if (!problem.text.isEmpty()) {
+        showRunProblem(ui->bbApply, problem);
         return;
     }
     m_errors->startRun(run.summary.script, run.request.workingDir);
     m_run->start(run);
 }
 
-QString ExecutePage::prepareRun(const QString& script, int app, const QString& input,
-                                PreparedRun& run) const
+ExecutePage::RunProblem ExecutePage::prepareRun(const QString& script, int app,
+                                                const QString& input, PreparedRun& run) const
 {
     if (app < 0 || app >= m_settings.ScriptApps.size())
-        return gettext("Application for selected script not found!");
+        return {gettext("Application for selected script not found!") + u'\n' +
+                    NoApplicationReason(script),
+                true};
     // A file deleted since it was chosen is named here, not left to whatever the interpreter
     // says about it.
     for (const QString& path : {script, input}) {
         if (!path.isEmpty() && !IsExistingFile(path))
-            return gettext("File not found: ") + path;
+            return {gettext("File not found: ") + path};
     }
     const ScriptApp& application = m_settings.ScriptApps[app];
     // Said plainly here, rather than as a failed start.
     if (const QString problem = InterpreterProblem(application); !problem.isEmpty())
-        return problem + u'\n' +
-               gettext("Please install it or choose another program on the settings page.");
+        return {problem + u'\n' +
+                    gettext("Please install it or choose another program on the settings page."),
+                true};
     run.request = {BuildCommand(application, script, input), application.ScriptDir,
                    m_settings.PipeSize, m_settings.WaitSeconds};
     run.summary.application = application.Name;
     run.summary.script = script;
     run.summary.input = input;
     return {};
+}
+
+void ExecutePage::showRunProblem(const QWidget* anchor, const RunProblem& problem)
+{
+    if (!problem.inSettings) {
+        ErrorDialog(BottomRightPos(anchor), problem.text);
+        return;
+    }
+    if (ErrorDialogWithAction(BottomRightPos(anchor), problem.text, gettext("Settings")))
+        onSettings();
 }
 
 void ExecutePage::onLoadScript()

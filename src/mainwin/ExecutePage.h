@@ -41,7 +41,8 @@ public:
 
     /// Completes the start when the window is first shown: finds a text editor when none is
     /// set, takes the script named on the command line, and returns the page to show first.
-    MainPage FormShow();
+    /// When that is the settings page, missing says what is missing there.
+    MainPage FormShow(QString& missing);
 
     /// The window's action for a key press on this page. Returns true when the key is taken
     /// from the focused control: Ctrl+C copies the whole output whatever has the focus, except
@@ -50,7 +51,7 @@ public:
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     /// Back from the settings page: the selected script's application is looked up again in
-    /// the changed list, and Apply has the focus.
+    /// the changed list.
     void settingsAccepted();
 
     /// Ends a running script at once and writes the record of runs, for closing the window.
@@ -60,8 +61,8 @@ public:
     /// application the one that runs it.
     void takeScript(const QString& path);
 
-    /// Gives the focus to Apply.
-    void focusApply();
+    /// Gives the focus to the page's first control, the list of files.
+    void focusFirstControl();
 
     /// Index of the picker entry for the script (an existing entry of that file name wins).
     int AddScriptEntry(const QString& path);
@@ -115,12 +116,19 @@ private:
     bool outputKeepsItsCopyKey() const;
     bool resultsHaveFocus() const;
 
+    // Why a script cannot run; inSettings when the settings page is where to mend it.
+    struct RunProblem {
+        QString text;
+        bool inSettings = false;
+    };
+
     void startRun();
     void rerun(const RunSummary& run);
     // Fills run for the script, its application and the input (empty: none); returns why it
-    // cannot run, empty when it can.
-    QString prepareRun(const QString& script, int app, const QString& input,
-                       PreparedRun& run) const;
+    // cannot run, an empty text when it can.
+    RunProblem prepareRun(const QString& script, int app, const QString& input,
+                          PreparedRun& run) const;
+    void showRunProblem(const QWidget* anchor, const RunProblem& problem);
     void showResults();
     QString selectedFilePath() const;
     bool hasTextEditor() const;

@@ -1,6 +1,8 @@
 #include "mainwin/MainForm.h"
 
+#include "i18n/Translate.h"
 #include "mainwin/EditorPage.h"
+#include "mainwin/EditorTools.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/SettingsPage.h"
 #include "platform/IniFile.h"
@@ -15,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -74,6 +77,14 @@ void MainForm::createPages()
     new WindowKeyFilter(this, [this](int key, Qt::KeyboardModifiers modifiers) {
         return FormKeyDown(key, modifiers);
     });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { rememberExecuteFocus(now); });
+}
+
+void MainForm::rememberExecuteFocus(QWidget* now)
+{
+    if (now && m_executePage->isAncestorOf(now))
+        m_executeFocus = now;
 }
 
 void MainForm::FormCreate()
@@ -98,6 +109,7 @@ void MainForm::loadSettings()
     QString progPath;
     InitProgramPaths(appPath, userPath, progPath, true);
     const QString ininame = SettingsFilePath(appPath);
+    m_firstStart = !QFileInfo::exists(ininame);
     m_settings = LoadSettings(ininame, userPath, centeredGeometry());
     m_settings.Ininame = ininame;
     m_settings.AppPath = appPath;
@@ -169,22 +181,47 @@ void MainForm::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    showPage(m_executePage->FormShow());
+    QString missing;
+    const MainPage first = m_executePage->FormShow(missing);
+    if (first == MainPage::Settings) {
+        const QString welcome = gettext("Welcome! First choose the folders below, then press OK.");
+        m_settingsPage->setNotice(m_firstStart ? welcome + u'\n' + missing : missing);
+    }
+    showPage(first);
 }
 
 void MainForm::showPage(MainPage page)
 {
     ui->pcMain->setCurrentIndex(static_cast<int>(page));
-    if (page == MainPage::Settings)
+    switch (page) {
+    case MainPage::Execute:
+        // Back where the user left the page; Apply only when the user was there, so that Enter
+        // never runs the script by surprise.
+        if (m_executeFocus && m_executeFocus->isVisible() && m_executeFocus->isEnabled())
+            m_executeFocus->setFocus();
+        else
+            m_executePage->focusFirstControl();
+        break;
+    case MainPage::Editor:
+        m_editorPage->editor()->setFocus();
+        break;
+    case MainPage::Settings:
         m_settingsPage->enter();
+        break;
+    }
 }
 
 bool MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     const auto page = static_cast<MainPage>(ui->pcMain->currentIndex());
-    // The errors of the last run are gone through from the output and from the editor alike.
     const Qt::KeyboardModifiers held =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    // The editor's F1 opens its manuals menu, which leads to the help text as well.
+    if (key == Qt::Key_F1 && page != MainPage::Editor && held == Qt::NoModifier) {
+        ShowHelpText(CenterPos);
+        return true;
+    }
+    // The errors of the last run are gone through from the output and from the editor alike.
     if (key == Qt::Key_F8 && page != MainPage::Settings &&
         (held == Qt::NoModifier || held == Qt::ShiftModifier)) {
         m_executePage->stepToError(held == Qt::NoModifier);
@@ -221,14 +258,9 @@ void MainForm::newScript()
 {
     m_editorPage->newScript();
     showPage(MainPage::Editor);
-    m_editorPage->editor()->setFocus();
 }
 
-void MainForm::backToExecute()
-{
-    showPage(MainPage::Execute);
-    m_executePage->focusApply();
-}
+void MainForm::backToExecute() { showPage(MainPage::Execute); }
 
 WindowGeometry MainForm::centeredGeometry() const
 {

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "mainwin/MainPage.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -58,12 +59,15 @@ private:
     void showErrorPlace(const QString& path, int line);
     void newScript();
     void backToExecute();
+    void rememberExecuteFocus(QWidget* now);
 
     std::unique_ptr<Ui::MainForm> ui;
     Settings m_settings;
     ExecutePage* m_executePage = nullptr;
     SettingsPage* m_settingsPage = nullptr;
     EditorPage* m_editorPage = nullptr;
+    QPointer<QWidget> m_executeFocus; // the execute page's control that last had the focus
+    bool m_firstStart = false; // no settings file was found
     bool m_askNothing = false;
     bool m_saved = false;
     bool m_shown = false;

@@ -42,6 +42,7 @@ SettingsPage::SettingsPage(Settings& settings, QWidget* parent)
     setIcons();
     connectHandlers();
     ui->sbScriptDir->setEnabled(false);
+    showReadOnly(ui->edScriptDir);
 }
 
 SettingsPage::~SettingsPage() = default;
@@ -55,6 +56,25 @@ void SettingsPage::setIcons()
     ui->sbFilesDir->setIcon(ThemeIcon(QStringLiteral("folder-open")));
     ui->sbEditor->setIcon(ThemeIcon(QStringLiteral("document-open")));
     ui->bbSetOK->setIcon(ThemeIcon(QStringLiteral("dialog-ok")));
+}
+
+void SettingsPage::showReadOnly(QLineEdit* field)
+{
+    // The field is filled by its chooser only: it wears the window's colour, not that of a
+    // field to type in, and Enter or a double-click opens the chooser.
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    field->setPalette(palette);
+    field->installEventFilter(this);
+}
+
+bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->edScriptDir && event->type() == QEvent::MouseButtonDblClick) {
+        onChooseScriptDir();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsPage::connectHandlers()
@@ -129,7 +149,10 @@ void SettingsPage::takeFoundEditor()
 bool SettingsPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        onOk();
+        if (focusWidget() == ui->edScriptDir)
+            onChooseScriptDir();
+        else
+            onOk();
         return true;
     }
     if (!modifiers.testFlag(Qt::ControlModifier))
@@ -150,6 +173,12 @@ bool SettingsPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     default:
         return false;
     }
+}
+
+void SettingsPage::setNotice(const QString& text)
+{
+    ui->laNotice->setText(text);
+    ui->laNotice->setVisible(!text.isEmpty());
 }
 
 int SettingsPage::selectedRow() const
@@ -251,23 +280,59 @@ void SettingsPage::onChooseEditor()
         ui->edTextEditor->setText(editor);
 }
 
+QString SettingsPage::missingFolders(int& firstApp) const
+{
+    // Each application runs its scripts in its own folder, so each needs one.
+    QStringList lines;
+    firstApp = -1;
+    const auto line = [](const QString& what, const QString& folder) {
+        return FormatText(gettext("Directory not found: %s"),
+                          {folder.isEmpty() ? what : what + QStringLiteral(" (") + folder + u')'});
+    };
+    for (int i = 0; i < m_settings.ScriptApps.size(); ++i) {
+        const ScriptApp& app = m_settings.ScriptApps[i];
+        if (IsDirectory(app.ScriptDir))
+            continue;
+        if (firstApp < 0)
+            firstApp = i;
+        lines.append(line(app.Name + gettext(" scripts"), app.ScriptDir));
+    }
+    const QString filesDir = ExpandHome(ui->edFilesDir->text());
+    if (!IsDirectory(filesDir))
+        lines.append(line(gettext("user files"), filesDir));
+    return lines.join(u'\n');
+}
+
 void SettingsPage::onOk()
 {
-    const QString scriptDir = ui->edScriptDir->text();
-    const QString filesDir = ExpandHome(ui->edFilesDir->text());
-    if (!IsDirectory(scriptDir) || !IsDirectory(filesDir)) {
+    // Without any application the default one comes back, in the folder shown.
+    if (m_settings.ScriptApps.isEmpty()) {
+        CreateDefaultApp(m_settings.ScriptApps);
+        m_settings.ScriptApps[0].ScriptDir = ui->edScriptDir->text();
+        UpdateAppList();
+    }
+    int firstApp = -1;
+    if (const QString missing = missingFolders(firstApp); !missing.isEmpty()) {
         ErrorDialog(BottomRightPos(ui->bbSetOK),
-                    gettext("Directory not found!\nPlease select valid directories for scripts "
-                            "and user files!"));
+                    missing + u'\n' +
+                        gettext("Please select valid directories for scripts and user files!"));
+        // The first folder missing is shown, ready to be chosen or typed anew.
+        if (firstApp >= 0) {
+            selectRow(firstApp);
+            ui->edScriptDir->setFocus();
+        } else {
+            ui->edFilesDir->setFocus();
+            ui->edFilesDir->selectAll();
+        }
         return;
     }
+    const QString filesDir = ExpandHome(ui->edFilesDir->text());
     ui->edFilesDir->setText(filesDir);
     ui->edTextEditor->setText(ExpandHome(ui->edTextEditor->text()));
     m_settings.PipeSize = ui->udBufSize->value() * KiB;
     m_settings.DocRoot = filesDir;
     m_settings.Editor = ui->edTextEditor->text();
-    if (m_settings.ScriptApps.isEmpty())
-        CreateDefaultApp(m_settings.ScriptApps);
+    setNotice({});
     UpdateAppList();
     Q_EMIT accepted();
 }

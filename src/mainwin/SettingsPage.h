@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QLineEdit;
+
 namespace Ui {
 class SettingsPage;
 }
@@ -35,12 +37,20 @@ public:
     /// The window's action for a key press on this page; true when the key was used.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
+    /// Shows text in a line at the top of the page until OK takes the values (empty: no line).
+    void setNotice(const QString& text);
+
 Q_SIGNALS:
     /// OK found both folders and took the values over.
     void accepted();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setIcons();
+    void showReadOnly(QLineEdit* field);
+    QString missingFolders(int& firstApp) const;
     void connectHandlers();
     AppDialog& appDialog();
     ShellDirDialog& dirDialog();

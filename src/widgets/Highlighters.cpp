@@ -81,6 +81,13 @@ constexpr std::array<Row, 6> HighlighterTable = {{
     {"bat,cmd", Kind::Batch},
 }};
 
+// Reds and pinks: the editor marks the line an error names with a light red.
+bool LooksLikeErrorMark(const QColor& paper)
+{
+    const int hue = paper.hslHue();
+    return hue >= 0 && (hue < 30 || hue > 330) && paper.hslSaturation() > 40;
+}
+
 QsciLexer* NewLexer(Kind kind, QObject* parent)
 {
     switch (kind) {
@@ -131,6 +138,14 @@ QsciLexer* CreateHighlighter(const QString& defExt, QObject* parent)
         font.setBold(lexer->defaultFont(style).bold());
         font.setItalic(lexer->defaultFont(style).italic());
         lexer->setFont(font, style);
+        // A token's background must not pass for the mark of an error's line. Light text
+        // written on such a background takes the background's colour instead.
+        const QColor paper = lexer->defaultPaper(style);
+        if (LooksLikeErrorMark(paper)) {
+            lexer->setPaper(lexer->defaultPaper(), style);
+            if (qGray(lexer->defaultColor(style).rgb()) > 160)
+                lexer->setColor(paper, style);
+        }
     }
     return lexer;
 }

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSpacerItem>
@@ -196,17 +197,15 @@ QPoint ToScreen(const QWidget* button, QPoint p)
     return parent && !button->isWindow() ? parent->mapToGlobal(p) : p;
 }
 
-} // namespace
-
-QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString& text,
-                                            MsgDlgType type, QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton, QPoint pos,
-                                            int seconds, DefaultMonitor monitor)
+// Owned by a window, the box stays above it without staying above every other program's
+// windows. That window may close while the box waits: the caller deletes the box through the
+// guarded pointer.
+QPointer<PlacedMessageBox> NewBox(const QString& title, const QString& text, MsgDlgType type,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::StandardButton defaultButton, QPoint pos,
+                                  DefaultMonitor monitor)
 {
-    // Owned by a window, the box stays above it without staying above every other program's
-    // windows. That window may close while the box waits; the guard sees to that.
     QPointer<PlacedMessageBox> box(new PlacedMessageBox(pos, monitor, OwnerWindow()));
-    const auto cleanup = qScopeGuard([&box] { delete box.data(); });
     box->setIcon(IconOf(type));
     box->setText(text);
     box->setStandardButtons(buttons);
@@ -215,6 +214,19 @@ QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString&
     box->setWindowTitle(title.isEmpty() ? Caption(type) : title);
     if (!title.isEmpty())
         box->setMinimumClientWidth(box->fontMetrics().horizontalAdvance(title) + 50);
+    return box;
+}
+
+} // namespace
+
+QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString& text,
+                                            MsgDlgType type, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton, QPoint pos,
+                                            int seconds, DefaultMonitor monitor)
+{
+    QPointer<PlacedMessageBox> box =
+        NewBox(title, text, type, buttons, defaultButton, pos, monitor);
+    const auto cleanup = qScopeGuard([&box] { delete box.data(); });
     if (seconds > 0)
         return WaitForAnswer(box, seconds);
     box->exec();
@@ -268,6 +280,17 @@ void ErrorDialog(const QString& title, const QString& text, QPoint pos)
 }
 
 void ErrorDialog(QPoint pos, const QString& text) { ErrorDialog({}, text, pos); }
+
+bool ErrorDialogWithAction(QPoint pos, const QString& text, const QString& action)
+{
+    QPointer<PlacedMessageBox> box = NewBox({}, text, MsgDlgType::mtError, QMessageBox::Ok,
+                                            QMessageBox::Ok, pos, DefaultMonitor::dmActiveForm);
+    const auto cleanup = qScopeGuard([&box] { delete box.data(); });
+    QPushButton* act = box->addButton(action, QMessageBox::ActionRole);
+    act->setObjectName(QStringLiteral("ActionBtn"));
+    box->exec();
+    return box && box->clickedButton() == act;
+}
 
 void ErrorDialog(const QString& title, const QString& text) { ErrorDialog(title, text, CenterPos); }
 

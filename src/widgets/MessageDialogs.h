@@ -52,6 +52,9 @@ void InfoDialog(const QString& text);
 void ErrorDialog(const QString& title, const QString& text, QPoint pos);
 /// Error message with an OK button at pos, with the caption of the type.
 void ErrorDialog(QPoint pos, const QString& text);
+/// Error message at pos with OK and a button captioned action (object name "ActionBtn"), which
+/// leads to where the error is mended; true when that button closed the box.
+bool ErrorDialogWithAction(QPoint pos, const QString& text, const QString& action);
 /// Centred error message with an OK button.
 void ErrorDialog(const QString& title, const QString& text);
 /// Centred error message with an OK button, with the caption of the type.

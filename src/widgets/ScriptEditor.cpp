@@ -373,6 +373,15 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event)
         {Qt::Key_Home, SCI_VCHOMERECTEXTEND},   {Qt::Key_End, SCI_LINEENDRECTEXTEND},
         {Qt::Key_PageUp, SCI_PAGEUPRECTEXTEND}, {Qt::Key_PageDown, SCI_PAGEDOWNRECTEXTEND},
     };
+    // Tab is typed into the text; with Ctrl it moves on to the other controls, as the keyboard
+    // has no other way out.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                                    !event->modifiers().testFlag(Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     if (m_columnMode && event->modifiers() == Qt::ShiftModifier) {
         for (const auto& k : blockKeys) {
             if (k.key == event->key()) {

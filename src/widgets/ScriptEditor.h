@@ -27,7 +27,8 @@ enum class ReplaceAnswer { Yes, No, All, Cancel };
 using ReplaceConfirm = std::function<ReplaceAnswer()>;
 
 /// The script editor control: a fixed-pitch UTF-8 editor with line numbers that takes the Tab
-/// key, loads and gives back its text as bytes, searches and replaces, and selects in columns.
+/// key (Ctrl+Tab and Ctrl+Shift+Tab move the focus on), loads and gives back its text as bytes,
+/// searches and replaces, and selects in columns.
 class ScriptEditor : public QsciScintilla {
     Q_OBJECT
 public:

@@ -10,7 +10,8 @@ namespace korvex {
 
 /// Lets a window see each key press before its focused control does: the handler runs once
 /// per press (repeats of a held key excluded) and returns true to take the key, and the
-/// repeats of a held key, from the control.
+/// repeats of a held key, from the control. The editing keys of a focused text field (select
+/// all, the clipboard, undo, Home and End) stay the field's: the handler does not see them.
 class WindowKeyFilter : public QObject {
     Q_OBJECT
 public:
