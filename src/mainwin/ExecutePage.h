@@ -125,6 +125,7 @@ private:
     QString selectedFilePath() const;
     bool hasTextEditor() const;
     void takeTextEditor(const QString& program);
+    void tellNoTerminal(const QString& editor);
 
     std::unique_ptr<Ui::ExecutePage> ui;
     Settings& m_settings;
