@@ -1057,6 +1057,82 @@ private Q_SLOTS:
                  QStringLiteral("texted %F"));
     }
 
+    // The desktop's editor runs in a terminal: the first start puts it behind the terminal
+    // emulator found, which then gets the editor and the file.
+    void firstStartRunsATerminalEditorInATerminal()
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        const QString oldPath = qEnvironmentVariable("PATH");
+        const QByteArray oldTerminal = qgetenv("TERMINAL");
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(config + QStringLiteral("/mimeapps.list"));
+            QFile::remove(data + QStringLiteral("/applications/vim.desktop"));
+            qputenv("PATH", QFile::encodeName(oldPath));
+            qputenv("TERMINAL", oldTerminal);
+        });
+        qunsetenv("TERMINAL");
+        const QString vim = file(QStringLiteral("tools/vim"), "#!/bin/sh\n");
+        // The terminal writes each argument it gets on a line of terminal.args.
+        const QString terminal =
+            file(QStringLiteral("tools/x-terminal-emulator"),
+                 "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                     QFile::encodeName(path(QStringLiteral("terminal.args"))) + "\"\n");
+        for (const QString& program : {vim, terminal})
+            QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(path(QStringLiteral("tools")) + u':' + oldPath));
+        test::WriteFile(config + QStringLiteral("/mimeapps.list"),
+                        "[Default Applications]\ntext/plain=vim.desktop;\n");
+        test::WriteFile(data + QStringLiteral("/applications/vim.desktop"),
+                        "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\n"
+                        "Terminal=true\n");
+        const QString notes = file(QStringLiteral("files/my notes.txt"));
+        m_editor.clear();
+        writeSettings({}, -1, {notes});
+
+        auto form = start();
+        QCOMPARE(form->settings().Editor, QStringLiteral("x-terminal-emulator -e vim %F"));
+        Page page(*form);
+        page.files->selectPosition(1);
+        page.chooseFromMenu(page.files->viewport(), "pmFileList", "itEdit");
+        QTRY_COMPARE(test::ReadFile(path(QStringLiteral("terminal.args"))),
+                     "-e\nvim\n" + QFile::encodeName(notes) + '\n');
+    }
+
+    void firstStartWithoutTerminalSaysSo()
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        const QString oldPath = qEnvironmentVariable("PATH");
+        const QByteArray oldTerminal = qgetenv("TERMINAL");
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(config + QStringLiteral("/mimeapps.list"));
+            QFile::remove(data + QStringLiteral("/applications/vim.desktop"));
+            qputenv("PATH", QFile::encodeName(oldPath));
+            qputenv("TERMINAL", oldTerminal);
+        });
+        qunsetenv("TERMINAL");
+        const QString vim = file(QStringLiteral("tools/vim"), "#!/bin/sh\n");
+        QFile::setPermissions(vim, QFile::permissions(vim) | QFileDevice::ExeOwner);
+        // Nothing but the editor on PATH: no terminal emulator of the machine is found.
+        qputenv("PATH", QFile::encodeName(path(QStringLiteral("tools"))));
+        test::WriteFile(config + QStringLiteral("/mimeapps.list"),
+                        "[Default Applications]\ntext/plain=vim.desktop;\n");
+        test::WriteFile(data + QStringLiteral("/applications/vim.desktop"),
+                        "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\n"
+                        "Terminal=true\n");
+
+        test::ModalAnswer told(QMessageBox::Ok);
+        auto form = start();
+        QTRY_VERIFY(told.acted());
+        QCOMPARE(told.text(), QStringLiteral("The desktop's text editor \"vim %F\" runs in a "
+                                             "terminal, but no terminal emulator was found. Set "
+                                             "the variable TERMINAL, install one, or choose "
+                                             "another editor."));
+        QCOMPARE(form->settings().Editor, QString());
+        QCOMPARE(Page(*form).pages->currentIndex(), 2);
+    }
+
     void commandLineScript_data()
     {
         QTest::addColumn<QString>("argument");
@@ -1419,6 +1495,37 @@ private Q_SLOTS:
         page.chooseFromMenu(list, "pmFileList", "itEdit");
         QTRY_COMPARE(test::ReadFile(args), QFile::encodeName(arguments.join(u'\n')) + '\n');
         QVERIFY(!QFile::exists(path(QStringLiteral("files/with"))));
+    }
+
+    // A file name inside the quotes of sh -c would be run as code: the line is refused, and a
+    // hostile name stays a name when the line passes it as an argument of its own.
+    void quotedFieldCodeOpensNothing()
+    {
+        const QString hostile = file(QStringLiteral("files/a;touch X;b.txt"));
+        const QString opened = path(QStringLiteral("opened"));
+        writeSettings({}, -1, {hostile});
+        const QString oldCurrent = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+        QDir::setCurrent(m_dir->path());
+        auto form = start();
+        Page page(*form);
+        const QString refused = QStringLiteral("sh -c \"echo %f >> ") + opened + u'"';
+        form->settings().Editor = refused;
+        page.files->selectPosition(1);
+        {
+            test::ModalAnswer refusal(QMessageBox::Ok);
+            page.chooseFromMenu(page.files->viewport(), "pmFileList", "itEdit");
+            QTRY_VERIFY(refusal.acted());
+            QCOMPARE(refusal.text(),
+                     "The text editor is not started: its command line puts a file name inside "
+                     "quotes, where it could run as a command:\n" +
+                         refused);
+        }
+        form->settings().Editor =
+            QStringLiteral("sh -c \"echo \\\"\\$1\\\" >> ") + opened + QStringLiteral("\" sh %f");
+        page.chooseFromMenu(page.files->viewport(), "pmFileList", "itEdit");
+        QTRY_COMPARE(test::ReadFile(opened), QFile::encodeName(hostile) + '\n');
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("X"))));
     }
 
     void fileListMenuApplies()

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace korvex;
@@ -66,6 +67,14 @@ private Q_SLOTS:
     void deleteLinkedRoot_data();
     void deleteLinkedRoot();
     void deleteKeepsFolderOfUndeletableFile();
+    void protectedFolders_data();
+    void protectedFolders();
+    void deleteRefusesWhatHoldsHome_data();
+    void deleteRefusesWhatHoldsHome();
+    void deleteStopsAtMountPoint_data();
+    void deleteStopsAtMountPoint();
+    void deleteWhatWasOpened();
+    void sizeCountsWhatGoes();
 
 private:
     QString makeTree();
@@ -180,10 +189,14 @@ void TestFileUtils::expandHome_data()
     QTest::newRow("home alone") << "~" << home;
     QTest::newRow("below home") << "~/scripts/awk" << home + "/scripts/awk";
     QTest::newRow("pasted with blanks") << "  ~/x \n" << home + "/x";
-    QTest::newRow("other user kept") << "~other/x" << "~other/x";
-    QTest::newRow("tilde inside kept") << "/data/~/x" << "/data/~/x";
-    QTest::newRow("full path") << "/usr/bin/gawk" << "/usr/bin/gawk";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("other user kept") << "~other/x"
+                                     << "~other/x";
+    QTest::newRow("tilde inside kept") << "/data/~/x"
+                                       << "/data/~/x";
+    QTest::newRow("full path") << "/usr/bin/gawk"
+                               << "/usr/bin/gawk";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFileUtils::expandHome()
@@ -458,11 +471,168 @@ void TestFileUtils::deleteKeepsFolderOfUndeletableFile()
     }
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // stays.txt fails, so locked is kept without an attempt; the root then fails as well.
-    QCOMPARE(counts, (DeleteCounts{1, 2, 2}));
+    // stays.txt fails, so locked is kept without an attempt, and so is the root that holds it.
+    QCOMPARE(counts, (DeleteCounts{1, 2, 1}));
     QVERIFY(QFileInfo::exists(locked + QStringLiteral("/stays.txt")));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/free.txt")));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/open")));
+}
+
+void TestFileUtils::protectedFolders_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("root") << "/" << true;
+    QTest::newRow("root, dot") << "/." << true;
+    QTest::newRow("root, doubled") << "//" << true;
+    QTest::newRow("root through a folder") << "/home/.." << true;
+    QTest::newRow("root through a link") << "%tmp%/to-root" << true;
+    for (const char* folder : {"/usr", "/etc", "/var", "/boot", "/home", "/tmp", "/bin"})
+        QTest::newRow(folder) << QString::fromLatin1(folder) << true;
+    QTest::newRow("system folder with delimiter") << "/usr/" << true;
+    QTest::newRow("system folder, dotted") << "/usr/share/.." << true;
+    QTest::newRow("merged /usr") << "/usr/lib" << true;
+    QTest::newRow("home") << "%home%" << true;
+    QTest::newRow("home, dot") << "%home%/." << true;
+    QTest::newRow("home through a folder") << "%home%/work/.." << true;
+    QTest::newRow("link to home") << "%tmp%/to-home" << true;
+    QTest::newRow("holds home") << "%home%/.." << true;
+    QTest::newRow("in home") << "%home%/work" << false;
+    QTest::newRow("link into home") << "%tmp%/to-work" << false;
+    QTest::newRow("below a system folder") << "%tmp%" << false;
+    QTest::newRow("prefix of home's name") << "%home%-x" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestFileUtils::protectedFolders()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, refused);
+    const QString home = test::HomePath();
+    QDir().mkpath(home + QStringLiteral("/work"));
+    QVERIFY(QFile::link(QStringLiteral("/"), m_tmp->filePath(QStringLiteral("to-root"))));
+    QVERIFY(QFile::link(home, m_tmp->filePath(QStringLiteral("to-home"))));
+    QVERIFY(
+        QFile::link(home + QStringLiteral("/work"), m_tmp->filePath(QStringLiteral("to-work"))));
+    path.replace(QStringLiteral("%home%"), home).replace(QStringLiteral("%tmp%"), m_tmp->path());
+    QCOMPARE(IsProtectedFolder(path), refused);
+}
+
+void TestFileUtils::deleteRefusesWhatHoldsHome_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("home") << "outer/home";
+    QTest::newRow("holds home") << "outer";
+    QTest::newRow("home with a dot") << "outer/home/.";
+    QTest::newRow("home through a folder") << "outer/other/../home";
+    QTest::newRow("link to what holds home") << "link";
+}
+
+// The home of this test is a folder of its own, so a wrong deletion costs nothing.
+void TestFileUtils::deleteRefusesWhatHoldsHome()
+{
+    QFETCH(QString, target);
+    const QString outer = m_tmp->filePath(QStringLiteral("outer"));
+    const QString home = outer + QStringLiteral("/home");
+    test::WriteFile(home + QStringLiteral("/keep.txt"), "keep");
+    test::WriteFile(outer + QStringLiteral("/other/x.txt"), "x");
+    QVERIFY(QFile::link(outer, m_tmp->filePath(QStringLiteral("link"))));
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qputenv("HOME", QFile::encodeName(home));
+
+    const QString path = m_tmp->filePath(target);
+    DeleteCounts counts;
+    DeleteDirectory(path, QString(), true, counts);
+    QCOMPARE(counts.left, QStringList{QDir::cleanPath(path)});
+    QCOMPARE(counts.files, 0);
+    QCOMPARE(FolderDeletion(path).size(10'000).folders, 0);
+    QCOMPARE(test::ReadFile(home + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    QVERIFY(QFileInfo::exists(outer + QStringLiteral("/other/x.txt")));
+}
+
+void TestFileUtils::deleteStopsAtMountPoint_data()
+{
+    QTest::addColumn<bool>("bind");
+    QTest::newRow("another file system") << false;
+    QTest::newRow("a folder of the same one, bound there") << true;
+}
+
+void TestFileUtils::deleteStopsAtMountPoint()
+{
+    QFETCH(bool, bind);
+    const QString root = makeTree();
+    const QString mountPoint = root + QStringLiteral("/sub/mounted");
+    QDir().mkpath(mountPoint);
+    makeOutsideTarget();
+    const QByteArray where = QFile::encodeName(mountPoint);
+    const int mounted = bind ? ::mount(QFile::encodeName(m_outside).constData(), where.constData(),
+                                       nullptr, MS_BIND, nullptr)
+                             : ::mount("korvex-test", where.constData(), "tmpfs", 0, "size=1m");
+    if (mounted != 0)
+        QSKIP("this process may not mount file systems");
+    const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+    if (!bind)
+        test::WriteFile(mountPoint + QStringLiteral("/keep.txt"), "keep");
+
+    const FolderSize size = FolderDeletion(root).size(10'000);
+    QCOMPARE(size.folders, 3);
+    QCOMPARE(size.files, 5);
+    DeleteCounts counts;
+    DeleteDirectory(root, QString(), true, counts);
+    // Everything else goes; the mount point and the folders that hold it stay.
+    QCOMPARE(counts, (DeleteCounts{1, 5, 0, {mountPoint}}));
+    QCOMPARE(test::ReadFile(mountPoint + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/a.txt")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/sub/deeper")));
+
+    // Nor is a mount point itself emptied when it is the folder to delete.
+    DeleteCounts direct;
+    DeleteDirectory(mountPoint, QString(), true, direct);
+    QCOMPARE(direct, (DeleteCounts{0, 0, 0, {mountPoint}}));
+    QCOMPARE(test::ReadFile(mountPoint + QStringLiteral("/keep.txt")), QByteArray("keep"));
+}
+
+// A folder on the way swapped for a link between the look and the deletion: the folder that
+// was looked at goes, the link's target stays.
+void TestFileUtils::deleteWhatWasOpened()
+{
+    const QString parent = m_tmp->filePath(QStringLiteral("parent"));
+    test::WriteFile(parent + QStringLiteral("/victim/a.txt"), "a");
+    test::WriteFile(parent + QStringLiteral("/victim/sub/b.txt"), "b");
+    test::WriteFile(m_outside + QStringLiteral("/victim/keep.txt"), "keep");
+    FolderDeletion folder(parent + QStringLiteral("/victim"));
+    const FolderSize size = folder.size(10'000);
+    QCOMPARE(size.folders, 2);
+    QCOMPARE(size.files, 2);
+
+    const QString moved = m_tmp->filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().rename(parent, moved));
+    QVERIFY(QFile::link(m_outside, parent));
+    DeleteCounts counts;
+    folder.remove(true, counts);
+    QCOMPARE(counts, (DeleteCounts{2, 2, 0}));
+    QCOMPARE(test::ReadFile(m_outside + QStringLiteral("/victim/keep.txt")), QByteArray("keep"));
+    QVERIFY(!QFileInfo::exists(moved + QStringLiteral("/victim")));
+}
+
+void TestFileUtils::sizeCountsWhatGoes()
+{
+    const QString root = makeTree();
+    makeOutsideTarget();
+    QVERIFY(QFile::link(m_outside, root + QStringLiteral("/folderlink")));
+    const FolderSize size = FolderDeletion(root).size(10'000);
+    QCOMPARE(size.folders, 4);
+    QCOMPARE(size.files, 5);
+    QVERIFY(size.complete);
+    // Out of time before the first entry: what is known so far, and that it is not all.
+    QVERIFY(!FolderDeletion(root).size(0).complete);
+    QCOMPARE(FolderDeletion(m_tmp->filePath(QStringLiteral("missing"))).size(10'000).folders, 0);
+
+    DeleteCounts counts;
+    DeleteDirectory(root, QString(), true, counts);
+    QCOMPARE(counts, (DeleteCounts{4, 5, 0}));
+    QVERIFY(QFileInfo::exists(m_outside + QStringLiteral("/inner/keep2.txt")));
 }
 
 KORVEX_TEST_MAIN(TestFileUtils)

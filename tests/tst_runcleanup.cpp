@@ -4,10 +4,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstddef>
 #include <memory>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korvex;
 
@@ -156,6 +165,80 @@ private Q_SLOTS:
         runner.stop();
         QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 10000);
         QTRY_COMPARE(ProcessesOfTheTest(), QList<pid_t>());
+    }
+
+    // A process that ended and was reaped while its PID was known: the PID given to another
+    // process (the kernel's last PID set back, which only root may do) is not signalled.
+    void signalNeverReachesAReusedPid()
+    {
+        QProcess first;
+        first.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+        QVERIFY(first.waitForStarted());
+        const ProcessId seen = CurrentProcess(static_cast<pid_t>(first.processId()));
+        QVERIFY(seen.started != 0);
+        QVERIFY(SignalProcess(seen, 0));
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        QVERIFY(!SignalProcess(seen, 0));
+
+        QProcess second;
+        // Another process of the machine may take the PID first: a few tries.
+        for (int attempt = 0; attempt < 20 && second.processId() != seen.pid; ++attempt) {
+            if (second.state() != QProcess::NotRunning) {
+                second.kill();
+                second.waitForFinished();
+            }
+            QFile lastPid(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+            if (!lastPid.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+                lastPid.write(QByteArray::number(seen.pid - 1)) <= 0)
+                QSKIP("this process may not choose the next PID");
+            lastPid.close();
+            second.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+            QVERIFY(second.waitForStarted());
+        }
+        if (second.processId() != seen.pid)
+            QSKIP("other processes kept taking the PID");
+        QVERIFY(!SignalProcess(seen, SIGTERM));
+        QVERIFY(!SignalProcess(seen, SIGTERM, true));
+        QVERIFY(!second.waitForFinished(300));
+        QCOMPARE(second.state(), QProcess::Running);
+        QVERIFY(SignalProcess(CurrentProcess(seen.pid), SIGKILL));
+        QVERIFY(second.waitForFinished());
+    }
+
+    // Where the kernel has no pidfds (their call answered as unknown by a seccomp filter in a
+    // child of the test) the signal goes by kill(), after the same check of the start time.
+    void signalWithoutPidfds()
+    {
+        QProcess target;
+        target.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+        QVERIFY(target.waitForStarted());
+        const ProcessId seen = CurrentProcess(static_cast<pid_t>(target.processId()));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+                ::_exit(2);
+            if (::syscall(SYS_pidfd_open, ::getpid(), 0) >= 0 || errno != ENOSYS)
+                ::_exit(3);
+            if (SignalProcess({seen.pid, seen.started + 1}, SIGTERM))
+                ::_exit(4);
+            ::_exit(SignalProcess(seen, SIGTERM) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(target.waitForFinished(10000));
+        QCOMPARE(target.exitStatus(), QProcess::CrashExit);
     }
 
     // Runs back to back, each stopped or ended by the time limit: none leaves a process.

@@ -101,6 +101,9 @@ private Q_SLOTS:
     void deleteToTrash();
     void deleteDefinitely();
     void deleteCancelled();
+    void deleteRefused_data();
+    void deleteRefused();
+    void deleteWhatWasCounted();
     void showFilesWidensWindow();
     void linkedFolderShowsTarget();
     void hiddenFoldersShown();
@@ -365,10 +368,12 @@ void TestShellDirDlg::deleteDefinitely()
     test::WriteFile(path("outside/kept.txt"), "kept");
     QVERIFY(QFile::link(path("outside/kept.txt"), victim + "/two/link.txt"));
     QString dir = victim;
+    QString question;
     QString info;
     test::ModalAnswer answer([&](QWidget* d) {
         std::unique_ptr<test::ModalAnswer> done;
         test::ModalAnswer choice([&](QWidget* c) {
+            question = c->findChild<QLabel*>("lbCaption")->text();
             done = std::make_unique<test::ModalAnswer>(QMessageBox::Ok);
             test::ClickButton(c, "btnChoice0");
         });
@@ -378,6 +383,7 @@ void TestShellDirDlg::deleteDefinitely()
         test::ClickButton(d, "btbCancel");
     });
     m_dialog->Execute("Pick", true, true, QString(), dir);
+    QCOMPARE(question, "Delete \"" + victim + "\": 3 folders, 5 files?");
     QCOMPARE(info, QStringLiteral("3 directories with 5 files deleted!"));
     QVERIFY(!QFileInfo::exists(victim));
     QCOMPARE(test::ReadFile(path("outside/kept.txt")), QByteArray("kept"));
@@ -396,6 +402,72 @@ void TestShellDirDlg::deleteCancelled()
     });
     m_dialog->Execute("Pick", true, true, QString(), dir);
     QVERIFY(QFileInfo(path("existing/inner")).isDir());
+}
+
+void TestShellDirDlg::deleteRefused_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("home") << "existing"
+                          << "existing";
+    QTest::newRow("holds home") << "existing/inner"
+                                << "existing";
+}
+
+// Refused before any question, whichever way it would have gone; the home of this test is a
+// temporary folder.
+void TestShellDirDlg::deleteRefused()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, selected);
+    test::WriteFile(path("existing/inner/keep.txt"), "keep");
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qputenv("HOME", QFile::encodeName(path(home)));
+    QString dir = path(selected);
+    QString message;
+    test::ModalAnswer answer([&](QWidget* d) {
+        test::ModalAnswer refusal(QMessageBox::Ok);
+        ChooseFromMenu(d, 1);
+        QTRY_VERIFY(refusal.acted());
+        message = refusal.text();
+        QCOMPARE(SelectedPath(d), path(selected));
+        test::ClickButton(d, "btbCancel");
+    });
+    m_dialog->Execute("Pick", true, true, QString(), dir);
+    QCOMPARE(message, "\"" + path(selected) +
+                          "\" is not deleted: it is a system folder or holds your home folder.");
+    QCOMPARE(test::ReadFile(path("existing/inner/keep.txt")), QByteArray("keep"));
+}
+
+// The folder on the way is swapped for a link while the question is open: what was counted
+// goes, the link's target stays.
+void TestShellDirDlg::deleteWhatWasCounted()
+{
+    test::WriteFile(path("existing/inner/a.txt"), "a");
+    test::WriteFile(path("outside/inner/keep.txt"), "keep");
+    QString dir = path("existing/inner");
+    QString question;
+    QString info;
+    test::ModalAnswer answer([&](QWidget* d) {
+        std::unique_ptr<test::ModalAnswer> done;
+        test::ModalAnswer choice([&](QWidget* c) {
+            question = c->findChild<QLabel*>("lbCaption")->text();
+            QVERIFY(QDir().rename(path("existing"), path("moved")));
+            QVERIFY(QFile::link(path("outside"), path("existing")));
+            done = std::make_unique<test::ModalAnswer>(QMessageBox::Ok);
+            test::ClickButton(c, "btnChoice0");
+        });
+        ChooseFromMenu(d, 1);
+        QTRY_VERIFY(done && done->acted());
+        info = done->text();
+        test::ClickButton(d, "btbCancel");
+    });
+    m_dialog->Execute("Pick", true, true, QString(), dir);
+    QCOMPARE(question, "Delete \"" + path("existing/inner") + "\": 1 folders, 1 files?");
+    QCOMPARE(info, QStringLiteral("1 directories with 1 files deleted!"));
+    QCOMPARE(test::ReadFile(path("outside/inner/keep.txt")), QByteArray("keep"));
+    QVERIFY(!QFileInfo::exists(path("moved/inner")));
 }
 
 void TestShellDirDlg::showFilesWidensWindow()

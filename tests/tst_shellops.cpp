@@ -41,6 +41,8 @@ private Q_SLOTS:
     void deleteLinkToTrashKeepsTarget();
     void deleteMissingFails_data();
     void deleteMissingFails();
+    void deleteRefusesHome_data();
+    void deleteRefusesHome();
 };
 
 void TestShellOps::readSymbolicLink()
@@ -176,6 +178,31 @@ void TestShellOps::deleteMissingFails()
     QTemporaryDir dir;
     QVERIFY(ShellDelete(dir.filePath("missing"), toTrash) != 0);
     QVERIFY(ShellDelete(QString(), toTrash) != 0);
+}
+
+void TestShellOps::deleteRefusesHome_data()
+{
+    QTest::addColumn<bool>("toTrash");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("for good, home") << false << "home";
+    QTest::newRow("for good, what holds home") << false << "";
+    QTest::newRow("to trash, home") << true << "home/";
+    QTest::newRow("to trash, what holds home") << true << ".";
+}
+
+// A home of its own below the test's home, so the trash stays usable and nothing is lost.
+void TestShellOps::deleteRefusesHome()
+{
+    QFETCH(bool, toTrash);
+    QFETCH(QString, target);
+    QTemporaryDir dir(test::HomePath() + "/work-XXXXXX");
+    const QString home = dir.filePath("home");
+    test::WriteFile(home + "/keep.txt", "keep");
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qputenv("HOME", QFile::encodeName(home));
+    QVERIFY(ShellDelete(dir.filePath(target), toTrash) != 0);
+    QCOMPARE(test::ReadFile(home + "/keep.txt"), QByteArray("keep"));
 }
 
 KORVEX_TEST_MAIN(TestShellOps)

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <memory>
@@ -12,7 +13,8 @@ using namespace korvex;
 namespace {
 
 const char* const Variables[] = {"PATH",          "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
-                                 "XDG_DATA_HOME", "XDG_DATA_DIRS",   "XDG_CURRENT_DESKTOP"};
+                                 "XDG_DATA_HOME", "XDG_DATA_DIRS",   "XDG_CURRENT_DESKTOP",
+                                 "TERMINAL"};
 
 } // namespace
 
@@ -48,6 +50,7 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(path(QStringLiteral("datadirs"))));
         qputenv("XDG_CURRENT_DESKTOP", "Test");
+        qunsetenv("TERMINAL");
     }
 
     void cleanup()
@@ -164,6 +167,16 @@ private Q_SLOTS:
             QStringLiteral("/t/$(rm -rf x); \"q\" `y`"),
             {QStringLiteral("ed"), QStringLiteral("/t/$(rm -rf x); \"q\" `y`")});
         row("empty line", "", file, {});
+        // A field code inside quotes would make the file name part of the quoted text.
+        row("file code inside quotes", "sh -c \"echo %f >> /tmp/opened\"", file, {});
+        row("URL code inside quotes", "ed \"--open=%U\"", file, {});
+        row("escaped percent inside quotes is a code", "ed \"\\%F\"", file, {});
+        row("other code inside quotes", "ed \"%i\" %f", file, {});
+        row("code beside a quoted part", "ed \"a b\"%f", file, {});
+        row("%% inside quotes is a percent sign", "ed \"50%% sure\" %f", file,
+            {QStringLiteral("ed"), QStringLiteral("50% sure"), file});
+        row("percent at the end of quotes", "ed \"50%\" %f", file,
+            {QStringLiteral("ed"), QStringLiteral("50%"), file});
     }
 
     void execLineGivesArguments()
@@ -205,6 +218,8 @@ private Q_SLOTS:
         QTest::newRow("not executable")
             << QStringLiteral("%dir%/plain.txt")
             << QStringList{QStringLiteral("%dir%/plain.txt"), file} << QString();
+        QTest::newRow("field code inside quotes")
+            << QStringLiteral("%dir%/bin/ed -c \"echo %f\"") << QStringList{} << QString();
         QTest::newRow("empty") << QString() << QStringList{} << QString();
     }
 
@@ -223,6 +238,118 @@ private Q_SLOTS:
         program.replace(QStringLiteral("%dir%"), dir);
         QCOMPARE(EditorCommand(editor, QStringLiteral("/data/a b.txt")), arguments);
         QCOMPARE(EditorProgram(editor), program);
+    }
+
+    void terminalEditor_data()
+    {
+        QTest::addColumn<QByteArray>("associations");
+        QTest::addColumn<QByteArray>("cache");
+        QTest::addColumn<QStringList>("programs");
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("needsTerminal");
+        const QByteArray vim = "[Default Applications]\ntext/plain=vim.desktop\n";
+        const QStringList vimXterm = {QStringLiteral("vim"), QStringLiteral("xterm")};
+        QTest::newRow("terminal editor in xterm") << vim << QByteArray() << vimXterm << QString()
+                                                  << QStringLiteral("xterm -e vim %F") << QString();
+        QTest::newRow("graphical one after the default terminal one")
+            << QByteArray("[Default Applications]\ntext/plain=vim.desktop;gedit.desktop\n")
+            << QByteArray() << QStringList{QStringLiteral("vim"), QStringLiteral("gedit")}
+            << QString() << QStringLiteral("gedit %U") << QString();
+        QTest::newRow("graphical one among the added associations")
+            << QByteArray(vim + "[Added Associations]\ntext/plain=gedit.desktop;\n") << QByteArray()
+            << QStringList{QStringLiteral("vim"), QStringLiteral("gedit")} << QString()
+            << QStringLiteral("gedit %U") << QString();
+        QTest::newRow("graphical one the applications declare")
+            << vim << QByteArray("[MIME Cache]\ntext/plain=gedit.desktop;vim.desktop;\n")
+            << QStringList{QStringLiteral("vim"), QStringLiteral("gedit")} << QString()
+            << QStringLiteral("gedit %U") << QString();
+        QTest::newRow("graphical one without its program")
+            << QByteArray("[Default Applications]\ntext/plain=gedit.desktop;vim.desktop\n")
+            << QByteArray() << vimXterm << QString() << QStringLiteral("xterm -e vim %F")
+            << QString();
+        QTest::newRow("first terminal editor whose program exists")
+            << QByteArray("[Default Applications]\ntext/plain=nano.desktop;vim.desktop\n")
+            << QByteArray() << vimXterm << QString() << QStringLiteral("xterm -e vim %F")
+            << QString();
+        QTest::newRow("$TERMINAL first")
+            << vim << QByteArray()
+            << QStringList{QStringLiteral("vim"), QStringLiteral("x-terminal-emulator"),
+                           QStringLiteral("kitty")}
+            << QStringLiteral("kitty") << QStringLiteral("kitty vim %F") << QString();
+        QTest::newRow("$TERMINAL not found")
+            << vim << QByteArray()
+            << QStringList{QStringLiteral("vim"), QStringLiteral("xterm"),
+                           QStringLiteral("x-terminal-emulator")}
+            << QStringLiteral("gone") << QStringLiteral("x-terminal-emulator -e vim %F")
+            << QString();
+        QTest::newRow("$TERMINAL unknown, with a blank")
+            << vim << QByteArray() << QStringList{QStringLiteral("vim"), QStringLiteral("my term")}
+            << QStringLiteral("%dir%/bin/my term")
+            << QStringLiteral("\"%dir%/bin/my term\" -e vim %F") << QString();
+        QTest::newRow("gnome-terminal")
+            << vim << QByteArray()
+            << QStringList{QStringLiteral("vim"), QStringLiteral("xterm"),
+                           QStringLiteral("gnome-terminal")}
+            << QString() << QStringLiteral("gnome-terminal -- vim %F") << QString();
+        QTest::newRow("xfce4-terminal")
+            << vim << QByteArray()
+            << QStringList{QStringLiteral("vim"), QStringLiteral("xfce4-terminal")} << QString()
+            << QStringLiteral("xfce4-terminal -x vim %F") << QString();
+        QTest::newRow("foot") << vim << QByteArray()
+                              << QStringList{QStringLiteral("vim"), QStringLiteral("foot")}
+                              << QString() << QStringLiteral("foot vim %F") << QString();
+        QTest::newRow("no terminal") << vim << QByteArray() << QStringList{QStringLiteral("vim")}
+                                     << QString() << QString() << QStringLiteral("vim %F");
+    }
+
+    void terminalEditor()
+    {
+        QFETCH(QByteArray, associations);
+        QFETCH(QByteArray, cache);
+        QFETCH(QStringList, programs);
+        QFETCH(QString, terminal);
+        QFETCH(QString, expected);
+        QFETCH(QString, needsTerminal);
+        for (const QString& name : programs)
+            program(QStringLiteral("bin/") + name);
+        test::WriteFile(path(QStringLiteral("config/mimeapps.list")), associations);
+        if (!cache.isEmpty())
+            test::WriteFile(path(QStringLiteral("datadirs/applications/mimeinfo.cache")), cache);
+        const auto entry = [this](const char* id, const QByteArray& exec, bool inTerminal) {
+            test::WriteFile(path(QStringLiteral("datadirs/applications/") + QLatin1String(id)),
+                            "[Desktop Entry]\nType=Application\nName=E\nExec=" + exec +
+                                "\nTerminal=" + (inTerminal ? "true" : "false") + "\n");
+        };
+        entry("vim.desktop", "vim %F", true);
+        entry("nano.desktop", "nano", true);
+        entry("gedit.desktop", "gedit %U", false);
+        if (!terminal.isEmpty())
+            qputenv("TERMINAL",
+                    QFile::encodeName(terminal.replace(QStringLiteral("%dir%"), m_dir->path())));
+
+        TextEditorSearch search;
+        QCOMPARE(search.result(), expected.replace(QStringLiteral("%dir%"), m_dir->path()));
+        QCOMPARE(search.needsTerminal(), needsTerminal);
+    }
+
+    // The line found runs the editor in the terminal, with the file as its argument.
+    void terminalGetsTheEditorAndFile()
+    {
+        program(QStringLiteral("bin/vim"));
+        const QString record = path(QStringLiteral("terminal.args"));
+        program(QStringLiteral("bin/xterm"),
+                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                    QFile::encodeName(record) + "'\n");
+        test::WriteFile(path(QStringLiteral("config/mimeapps.list")),
+                        "[Default Applications]\ntext/plain=vim.desktop\n");
+        test::WriteFile(path(QStringLiteral("data/applications/vim.desktop")),
+                        "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\n"
+                        "Terminal=true\n");
+        const QString file = QStringLiteral("/data/my notes.txt");
+        const QStringList command = EditorCommand(FindTextEditor(), file);
+        QCOMPARE(QProcess::execute(command.first(), command.mid(1)), 0);
+        QCOMPARE(test::ReadFile(record), "-e\nvim\n" + QFile::encodeName(file) + '\n');
     }
 
     // The window keeps working while xdg-mime runs: the answer comes through the event loop.

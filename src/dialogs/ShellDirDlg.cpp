@@ -31,6 +31,9 @@ QString NetworkFolder()
     return QFileInfo(gvfs).isDir() ? gvfs : QStringLiteral("/mnt");
 }
 
+// How long the question before a deletion may count what would go.
+constexpr int CountLimitMs = 2000;
+
 QString DocumentsFolder() { return GetSpecialFolder(SpecialFolder::Personal); }
 
 bool IsBelow(const QString& folder, const QString& path)
@@ -352,11 +355,26 @@ void ShellDirDialog::onDeleteFolder()
     const QString path = selectedPath();
     if (path.isEmpty())
         return;
+    if (IsProtectedFolder(path)) {
+        ErrorDialog(FormatText(
+            dgettext("dialogs", "\"%s\" is not deleted: it is a system folder or holds your "
+                                "home folder."),
+            {path}));
+        return;
+    }
+    // Held open from here on: "Definitely" deletes what was counted, wherever the path leads.
+    FolderDeletion folder(path);
+    const FolderSize size = folder.size(CountLimitMs);
+    const QString question = size.complete
+                                 ? dgettext("dialogs", "Delete \"%s\": %u folders, %u files?")
+                                 : dgettext("dialogs", "Delete \"%s\": at least %u folders, %u "
+                                                       "files (counting took too long)?");
     const int answer = ChoiceDialog(
         dgettext("dialogs", "Delete directory"),
-        FormatText(dgettext("dialogs", "Delete \"%s\""), {path}), MsgDlgType::mtConfirmation,
-        FontStyle::Bold, {dgettext("dialogs", "Definitely"), dgettext("dialogs", "To recycle bin")},
-        QString(), 0, -1, QString());
+        FormatText(question, {path, QString::number(size.folders), QString::number(size.files)}),
+        MsgDlgType::mtConfirmation, FontStyle::Bold,
+        {dgettext("dialogs", "Definitely"), dgettext("dialogs", "To recycle bin")}, QString(), 0,
+        -1, QString());
     if (answer < 0)
         return;
     onUp();
@@ -367,12 +385,18 @@ void ShellDirDialog::onDeleteFolder()
             InfoDialog(FormatText(dgettext("dialogs", "%s moved to Recycle Bin!"), {path}));
     } else {
         DeleteCounts counts;
-        DeleteDirectory(path, QString(), true, counts);
+        folder.remove(true, counts);
+        const QStringList deleted = {QString::number(counts.folders),
+                                     QString::number(counts.files)};
         failed = counts.errors > 0;
-        if (!failed)
+        if (!counts.left.isEmpty())
+            ErrorDialog(FormatText(dgettext("dialogs", "%u directories with %u files deleted. "
+                                                       "Left where another file system is "
+                                                       "mounted:\n%s"),
+                                   deleted + QStringList{counts.left.join(u'\n')}));
+        else if (!failed)
             InfoDialog(
-                FormatText(dgettext("dialogs", "%u directories with %u files deleted!"),
-                           {QString::number(counts.folders), QString::number(counts.files)}));
+                FormatText(dgettext("dialogs", "%u directories with %u files deleted!"), deleted));
     }
     if (failed)
         ErrorDialog(FormatText(dgettext("dialogs", "Error deleting directory:\n%s!"), {path}));

@@ -208,6 +208,8 @@ MainPage ExecutePage::FormShow(QString& missing)
                 [this, editorSearch](const QString& program) {
                     editorSearch->deleteLater();
                     takeTextEditor(program);
+                    if (program.isEmpty() && !editorSearch->needsTerminal().isEmpty())
+                        tellNoTerminal(editorSearch->needsTerminal());
                 });
     }
     m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
@@ -251,6 +253,17 @@ void ExecutePage::takeTextEditor(const QString& program)
         return;
     m_settings.Editor = program;
     Q_EMIT textEditorFound();
+}
+
+void ExecutePage::tellNoTerminal(const QString& editor)
+{
+    // After the first page is up: the search may end while the window is still being shown.
+    QTimer::singleShot(0, this, [editor] {
+        ErrorDialog(FormatText(gettext("The desktop's text editor \"%s\" runs in a terminal, "
+                                       "but no terminal emulator was found. Set the variable "
+                                       "TERMINAL, install one, or choose another editor."),
+                               {editor}));
+    });
 }
 
 bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -517,7 +530,16 @@ void ExecutePage::onOpenFile()
 void ExecutePage::onOpenFileInEditor()
 {
     const QString path = selectedFilePath();
-    if (!hasTextEditor() || path.isEmpty())
+    if (path.isEmpty())
+        return;
+    if (HasQuotedFieldCode(m_settings.Editor)) {
+        ErrorDialog(FormatText(gettext("The text editor is not started: its command line puts a "
+                                       "file name inside quotes, where it could run as a "
+                                       "command:\n%s"),
+                               {m_settings.Editor}));
+        return;
+    }
+    if (!hasTextEditor())
         return;
     const QStringList command = EditorCommand(m_settings.Editor, path);
     QProcess::startDetached(command.first(), command.mid(1));

@@ -133,6 +133,7 @@ private:
     QString selectedFilePath() const;
     bool hasTextEditor() const;
     void takeTextEditor(const QString& program);
+    void tellNoTerminal(const QString& editor);
 
     std::unique_ptr<Ui::ExecutePage> ui;
     Settings& m_settings;

@@ -2,13 +2,21 @@
 
 #include "text/ByteText.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace korvex {
 
@@ -35,6 +43,157 @@ qsizetype ExtensionDot(const QString& name)
 }
 
 QString RemoveLeadingDot(const QString& s) { return s.startsWith(u'.') ? s.mid(1) : s; }
+
+// Never deleted, nor is what holds them: where a merged /usr links the top-level folders
+// to, the folders in /usr are listed as well.
+const QString SystemFolders[] = {
+    QStringLiteral("/"),           QStringLiteral("/bin"),       QStringLiteral("/boot"),
+    QStringLiteral("/dev"),        QStringLiteral("/etc"),       QStringLiteral("/home"),
+    QStringLiteral("/lib"),        QStringLiteral("/lib32"),     QStringLiteral("/lib64"),
+    QStringLiteral("/libx32"),     QStringLiteral("/media"),     QStringLiteral("/mnt"),
+    QStringLiteral("/opt"),        QStringLiteral("/proc"),      QStringLiteral("/root"),
+    QStringLiteral("/run"),        QStringLiteral("/sbin"),      QStringLiteral("/snap"),
+    QStringLiteral("/srv"),        QStringLiteral("/sys"),       QStringLiteral("/tmp"),
+    QStringLiteral("/usr"),        QStringLiteral("/var"),       QStringLiteral("/usr/bin"),
+    QStringLiteral("/usr/lib"),    QStringLiteral("/usr/lib32"), QStringLiteral("/usr/lib64"),
+    QStringLiteral("/usr/libx32"), QStringLiteral("/usr/sbin"),  QStringLiteral("/usr/local"),
+};
+
+// The folder name in folder, opened without following a link; -1 for anything else.
+int OpenFolder(int folder, const char* name)
+{
+    return ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool IsLinkToFolder(int folder, const char* name)
+{
+    struct stat own {};
+    struct stat target {};
+    return ::fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode) &&
+           ::fstatat(folder, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+}
+
+// True when another file system is mounted on the open folder: another device, or the root
+// of a mount of the same one (a bind mount).
+bool IsMountRoot(int folder, dev_t device)
+{
+    struct statx st {};
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_TYPE, &st) != 0)
+        return true;
+    if (::makedev(st.stx_dev_major, st.stx_dev_minor) != device)
+        return true;
+    return (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+           (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+// Where the open folder is now, links resolved.
+QString OpenedPath(int folder)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(folder));
+}
+
+struct Entry {
+    QByteArray name;
+    bool maybeFolder = false;
+    bool maybeLink = false;
+};
+
+// The names in the open folder, "." and ".." left out.
+std::vector<Entry> ReadEntries(int folder)
+{
+    std::vector<Entry> entries;
+    // closedir closes what fdopendir was given; the folder stays open for its owner.
+    const int own = ::dup(folder);
+    DIR* dir = own >= 0 ? ::fdopendir(own) : nullptr;
+    if (!dir) {
+        if (own >= 0)
+            ::close(own);
+        return entries;
+    }
+    ::rewinddir(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArrayView name(e->d_name);
+        if (name != "." && name != "..")
+            entries.push_back({QByteArray(e->d_name),
+                               e->d_type == DT_DIR || e->d_type == DT_UNKNOWN,
+                               e->d_type == DT_LNK || e->d_type == DT_UNKNOWN});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// One walk below an open folder that stays on the folder's file system.
+class TreeWalk {
+public:
+    TreeWalk(int top, QDeadlineTimer deadline) : m_deadline(deadline)
+    {
+        struct stat st {};
+        ::fstat(top, &st);
+        m_device = st.st_dev;
+    }
+
+    bool stopped() const { return m_stopped; }
+
+    void count(int folder, FolderSize& size)
+    {
+        for (const Entry& e : ReadEntries(folder)) {
+            if (m_deadline.hasExpired()) {
+                m_stopped = true;
+                return;
+            }
+            const int sub = e.maybeFolder ? OpenFolder(folder, e.name.constData()) : -1;
+            if (sub < 0) {
+                (e.maybeLink && IsLinkToFolder(folder, e.name.constData()) ? size.folders
+                                                                           : size.files)++;
+                continue;
+            }
+            if (!IsMountRoot(sub, m_device)) {
+                ++size.folders;
+                count(sub, size);
+            }
+            ::close(sub);
+        }
+    }
+
+    // True when the folder is empty now; a folder is removed only once all it held is gone.
+    bool remove(int folder, const QString& path, DeleteCounts& counts)
+    {
+        bool emptied = true;
+        for (const Entry& e : ReadEntries(folder)) {
+            const char* name = e.name.constData();
+            const QString full = path + Delimiter + DecodeBytes(e.name);
+            const int sub = e.maybeFolder ? OpenFolder(folder, name) : -1;
+            if (sub >= 0) {
+                const bool mounted = IsMountRoot(sub, m_device);
+                const bool subEmptied = !mounted && remove(sub, full, counts);
+                ::close(sub);
+                bool gone = false;
+                if (mounted) {
+                    counts.left.append(full);
+                } else if (subEmptied) {
+                    gone = ::unlinkat(folder, name, AT_REMOVEDIR) == 0;
+                    (gone ? counts.folders : counts.errors)++;
+                }
+                emptied = emptied && gone;
+                continue;
+            }
+            // A file, a link, or a folder that became a link after it was listed.
+            const bool linkToFolder = e.maybeLink && IsLinkToFolder(folder, name);
+            if (::unlinkat(folder, name, 0) == 0) {
+                (linkToFolder ? counts.folders : counts.files)++;
+            } else {
+                ++counts.errors;
+                emptied = false;
+            }
+        }
+        return emptied;
+    }
+
+private:
+    dev_t m_device = 0;
+    QDeadlineTimer m_deadline;
+    bool m_stopped = false;
+};
 
 } // namespace
 
@@ -181,45 +340,106 @@ bool IsExistingFile(const QString& path)
            !S_ISDIR(st.st_mode);
 }
 
+bool IsProtectedFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString written = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QStringList homes = {home, QFileInfo(home).canonicalFilePath()};
+    for (const QString& folder : {written, QFileInfo(written).canonicalFilePath()}) {
+        if (folder.isEmpty())
+            continue;
+        if (std::find(std::begin(SystemFolders), std::end(SystemFolders), folder) !=
+            std::end(SystemFolders))
+            return true;
+        for (const QString& h : homes)
+            if (!h.isEmpty() && (h == folder || h.startsWith(AddPathDelimiter(folder))))
+                return true;
+    }
+    return false;
+}
+
+FolderDeletion::FolderDeletion(const QString& path)
+    : m_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+{
+    if (path.isEmpty())
+        return;
+    if (IsProtectedFolder(m_path)) {
+        m_left = true;
+        return;
+    }
+    const QFileInfo info(m_path);
+    m_name = EncodeBytes(info.fileName());
+    m_parent = ::open(EncodeBytes(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (m_parent < 0 || ::fstatat(m_parent, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISLNK(st.st_mode)) {
+        m_link = IsLinkToFolder(m_parent, m_name.constData());
+        return;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return;
+    m_folder = OpenFolder(m_parent, m_name.constData());
+    if (m_folder < 0) {
+        m_failed = true;
+        return;
+    }
+    struct stat parent {};
+    // Judged on what was opened, whatever the path named when it was looked at.
+    m_left = ::fstat(m_parent, &parent) != 0 || IsMountRoot(m_folder, parent.st_dev) ||
+             IsProtectedFolder(OpenedPath(m_folder));
+}
+
+FolderDeletion::~FolderDeletion()
+{
+    for (int fd : {m_folder, m_parent})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+FolderSize FolderDeletion::size(int limitMs) const
+{
+    FolderSize size;
+    if (m_link) {
+        size.folders = 1;
+    } else if (m_folder >= 0 && !m_left) {
+        TreeWalk walk(m_folder, QDeadlineTimer(limitMs));
+        walk.count(m_folder, size);
+        ++size.folders;
+        size.complete = !walk.stopped();
+    }
+    return size;
+}
+
+void FolderDeletion::remove(bool withFolder, DeleteCounts& counts)
+{
+    if (m_left) {
+        counts.left.append(m_path);
+        return;
+    }
+    if (m_link) {
+        // Only the link goes, and only when the folder is to go; its target stays untouched.
+        if (withFolder)
+            (::unlinkat(m_parent, m_name.constData(), 0) == 0 ? counts.folders : counts.errors)++;
+        return;
+    }
+    if (m_failed)
+        ++counts.errors;
+    if (m_folder < 0)
+        return;
+    TreeWalk walk(m_folder, QDeadlineTimer::Forever);
+    const bool emptied = walk.remove(m_folder, m_path, counts);
+    if (emptied && withFolder)
+        (::unlinkat(m_parent, m_name.constData(), AT_REMOVEDIR) == 0 ? counts.folders
+                                                                     : counts.errors)++;
+}
+
 void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot, DeleteCounts& counts)
 {
-    const QString dir = sub.isEmpty() ? base : AddPathDelimiter(base) + sub;
-    const QFileInfo dirInfo(dir);
-    if (!dirInfo.isDir())
-        return;
-    const bool keepThisFolder = sub.isEmpty() && !deleteRoot;
-    if (dirInfo.isSymLink()) {
-        // Only the link goes, and only when this folder is to go; its target stays untouched.
-        if (!keepThisFolder)
-            (QFile::remove(dir) ? counts.folders : counts.errors)++;
-        return;
-    }
-
-    const QDir d(dir);
-    const auto entries =
-        d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& e : entries) {
-        if (e.isDir() && !e.isSymLink())
-            DeleteDirectory(base, AddPathDelimiter(sub) + e.fileName(), deleteRoot, counts);
-    }
-    bool fileLeft = false;
-    for (const QFileInfo& e : entries) {
-        if (e.isDir() && !e.isSymLink())
-            continue;
-        if (e.isSymLink() && e.isDir()) {
-            (QFile::remove(e.filePath()) ? counts.folders : counts.errors)++;
-            continue;
-        }
-        if (QFile::remove(e.filePath())) {
-            ++counts.files;
-        } else {
-            ++counts.errors;
-            fileLeft = true;
-        }
-    }
-    if (fileLeft || keepThisFolder)
-        return;
-    (QDir().rmdir(dir) ? counts.folders : counts.errors)++;
+    FolderDeletion(sub.isEmpty() ? base : AddPathDelimiter(base) + sub)
+        .remove(deleteRoot || !sub.isEmpty(), counts);
 }
 
 } // namespace korvex

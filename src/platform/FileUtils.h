@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace korvex {
 
@@ -58,16 +59,59 @@ QDateTime GetFileDateTime(const QString& name);
 /// also one that is not valid UTF-8 (see DecodeBytes).
 bool IsExistingFile(const QString& path);
 
-/// What DeleteDirectory removed and what it could not remove; it only ever adds to these.
+/// True for a folder that is never deleted: the root, a top-level system folder, the home
+/// folder and any folder that holds it. Compared as written and with links resolved, so "/.",
+/// "/home/.." and a link to the home folder are caught as well.
+bool IsProtectedFolder(const QString& path);
+
+/// What a deletion removed and what it could not remove; it only ever adds to these.
 struct DeleteCounts {
     int folders = 0;
     int files = 0;
     int errors = 0;
+    /// Folders left alone on purpose: another file system is mounted there, or they are
+    /// protected (IsProtectedFolder).
+    QStringList left;
     bool operator==(const DeleteCounts&) const = default;
 };
 
-/// Deletes the tree below base/sub (and the folder itself when sub is set or deleteRoot);
-/// symbolic links are removed, never followed.
+/// What a folder holds, itself included, as far as a count in limited time got.
+struct FolderSize {
+    int folders = 0;
+    int files = 0;
+    bool complete = true;
+};
+
+/// A folder held open from the look before its deletion to the deletion itself: what is
+/// counted and deleted is the folder that was opened, also when its path leads elsewhere
+/// meanwhile (a folder on the way swapped for a link). The tree is walked through file
+/// descriptors: a symbolic link is removed, never followed, and a folder where another file
+/// system is mounted is left with everything in it.
+class FolderDeletion {
+public:
+    explicit FolderDeletion(const QString& path);
+    ~FolderDeletion();
+    FolderDeletion(const FolderDeletion&) = delete;
+    FolderDeletion& operator=(const FolderDeletion&) = delete;
+
+    /// What would go, counted for at most limitMs milliseconds.
+    FolderSize size(int limitMs) const;
+
+    /// Deletes everything below the folder, and the folder itself when withFolder is set.
+    void remove(bool withFolder, DeleteCounts& counts);
+
+private:
+    QString m_path;
+    QByteArray m_name;
+    int m_parent = -1;
+    int m_folder = -1;
+    bool m_link = false;   // a link to a folder: only the link goes
+    bool m_left = false;   // protected or a mount point: nothing goes
+    bool m_failed = false; // a folder that could not be opened
+};
+
+/// Deletes the tree below base/sub (and the folder itself when sub is set or deleteRoot) as
+/// FolderDeletion does.
 void DeleteDirectory(const QString& base, const QString& sub, bool deleteRoot,
                      DeleteCounts& counts);
 

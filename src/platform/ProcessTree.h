@@ -20,7 +20,24 @@ inline constexpr int KillDelayMilliseconds = 2000;
 /// can leave behind.
 QList<pid_t> FindRunProcesses(pid_t group, const QByteArray& marker);
 
-/// Sends sig to every process FindRunProcesses finds and to the group; the number reached.
+/// A process as seen at one moment: its PID and when it started, which together name it also
+/// once the PID is given to another process.
+struct ProcessId {
+    pid_t pid = 0;
+    quint64 started = 0; // clock ticks after boot; 0 for no process
+};
+
+/// The process that has the PID now (started is 0 when there is none).
+ProcessId CurrentProcess(pid_t pid);
+
+/// Sends sig to that process (to its process group with group set) and to no other: through a
+/// pidfd checked to hold that very process where the kernel has pidfds, so a PID given to
+/// another process is never signalled; through kill() after the same check where it has none.
+/// True when the signal was sent.
+bool SignalProcess(const ProcessId& process, int sig, bool group = false);
+
+/// Sends sig to every process FindRunProcesses finds and, through one of its members, to the
+/// group (SignalProcess); the number of processes reached.
 int SignalRunProcesses(pid_t group, const QByteArray& marker, int sig);
 
 /// Kills every process of the run: SIGKILL as long as a look at /proc finds one, a few looks

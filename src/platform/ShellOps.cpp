@@ -45,7 +45,7 @@ int ShellDelete(const QString& path, bool toRecycleBin)
     const QFileInfo info(name);
     if (name.isEmpty() || (!info.exists() && !info.isSymLink()))
         return QFileDevice::OpenError;
-    if (info.isRoot())
+    if (IsProtectedFolder(name))
         return QFileDevice::RemoveError;
     if (toRecycleBin) {
         QFile file(name);
@@ -54,8 +54,9 @@ int ShellDelete(const QString& path, bool toRecycleBin)
     if (info.isDir() && !info.isSymLink()) {
         DeleteCounts counts;
         DeleteDirectory(name, QString(), true, counts);
-        return counts.errors == 0 && !QFileInfo::exists(name) ? QFileDevice::NoError
-                                                              : QFileDevice::RemoveError;
+        return counts.errors == 0 && counts.left.isEmpty() && !QFileInfo::exists(name)
+                   ? QFileDevice::NoError
+                   : QFileDevice::RemoveError;
     }
     return QFile::remove(name) ? QFileDevice::NoError : QFileDevice::RemoveError;
 }

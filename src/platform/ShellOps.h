@@ -11,8 +11,9 @@ bool ReadShellLink(const QString& linkFile, QString& target);
 
 /// Deletes the file or folder (with everything below it, asking nothing) for good, or moves
 /// it to the desktop's trash, from where the file manager can restore it. A symbolic link is
-/// removed itself, never its target; the root folder is refused. 0 on success, else the
-/// QFileDevice::FileError that stopped it.
+/// removed itself, never its target; a protected folder (IsProtectedFolder) is refused, and a
+/// deletion for good leaves other file systems mounted below (DeleteDirectory). 0 on success,
+/// else the QFileDevice::FileError that stopped it.
 int ShellDelete(const QString& path, bool toRecycleBin);
 
 } // namespace korvex

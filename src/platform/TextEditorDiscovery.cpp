@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -54,18 +55,28 @@ QStringList MimeAppsFiles()
     return files;
 }
 
-QString DesktopFileFromMimeApps()
+// The desktop files associated with plain text, most wanted first: the defaults of every
+// list, then the added associations, then what the installed applications declare.
+QStringList DesktopFilesFromMimeApps()
 {
-    for (const QString& list : MimeAppsFiles()) {
-        const QString ids =
-            ReadDesktopEntry(list, QStringLiteral("Default Applications"), TextMimeType);
-        for (const QString& id : ids.split(u';', Qt::SkipEmptyParts)) {
-            const QString desktopFile = LocateDesktopFile(id.trimmed());
-            if (!desktopFile.isEmpty())
-                return desktopFile;
-        }
+    QStringList ids;
+    const QStringList lists = MimeAppsFiles();
+    for (const QString& group :
+         {QStringLiteral("Default Applications"), QStringLiteral("Added Associations")})
+        for (const QString& list : lists)
+            ids += ReadDesktopEntry(list, group, TextMimeType).split(u';', Qt::SkipEmptyParts);
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+        ids += ReadDesktopEntry(dir + QStringLiteral("/mimeinfo.cache"),
+                                QStringLiteral("MIME Cache"), TextMimeType)
+                   .split(u';', Qt::SkipEmptyParts);
+    QStringList files;
+    for (const QString& id : ids) {
+        const QString file = LocateDesktopFile(id.trimmed());
+        if (!file.isEmpty() && !files.contains(file))
+            files.append(file);
     }
-    return {};
+    return files;
 }
 
 QString ExecLine(const QString& desktopFile)
@@ -74,12 +85,68 @@ QString ExecLine(const QString& desktopFile)
         ReadDesktopEntry(desktopFile, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
 }
 
+bool RunsInTerminal(const QString& desktopFile)
+{
+    return ReadDesktopEntry(desktopFile, QStringLiteral("Desktop Entry"),
+                            QStringLiteral("Terminal")) == u"true";
+}
+
+// How well-known terminal emulators take the command they run: the arguments that come
+// before it. All of them take it as the remaining arguments, not as one string.
+struct TerminalConvention {
+    QLatin1StringView program;
+    QLatin1StringView flag;
+};
+
+constexpr TerminalConvention Terminals[] = {
+    {QLatin1StringView("x-terminal-emulator"), QLatin1StringView("-e")},
+    {QLatin1StringView("gnome-terminal"), QLatin1StringView("--")},
+    {QLatin1StringView("konsole"), QLatin1StringView("-e")},
+    {QLatin1StringView("xfce4-terminal"), QLatin1StringView("-x")},
+    {QLatin1StringView("mate-terminal"), QLatin1StringView("-x")},
+    {QLatin1StringView("xterm"), QLatin1StringView("-e")},
+    {QLatin1StringView("alacritty"), QLatin1StringView("-e")},
+    {QLatin1StringView("kitty"), QLatin1StringView()},
+    {QLatin1StringView("foot"), QLatin1StringView()},
+};
+
+// The flag of a terminal emulator; one not known takes -e, as most do.
+QLatin1StringView TerminalFlag(const QString& program)
+{
+    const QString name = QFileInfo(program).fileName();
+    for (const TerminalConvention& terminal : Terminals)
+        if (name == terminal.program)
+            return terminal.flag;
+    return QLatin1StringView("-e");
+}
+
+// An argument for an Exec line, quoted by its rules when it needs it.
+QString QuoteExecArgument(const QString& argument)
+{
+    static const QString Reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    if (!argument.isEmpty() && std::none_of(argument.begin(), argument.end(),
+                                            [](QChar c) { return Reserved.contains(c); }))
+        return argument;
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
+struct ExecArgument {
+    QString text;
+    bool quoted = false;
+};
+
 // The arguments of an Exec line: blanks separate, double quotes group, and inside them a
 // backslash takes the next character literally.
-QStringList SplitExec(const QString& exec)
+QList<ExecArgument> SplitExec(const QString& exec)
 {
-    QStringList arguments;
-    QString current;
+    QList<ExecArgument> arguments;
+    ExecArgument current;
     bool inArgument = false;
     bool quoted = false;
     for (qsizetype i = 0; i < exec.size(); ++i) {
@@ -88,19 +155,19 @@ QStringList SplitExec(const QString& exec)
             if (c == u'"')
                 quoted = false;
             else if (c == u'\\' && i + 1 < exec.size())
-                current += exec[++i];
+                current.text += exec[++i];
             else
-                current += c;
+                current.text += c;
         } else if (c == u' ' || c == u'\t' || c == u'\n') {
             if (inArgument)
-                arguments.append(std::exchange(current, QString()));
+                arguments.append(std::exchange(current, ExecArgument()));
             inArgument = false;
         } else {
             inArgument = true;
             if (c == u'"')
-                quoted = true;
+                quoted = current.quoted = true;
             else
-                current += c;
+                current.text += c;
         }
     }
     if (inArgument)
@@ -108,15 +175,29 @@ QStringList SplitExec(const QString& exec)
     return arguments;
 }
 
+// Field codes as ExpandArgument finds them: '%' and the character after it, "%%" excepted.
+bool HasFieldCode(const QString& argument)
+{
+    for (qsizetype i = 0; i + 1 < argument.size(); ++i) {
+        if (argument[i] != u'%')
+            continue;
+        if (argument[++i] != u'%')
+            return true;
+    }
+    return false;
+}
+
 bool IsFileCode(QChar code) { return code == u'f' || code == u'F' || code == u'u' || code == u'U'; }
 
-bool HasFileCode(const QStringList& arguments)
+bool HasFileCode(const QList<ExecArgument>& arguments)
 {
-    for (const QString& argument : arguments)
-        for (qsizetype i = argument.indexOf(u'%'); i >= 0 && i + 1 < argument.size();
-             i = argument.indexOf(u'%', i + 2))
-            if (IsFileCode(argument[i + 1]))
+    for (const ExecArgument& argument : arguments) {
+        const QString& text = argument.text;
+        for (qsizetype i = text.indexOf(u'%'); i >= 0 && i + 1 < text.size();
+             i = text.indexOf(u'%', i + 2))
+            if (IsFileCode(text[i + 1]))
                 return true;
+    }
     return false;
 }
 
@@ -160,13 +241,23 @@ QString ResolvedProgram(const QString& program)
 
 } // namespace
 
+bool HasQuotedFieldCode(const QString& exec)
+{
+    const QList<ExecArgument> arguments = SplitExec(exec);
+    return std::any_of(arguments.begin(), arguments.end(), [](const ExecArgument& argument) {
+        return argument.quoted && HasFieldCode(argument.text);
+    });
+}
+
 QStringList ExpandDesktopExec(const QString& exec, const QString& file)
 {
-    const QStringList arguments = SplitExec(exec);
+    if (HasQuotedFieldCode(exec))
+        return {};
+    const QList<ExecArgument> arguments = SplitExec(exec);
     const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
     QStringList result;
-    for (const QString& argument : arguments)
-        if (const std::optional<QString> expanded = ExpandArgument(argument, file, url))
+    for (const ExecArgument& argument : arguments)
+        if (const std::optional<QString> expanded = ExpandArgument(argument.text, file, url))
             result.append(*expanded);
     if (!result.isEmpty() && !HasFileCode(arguments))
         result.append(file);
@@ -186,6 +277,24 @@ QString EditorProgram(const QString& editor)
 {
     const QStringList command = EditorCommand(editor, QString());
     return command.isEmpty() ? QString() : ResolvedProgram(command.first());
+}
+
+QString TerminalCommandLine()
+{
+    QStringList candidates;
+    const QString chosen = qEnvironmentVariable("TERMINAL").trimmed();
+    if (!chosen.isEmpty())
+        candidates.append(chosen);
+    for (const TerminalConvention& terminal : Terminals)
+        candidates.append(terminal.program);
+    for (const QString& candidate : candidates) {
+        if (ResolvedProgram(candidate).isEmpty())
+            continue;
+        const QLatin1StringView flag = TerminalFlag(candidate);
+        return flag.isEmpty() ? QuoteExecArgument(candidate)
+                              : QuoteExecArgument(candidate) + u' ' + flag;
+    }
+    return {};
 }
 
 QString FindTextEditor() { return TextEditorSearch().result(); }
@@ -225,14 +334,32 @@ void TextEditorSearch::finish()
 {
     if (m_result)
         return;
-    QString desktopFile = m_xdgMime ? DesktopFileFromXdgMime(*m_xdgMime) : QString();
-    if (desktopFile.isEmpty())
-        desktopFile = DesktopFileFromMimeApps();
+    QStringList desktopFiles = DesktopFilesFromMimeApps();
+    if (const QString answer = m_xdgMime ? DesktopFileFromXdgMime(*m_xdgMime) : QString();
+        !answer.isEmpty()) {
+        desktopFiles.removeAll(answer);
+        desktopFiles.prepend(answer);
+    }
+    // A graphical editor wins over a terminal one that comes before it.
     QString editor;
-    if (!desktopFile.isEmpty()) {
+    QString inTerminal;
+    for (const QString& desktopFile : desktopFiles) {
         const QString exec = ExecLine(desktopFile);
-        if (!EditorProgram(exec).isEmpty())
+        if (EditorProgram(exec).isEmpty())
+            continue;
+        if (!RunsInTerminal(desktopFile)) {
             editor = exec;
+            break;
+        }
+        if (inTerminal.isEmpty())
+            inTerminal = exec;
+    }
+    if (editor.isEmpty() && !inTerminal.isEmpty()) {
+        const QString terminal = TerminalCommandLine();
+        if (terminal.isEmpty())
+            m_needsTerminal = inTerminal;
+        else
+            editor = terminal + u' ' + inTerminal;
     }
     m_result = editor;
     Q_EMIT done(editor);

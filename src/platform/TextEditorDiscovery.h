@@ -10,16 +10,30 @@ class QProcess;
 
 namespace korvex {
 
-/// The Exec line of the desktop's default application for plain text (as xdg-mime tells it,
-/// else as the mimeapps.list files say), with the desktop file's string escapes undone; empty
-/// when there is none or its program cannot be found.
+/// The Exec line of the desktop's application for plain text, with the desktop file's string
+/// escapes undone: the first whose program is found of the default xdg-mime tells, the
+/// defaults and added associations of the mimeapps.list files, and the applications' own
+/// mimeinfo.cache. A graphical editor is preferred; an editor that runs in a terminal
+/// (Terminal=true) comes behind TerminalCommandLine. Empty when there is none.
 QString FindTextEditor();
+
+/// The start of an Exec line that runs the rest in the user's terminal emulator: $TERMINAL,
+/// else x-terminal-emulator, else the first of a few well-known ones found on PATH, each with
+/// the flag after which it takes the command ("xterm -e", "gnome-terminal --", "kitty").
+/// Empty when none is found.
+QString TerminalCommandLine();
 
 /// The arguments, program first, of a desktop entry's Exec line that opens file: split by its
 /// quoting rules; %f and %F become the local path, %u and %U its file:// URL (the path is
 /// appended when none of the four is present); %% is a percent sign; other field codes are
 /// dropped, and an argument that held only such a code goes with it. Never run by a shell.
+/// A line with a field code inside a quoted argument gives no arguments (HasQuotedFieldCode).
 QStringList ExpandDesktopExec(const QString& exec, const QString& file);
+
+/// True when a field code stands inside a quoted argument of the Exec line, which the
+/// desktop-entry rules forbid: expanded there, a file name would become part of the quoted
+/// text, and sh -c "echo %f" would run it as code. Such a line opens nothing.
+bool HasQuotedFieldCode(const QString& exec);
 
 /// How the editor setting opens file. A setting that names an existing file is that program
 /// alone, blanks and all, and gets file as its one argument; any other setting is an Exec line
@@ -44,6 +58,10 @@ public:
     /// running.
     QString result();
 
+    /// The Exec line of the editor that was passed over because it runs in a terminal and no
+    /// terminal emulator was found; empty otherwise.
+    const QString& needsTerminal() const { return m_needsTerminal; }
+
 Q_SIGNALS:
     void done(const QString& program);
 
@@ -52,6 +70,7 @@ private:
 
     QProcess* m_xdgMime = nullptr;
     std::optional<QString> m_result;
+    QString m_needsTerminal;
 };
 
 } // namespace korvex
