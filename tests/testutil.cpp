@@ -14,8 +14,13 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -273,6 +278,50 @@ PermissionsEnforced::~PermissionsEnforced()
     if (m_dropped && ThreadCapabilities(data, false)) {
         data[0].effective = m_savedEffective;
         ThreadCapabilities(data, true);
+    }
+}
+
+FileSizeLimit::FileSizeLimit(quint64 limit)
+{
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    m_saved = current.rlim_cur;
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    current.rlim_cur = rlim_t(limit);
+    ::setrlimit(RLIMIT_FSIZE, &current);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = rlim_t(m_saved);
+    ::setrlimit(RLIMIT_FSIZE, &current);
+    std::signal(SIGXFSZ, m_handler);
+}
+
+SmallDisk::SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
+{
+    QDir().mkpath(folder);
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
+                        MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    if (!m_mounted)
+        m_reason = QString::fromLocal8Bit(std::strerror(errno));
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fill() const
+{
+    QFile filler(m_folder + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
     }
 }
 

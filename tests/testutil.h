@@ -141,6 +141,42 @@ private:
     quint32 m_savedEffective = 0;
 };
 
+/// While alive, files this process writes may not grow beyond limit bytes: writing past it
+/// fails as on a full disk (EFBIG), without the signal that would end the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(quint64 limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    quint64 m_saved = 0;
+    void (*m_handler)(int) = nullptr;
+};
+
+/// A folder on a tmpfs of the given size, mounted for the life of the object when this process
+/// may mount (tests that need it skip where it may not).
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    /// Why it could not be mounted.
+    const QString& reason() const { return m_reason; }
+
+    /// Writes the file "filler" until the disk refuses more.
+    void fill() const;
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    QString m_reason;
+};
+
 } // namespace korvex::test
 
 /// Like QTEST_MAIN, with the isolated home set up before the application object exists.

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <malloc.h>
+
 using namespace korvex;
 
 namespace {
@@ -184,6 +186,54 @@ private Q_SLOTS:
         QVERIFY(catalog.load(Compile(Header + Messages)));
         QVERIFY(!catalog.load(data));
         QVERIFY(catalog.translate("Open").isNull());
+    }
+
+    // Entries may share their text in the file; loading shares it too, so that a catalog takes
+    // memory in proportion to its file: here 3000 entries of one 64 kB text in 160 kB.
+    void sharedTextsTakeNoMemoryEach()
+    {
+        constexpr quint32 Entries = 3000;
+        const QByteArray header = "Content-Type: text/plain; charset=UTF-8\n";
+        const QByteArray shared(64 * 1024, 's');
+        const quint32 count = Entries + 1;
+        const quint32 originals = 28;
+        const quint32 translations = originals + count * 8;
+        QByteArray data(int(translations + count * 8), '\0');
+        SetWord(data, 0, 0x950412de);
+        SetWord(data, 8, count);
+        SetWord(data, 12, originals);
+        SetWord(data, 16, translations);
+        const auto addString = [&data](const QByteArray& text, quint32 table) {
+            SetWord(data, qsizetype(table), quint32(text.size()));
+            SetWord(data, qsizetype(table) + 4, quint32(data.size()));
+            data += text + '\0';
+        };
+        addString("", originals);
+        addString(header, translations);
+        const quint32 sharedAt = quint32(data.size());
+        data += shared + '\0';
+        for (quint32 i = 1; i < count; ++i) {
+            addString("message " + QByteArray::number(i), originals + i * 8);
+            SetWord(data, qsizetype(translations + i * 8), quint32(shared.size()));
+            SetWord(data, qsizetype(translations + i * 8) + 4, sharedAt);
+        }
+        QVERIFY(data.size() < 160 * 1024);
+
+        const auto allocated = [] {
+            const struct mallinfo2 info = ::mallinfo2();
+            return qint64(info.uordblks + info.hblkhd);
+        };
+        const qint64 before = allocated();
+        if (before == 0)
+            QSKIP("the allocator keeps no statistics here");
+        MoCatalog catalog;
+        QVERIFY(catalog.load(data));
+        const qint64 used = allocated() - before;
+        QVERIFY2(used < 4 * data.size(), qPrintable(QString::number(used)));
+        QCOMPARE(catalog.messageIds().size(), qsizetype(Entries));
+        QCOMPARE(catalog.translate("message 1"), QString::fromLatin1(shared));
+        QCOMPARE(catalog.translate("message 3000"), QString::fromLatin1(shared));
+        QCOMPARE(catalog.translate("message 3001"), QString());
     }
 
     void readsCatalogDirectory()

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -537,8 +538,8 @@ private Q_SLOTS:
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
     }
 
-    // Output beyond the memory limit of the settings goes to a file in the cache folder; the
-    // next run and the closing of the window remove it.
+    // Output beyond the memory limit of the settings goes to a file in the cache folder, which
+    // is the user's alone and never shows a name of it: nothing is left to remove.
     void largeOutputGoesToTheCacheFolder()
     {
         writeSettings({file(QStringLiteral("scripts/big.awk"),
@@ -555,19 +556,70 @@ private Q_SLOTS:
         };
         runToEnd();
         const OutputStore& store = page.pane->store();
-        const QString first = store.spillPath();
-        QCOMPARE(QFileInfo(first).absolutePath(),
-                 QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
-        QVERIFY(QFile::exists(first));
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QVERIFY(store.isSpilled());
+        QCOMPARE(store.pool()->spillFolder(), cache);
+        QVERIFY(store.pool()->spillFileSize() >= 2 * OutputStore::BlockSize);
+        QCOMPARE(QFileInfo(cache).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QDir(cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
         QCOMPARE(store.bytes(0, 160), QByteArray(79, '0') + '\n' + QByteArray(78, '0') + "1\n");
         QVERIFY(page.pane->text().endsWith(Success + u'\n'));
 
         runToEnd();
-        QVERIFY(!QFile::exists(first));
-        const QString second = store.spillPath();
-        QVERIFY(QFile::exists(second));
+        QVERIFY(store.isSpilled());
+        QVERIFY(page.pane->text().endsWith(Success + u'\n'));
+    }
+
+    void nearlyFullDiskStopsTheRun_data()
+    {
+        QTest::addColumn<bool>("series");
+        QTest::newRow("Apply") << false;
+        QTest::newRow("Apply to all") << true;
+    }
+
+    // Output without end on a small cache disk: the run ends as by Stop once the memory limit
+    // is reached, as the disk may not fill up; what came stays readable, and a series runs no
+    // further file.
+    void nearlyFullDiskStopsTheRun()
+    {
+        QFETCH(bool, series);
+        test::SmallDisk disk(m_dir->filePath(QStringLiteral("cachedisk")), qint64(64) << 20);
+        if (!disk.mounted())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + disk.reason()));
+        const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cachedisk"))));
+        const auto restore = qScopeGuard([&cacheHome] { qputenv("XDG_CACHE_HOME", cacheHome); });
+        const QStringList inputs{file(QStringLiteral("files/1.txt")),
+                                 file(QStringLiteral("files/2.txt"))};
+        writeSettings({file(QStringLiteral("scripts/endless.awk"),
+                            "BEGIN { for (;;) printf \"%079d\\n\", i++ }\n")},
+                      0, inputs);
+        auto form = start();
+        form->settings().OutputMemory = 1;
+        form->settings().WaitSeconds = 120;
+        Page page(*form);
+        page.press(Qt::Key_F9, series ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(page.apply->text() == QStringLiteral("Apply"), 30000);
+
+        const OutputStore& store = page.pane->target();
+        QVERIFY(store.pool()->bytesInMemory() <= qint64(1) << 20);
+        QVERIFY(!store.isSpilled());
+        const QString text = page.pane->text();
+        // The output is cut where a line ends, as the lines fit the memory evenly.
+        const qsizetype written = text.lastIndexOf(u'\n', text.size() - 2) + 1;
+        QCOMPARE(text.mid(written), QStringLiteral("Output stopped: the disk is nearly full (") +
+                                        QLocale().formattedDataSize(written) +
+                                        QStringLiteral(" written)\n"));
+        QCOMPARE(written % 80, 0);
+        QVERIFY(written > (qint64(1) << 20) - 8192);
+        QCOMPARE(store.bytes(0, 160), QByteArray(79, '0') + '\n' + QByteArray(78, '0') + "1\n");
+        if (series) {
+            QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("1 of 2 files")));
+            QCOMPARE(page.resultRows().size(), 1);
+            QCOMPARE(page.resultRows()[0][RunResults::Result], QStringLiteral("stopped"));
+        }
         form.reset();
-        QVERIFY(!QFile::exists(second));
     }
 
     // Every listed file is run in turn; a failing run, a file gone before its turn and the
@@ -766,7 +818,7 @@ private Q_SLOTS:
     }
 
     // The outputs of all runs share the memory limit of the settings: beyond it they go to one
-    // file in the cache folder, read back whole, and gone with the window.
+    // file in the cache folder, and are read back whole.
     void applyToAllKeepsLargeOutputsOnDisk()
     {
         QStringList inputs;
@@ -783,11 +835,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("3 of 3 files")),
                                  30000);
         QCOMPARE(page.resultRows()[0][RunResults::OutputBytes], QString::number(30000 * 76));
-        const QString spill = page.results->output(0)->spillPath();
-        QCOMPARE(QFileInfo(spill).absolutePath(),
+        QVERIFY(page.results->output(0)->isSpilled());
+        QVERIFY(page.results->output(1)->isSpilled());
+        QCOMPARE(page.results->output(1)->pool(), page.results->output(0)->pool());
+        QCOMPARE(page.results->output(0)->pool()->spillFolder(),
                  QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
-        QVERIFY(QFile::exists(spill));
-        QCOMPARE(page.results->output(1)->spillPath(), spill);
         QVERIFY(page.results->output(0)->pool()->bytesInMemory() <= qint64(1) << 20);
         for (int row = 0; row < 3; ++row) {
             page.clickResult(row);
@@ -798,7 +850,6 @@ private Q_SLOTS:
                                                QStringLiteral("29999\n")));
         }
         form.reset();
-        QVERIFY(!QFile::exists(spill));
     }
 
     void copyTakesTheWholeOutput()

@@ -1,21 +1,26 @@
 #include "core/Settings.h"
+#include "exec/RunRecord.h"
 #include "exec/ScriptRunner.h"
 #include "mainwin/EditorPage.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
+#include "mainwin/OutputSaving.h"
 #include "mainwin/ScriptPicker.h"
+#include "output/OutputStore.h"
 #include "output/OutputView.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessTree.h"
 #include "testutil.h"
 #include "widgets/ScriptEditor.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -24,52 +29,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <sys/mount.h>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 using namespace korvex;
 
 namespace {
 
 QString Gawk() { return QStandardPaths::findExecutable(QStringLiteral("gawk")); }
-
-// A folder on a tmpfs of 64 KiB, mounted for the life of the object when this process may.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
-                            MS_NOSUID | MS_NODEV, "size=64k") == 0;
-        if (!m_mounted)
-            m_reason = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    const QString& reason() const { return m_reason; }
-
-    // Writes a file until the disk refuses more.
-    void fill() const
-    {
-        QFile filler(m_folder + QStringLiteral("/filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-    QString m_reason;
-};
 
 // Settings that start on the execute page, with gawk as the one application and script as the
 // one script.
@@ -107,12 +77,107 @@ struct Capture {
     }
 };
 
+enum class Writer { Settings, Script, Runs, Output };
+// Troubles that make a save fail: a file-size limit reached within a write buffer's worth of
+// bytes or beyond it, a disk without room, a folder that takes no new file.
+enum class Trouble { LimitInBuffer, LimitPastBuffer, FullDisk, ReadOnlyFolder };
+
+// Text of about size bytes.
+QByteArray Text(qsizetype size)
+{
+    return QByteArray("print \"some line of the script\"\n").repeated(size / 33 + 1).left(size);
+}
+
+// The editor's way: the user pastes text into the script and leaves the editor with Esc,
+// answering Yes to saving it; then the message box that follows is read. A failed save keeps
+// the text in the editor, still marked as changed.
+void SaveScript(const QString& file, const QByteArray& text, const std::function<void()>& begin,
+                QString& message)
+{
+    SaveSettingsWithScript(file);
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* pages = form.findChild<QStackedWidget*>(QStringLiteral("pcMain"));
+    auto* editor = form.findChild<ScriptEditor*>(QStringLiteral("syScript"));
+    QVERIFY(pages && editor);
+    QTest::keyClick(form.focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(pages->currentWidget(), form.editorPage());
+    editor->setFocus();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    const QByteArray typed = editor->scriptText();
+    begin();
+    std::unique_ptr<test::ModalAnswer> error;
+    {
+        test::ModalAnswer save([&](QWidget* box) {
+            error = std::make_unique<test::ModalAnswer>(QMessageBox::Ok);
+            test::ClickStandardButton(box, QMessageBox::Yes);
+        });
+        QTest::keyClick(form.focusWidget(), Qt::Key_Escape);
+        QVERIFY(save.acted());
+    }
+    QVERIFY(error && error->acted());
+    message = error->text();
+    QCOMPARE(pages->currentWidget(), form.editorPage());
+    QCOMPARE(editor->scriptText(), typed);
+    QVERIFY(editor->isModified());
+    editor->setModified(false);
+    form.close();
+}
+
+// Saves about size bytes to file as the writer does when the user saves, calling begin just
+// before; message is what the user is told.
+void Save(Writer writer, const QString& file, qsizetype size, const std::function<void()>& begin,
+          QString& message)
+{
+    switch (writer) {
+    case Writer::Settings: {
+        Settings settings;
+        for (int i = 0; i * 60 < size; ++i)
+            settings.Files.append(QStringLiteral("/some/folder/with/a/long/name/file%1.txt").arg(i));
+        begin();
+        try {
+            SaveSettings(file, settings);
+        } catch (const IniWriteError& e) {
+            message = e.message();
+        }
+        return;
+    }
+    case Writer::Script:
+        SaveScript(file, Text(size), begin, message);
+        return;
+    case Writer::Runs: {
+        RunRecord record(file);
+        RunSummary run;
+        run.started = QDateTime::currentDateTime();
+        run.script = QStringLiteral("/scripts/") + QString(200, u's') + QStringLiteral(".awk");
+        for (qsizetype written = 0; written < size; written += 600)
+            record.append(run);
+        begin();
+        record.save(&message);
+        return;
+    }
+    case Writer::Output: {
+        OutputStore store;
+        store.append(Text(size), OutputKind::Standard);
+        begin();
+        const test::ModalAnswer box(QMessageBox::Ok);
+        SaveOutput(nullptr, store, file);
+        QTRY_VERIFY_WITH_TIMEOUT(box.acted(), 10000);
+        message = box.text();
+        return;
+    }
+    }
+}
+
 } // namespace
 
 class TestFaults : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    int m_rows = 0;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -123,92 +188,84 @@ private Q_SLOTS:
         QVERIFY2(!Gawk().isEmpty(), "gawk is needed");
     }
 
-    void settingsOnAFullDiskKeepTheOldFile_data()
+    void savesAreHonest_data()
     {
-        QTest::addColumn<int>("addedFiles");
-        QTest::newRow("small change") << 1;
-        QTest::newRow("more than a write buffer") << 2000;
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<Trouble>("trouble");
+        QTest::addColumn<int>("reason");
+        const std::pair<Writer, const char*> writers[] = {{Writer::Settings, "settings"},
+                                                          {Writer::Script, "script"},
+                                                          {Writer::Runs, "record of runs"},
+                                                          {Writer::Output, "saved output"}};
+        const std::tuple<Trouble, const char*, int> troubles[] = {
+            {Trouble::LimitInBuffer, "size limit below 16 kB", EFBIG},
+            {Trouble::LimitPastBuffer, "size limit above 16 kB", EFBIG},
+            {Trouble::FullDisk, "full disk", ENOSPC},
+            {Trouble::ReadOnlyFolder, "read-only folder", EACCES}};
+        for (const auto& [writer, writerName] : writers) {
+            for (const auto& [trouble, troubleName, reason] : troubles)
+                QTest::addRow("%s, %s", writerName, troubleName) << writer << trouble << reason;
+        }
     }
 
-    // Saving on a full disk fails with the file's name; the old file stays whole, and no
-    // temporary file is left beside it.
-    void settingsOnAFullDiskKeepTheOldFile()
+    // Every writer fails honestly: the error names the file and the reason, the old file stays
+    // whole and no temporary file is left beside it, whether the write fails at once, after a
+    // buffer's worth or only when the file is closed.
+    void savesAreHonest()
     {
-        QFETCH(int, addedFiles);
-        const SmallDisk disk(path(QStringLiteral("small")));
-        if (!disk.mounted())
-            QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + disk.reason()));
-        const QString ininame = path(QStringLiteral("small/korvex.ini"));
-        Settings old;
-        old.Editor = QStringLiteral("old editor");
-        SaveSettings(ininame, old);
-        const QByteArray oldBytes = test::ReadFile(ininame);
-        disk.fill();
+        QFETCH(Writer, writer);
+        QFETCH(Trouble, trouble);
+        QFETCH(int, reason);
+        const QString folder = path(QStringLiteral("honest%1").arg(m_rows++));
+        std::optional<test::SmallDisk> disk;
+        if (trouble == Trouble::FullDisk) {
+            disk.emplace(folder, 64 * 1024);
+            if (!disk->mounted())
+                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") +
+                                 disk->reason()));
+        }
+        QVERIFY(QDir().mkpath(folder));
+        const qsizetype size = trouble == Trouble::LimitPastBuffer ? 48 * 1024 : 12 * 1024;
+        const QString name = writer == Writer::Settings ? QStringLiteral("korvex.ini")
+                             : writer == Writer::Script ? QStringLiteral("s.awk")
+                             : writer == Writer::Runs   ? QStringLiteral("runs.json")
+                                                        : QStringLiteral("output.txt");
+        const QString file = folder + u'/' + name;
+        const QByteArray old = QByteArray("old content\n").repeated(100);
+        test::WriteFile(file, old);
 
-        Settings grown = old;
-        for (int i = 0; i < addedFiles; ++i)
-            grown.Files.append(QStringLiteral("/some/folder/with/a/long/name/file%1.txt").arg(i));
+        std::optional<test::FileSizeLimit> limit;
+        std::optional<test::PermissionsEnforced> enforced;
+        if (trouble == Trouble::ReadOnlyFolder && !enforced.emplace().enforced())
+            QSKIP("file permissions are not enforced here");
+        const auto begin = [&] {
+            if (trouble == Trouble::LimitInBuffer)
+                limit.emplace(4 * 1024);
+            else if (trouble == Trouble::LimitPastBuffer)
+                limit.emplace(24 * 1024);
+            else if (trouble == Trouble::FullDisk)
+                disk->fill();
+            else
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        };
         QString message;
-        try {
-            SaveSettings(ininame, grown);
-        } catch (const IniWriteError& e) {
-            message = e.message();
-        }
-        QVERIFY2(message.startsWith(QStringLiteral("Unable to write to ") + ininame),
+        Save(writer, file, size, begin, message);
+        limit.reset();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        enforced.reset();
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY2(message.contains(file), qPrintable(message));
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(reason))),
                  qPrintable(message));
-        QCOMPARE(test::ReadFile(ininame), oldBytes);
-        QCOMPARE(QDir(path(QStringLiteral("small")))
-                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 (QStringList{QStringLiteral("filler"), QStringLiteral("korvex.ini")}));
-        QCOMPARE(LoadSettings(ininame, m_dir.path(), {}).Editor, old.Editor);
-    }
-
-    // Saving a script on a full disk names the file and the reason; the old file stays whole,
-    // and the editor keeps the text, still marked as changed.
-    void scriptOnAFullDiskKeepsTheText()
-    {
-        const SmallDisk disk(path(QStringLiteral("smallscripts")));
-        if (!disk.mounted())
-            QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + disk.reason()));
-        const QString script = path(QStringLiteral("smallscripts/s.awk"));
-        test::WriteFile(script, "old\n");
-        disk.fill();
-        SaveSettingsWithScript(script);
-
-        MainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto* pages = form.findChild<QStackedWidget*>(QStringLiteral("pcMain"));
-        auto* editor = form.findChild<ScriptEditor*>(QStringLiteral("syScript"));
-        QVERIFY(pages && editor);
-        QCOMPARE(pages->currentWidget(), form.executePage());
-        QTest::keyClick(form.focusWidget(), Qt::Key_E, Qt::ControlModifier);
-        QCOMPARE(pages->currentWidget(), form.editorPage());
-        editor->setFocus();
-        QTest::keyClicks(editor, QStringLiteral("new "));
-
-        std::unique_ptr<test::ModalAnswer> error;
-        {
-            test::ModalAnswer save([&](QWidget* box) {
-                error = std::make_unique<test::ModalAnswer>(QMessageBox::Ok);
-                test::ClickStandardButton(box, QMessageBox::Yes);
-            });
-            QTest::keyClick(form.focusWidget(), Qt::Key_Escape);
-            QVERIFY(save.acted());
-        }
-        QVERIFY(error && error->acted());
-        QCOMPARE(error->text(), QStringLiteral("Cannot write file ") + script +
-                                    QStringLiteral("\n") +
-                                    QString::fromLocal8Bit(std::strerror(ENOSPC)));
-        QCOMPARE(pages->currentWidget(), form.editorPage());
-        QCOMPARE(QString::fromUtf8(editor->scriptText()), QStringLiteral("new old\n"));
-        QVERIFY(editor->isModified());
-        QCOMPARE(test::ReadFile(script), QByteArray("old\n"));
-        QCOMPARE(QDir(path(QStringLiteral("smallscripts")))
-                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 (QStringList{QStringLiteral("filler"), QStringLiteral("s.awk")}));
-        form.editorPage()->editor()->setModified(false);
-        form.close();
+        QCOMPARE(test::ReadFile(file), old);
+        QStringList left{name};
+        if (disk)
+            left.prepend(QStringLiteral("filler"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 left);
     }
 
     // A script that closes its output and runs on is ended by the time limit, with what it

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korvex;
 
@@ -58,6 +59,10 @@ private Q_SLOTS:
     void fileDateTimeOfLink();
     void fileStamp_data();
     void fileStamp();
+    void wholeWriteAccess_data();
+    void wholeWriteAccess();
+    void wholeWriteThroughLink();
+    void wholeWriteCancelled();
     void deleteTree_data();
     void deleteTree();
     void deleteAddsToCounts();
@@ -99,6 +104,92 @@ QString TestFileUtils::makeTree()
         test::WriteFile(root + u'/' + QString::fromLatin1(name), "x");
     QFile::setPermissions(root + QStringLiteral("/ro.txt"), QFileDevice::ReadOwner);
     return root;
+}
+
+void TestFileUtils::wholeWriteAccess_data()
+{
+    QTest::addColumn<int>("oldMode"); // -1: no old file
+    QTest::addColumn<FileAccess>("access");
+    QTest::addColumn<int>("mode"); // -1: as a new file gets it from the umask
+    QTest::newRow("kept: executable script") << 0755 << FileAccess::Kept << 0755;
+    QTest::newRow("kept: private file") << 0600 << FileAccess::Kept << 0600;
+    QTest::newRow("kept: new file") << -1 << FileAccess::Kept << -1;
+    QTest::newRow("private: file open to all") << 0644 << FileAccess::Private << 0600;
+    QTest::newRow("private: new file") << -1 << FileAccess::Private << 0600;
+}
+
+// A file written whole keeps the permissions of the one it replaces, or gets those of any new
+// file; a private one is the owner's alone either way.
+void TestFileUtils::wholeWriteAccess()
+{
+    QFETCH(int, oldMode);
+    QFETCH(FileAccess, access);
+    QFETCH(int, mode);
+    const QString path = m_tmp->filePath(QStringLiteral("file"));
+    const QByteArray encoded = QFile::encodeName(path);
+    if (oldMode >= 0) {
+        test::WriteFile(path, "old");
+        QVERIFY(::chmod(encoded.constData(), mode_t(oldMode)) == 0);
+    }
+    if (mode < 0) {
+        const QByteArray probe = QFile::encodeName(m_tmp->filePath(QStringLiteral("probe")));
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        struct stat st {};
+        QVERIFY(::stat(probe.constData(), &st) == 0);
+        mode = int(st.st_mode & 07777);
+    }
+    QString error;
+    QVERIFY2(SaveFileWhole(path, "new", error, access), qPrintable(error));
+    struct stat st {};
+    QVERIFY(::stat(encoded.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(test::ReadFile(path), QByteArray("new"));
+}
+
+// A link stays a link; what it points to gets the new content.
+void TestFileUtils::wholeWriteThroughLink()
+{
+    const QString target = m_tmp->filePath(QStringLiteral("real/script.awk"));
+    const QString link = m_tmp->filePath(QStringLiteral("link.awk"));
+    test::WriteFile(target, "old");
+    QVERIFY(QFile::link(target, link));
+    QString error;
+    QVERIFY2(SaveFileWhole(link, "new", error), qPrintable(error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(test::ReadFile(target), QByteArray("new"));
+    QCOMPARE(QDir(m_tmp->filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("script.awk")});
+}
+
+// What was written before a cancel, or before the writer went uncommitted, is gone; the old
+// file stays as it was.
+void TestFileUtils::wholeWriteCancelled()
+{
+    const QString path = m_tmp->filePath(QStringLiteral("saved/out.txt"));
+    test::WriteFile(path, "old");
+    const QByteArray piece(100000, 'n');
+    {
+        WholeFileWriter writer(path);
+        QVERIFY(writer.open());
+        QVERIFY(writer.write(piece));
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        writer.cancel();
+        QVERIFY(!writer.write(piece));
+        QVERIFY(!writer.commit());
+    }
+    {
+        WholeFileWriter writer(path);
+        QVERIFY(writer.open());
+        QVERIFY(writer.write(piece));
+    }
+    QCOMPARE(test::ReadFile(path), QByteArray("old"));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("out.txt")});
+    WholeFileWriter writer(path);
+    QVERIFY(writer.open() && writer.write(piece) && writer.write(piece) && writer.commit());
+    QCOMPARE(test::ReadFile(path), piece + piece);
 }
 
 void TestFileUtils::makeOutsideTarget()

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QScopeGuard>
 
+#include <ctime>
+
 using namespace korvex;
 
 namespace {
@@ -128,6 +130,21 @@ private Q_SLOTS:
         QFETCH(QString, code);
         test::WriteFile(LanguageFileIn(ConfigFolder()), content);
         QCOMPARE(ReadLanguageSetting({}), code);
+    }
+
+    // The language file is read before anything else: 200,000 blocks without their end tags
+    // cost well under a second of processor time.
+    void languageFileReadInLinearTime_timing()
+    {
+        QByteArray content = "[Other]\n";
+        for (int i = 0; i < 200000; ++i)
+            content += "key" + QByteArray::number(i) + "=<<<TAG" + QByteArray::number(i) + '\n';
+        test::WriteFile(LanguageFileIn(ConfigFolder()), content + "[Language]\nLangID=de\n");
+        // Processor time, so that a busy machine does not count.
+        const std::clock_t start = std::clock();
+        QCOMPARE(ReadLanguageSetting({}), QStringLiteral("de"));
+        const qint64 elapsed = qint64(std::clock() - start) * 1000 / CLOCKS_PER_SEC;
+        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     }
 
     void systemLanguage_data()

@@ -102,7 +102,7 @@ private Q_SLOTS:
             text += (i % 50000 == 7 ? QByteArray("mark ") : QByteArray("line ")) +
                     QByteArray::number(i) + '\n';
         store.append(text, OutputKind::Standard);
-        QVERIFY(!store.spillPath().isEmpty());
+        QVERIFY(store.isSpilled());
         OutputSearch search;
         search.start(store.snapshot(), {QStringLiteral("mark"), true, true, false},
                      store.size() / 2);

@@ -3,9 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace korvex;
@@ -43,6 +47,15 @@ void CheckLines(const OutputStore& store, const QByteArray& text)
     }
     QCOMPARE(store.longestLine(), longest);
 }
+
+// Names in folder, hidden ones too, sorted.
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot, QDir::Name);
+}
+
+constexpr QFileDevice::Permissions AllPermissions(0x7777);
 
 QList<qint64> FlatRuns(const QList<OutputStore::Run>& runs)
 {
@@ -182,11 +195,10 @@ private Q_SLOTS:
     }
 
     // Beyond the memory limit full blocks go to the spill file and are read back from it;
-    // emptying the store and its end remove the file.
+    // emptying the store and its end remove the file. The file has no name in the folder.
     void spillsAndReadsBack()
     {
         QTemporaryDir folder;
-        QString path;
         QByteArray text;
         QRandomGenerator random(7);
         for (int line = 0; text.size() < 9 * Block + 1000; ++line)
@@ -198,10 +210,9 @@ private Q_SLOTS:
                 store.append(
                     QByteArrayView(text).sliced(at, std::min<qsizetype>(70000, text.size() - at)),
                     at % 3 == 0 ? OutputKind::Error : OutputKind::Standard);
-            path = store.spillPath();
-            QVERIFY(!path.isEmpty());
-            QVERIFY(QFile::exists(path));
-            QCOMPARE(QFileInfo(path).size(), 7 * Block);
+            QVERIFY(store.isSpilled());
+            QCOMPARE(store.pool()->spillFileSize(), 7 * Block);
+            QCOMPARE(Entries(folder.path()), QStringList());
             QVERIFY(store.blocksInMemory() <= 3);
             // Read from the file, back and forth, more blocks than are kept mapped at once.
             for (int round = 0; round < 2; ++round) {
@@ -213,14 +224,13 @@ private Q_SLOTS:
             QCOMPARE(store.kindAt(70000 * 3), OutputKind::Error);
 
             store.clear();
-            QVERIFY(!QFile::exists(path));
-            QCOMPARE(store.spillPath(), QString());
+            QVERIFY(!store.isSpilled());
+            QCOMPARE(store.pool()->spillFileSize(), 0);
             store.append(text.left(5 * Block), OutputKind::Standard);
-            path = store.spillPath();
-            QVERIFY(QFile::exists(path));
+            QVERIFY(store.isSpilled());
             QVERIFY(store.bytes(0, store.size()) == text.left(5 * Block));
         }
-        QVERIFY(!QFile::exists(path));
+        QCOMPARE(Entries(folder.path()), QStringList());
     }
 
     // Stores sharing a pool keep their output together under its limit: the finished ones go
@@ -244,10 +254,9 @@ private Q_SLOTS:
             texts.append(text);
             QVERIFY(pool->bytesInMemory() <= 2 * Block);
         }
-        const QString path = pool->spillPath();
-        QVERIFY(QFile::exists(path));
+        QVERIFY(pool->spillFileSize() > 0);
         for (const auto& store : stores) {
-            QVERIFY(store->spillPath() == path || store == stores.back());
+            QVERIFY(store->isSpilled() || store == stores.back());
         }
         QCOMPARE(stores[0]->blocksInMemory(), 0);
         for (int i = 0; i < 5; ++i) {
@@ -263,11 +272,11 @@ private Q_SLOTS:
         for (auto& store : stores) {
             store.reset();
             const bool used = std::any_of(stores.begin(), stores.end(), [](const auto& other) {
-                return other && !other->spillPath().isEmpty();
+                return other && other->isSpilled();
             });
-            QCOMPARE(QFile::exists(path), used);
+            QCOMPARE(pool->spillFileSize() > 0, used);
         }
-        QVERIFY(!QFile::exists(path));
+        QCOMPARE(pool->spillFileSize(), 0);
         QCOMPARE(pool->bytesInMemory(), 0);
     }
 
@@ -285,7 +294,7 @@ private Q_SLOTS:
         store.squeeze();
         OutputStore next(pool);
         next.append(text, OutputKind::Standard);
-        QVERIFY(!store.spillPath().isEmpty());
+        QVERIFY(store.isSpilled());
         QCOMPARE(store.blocksInMemory(), 0);
         CheckLines(store, text + "tail\n");
         QCOMPARE(store.kindAt(text.size()), OutputKind::Error);
@@ -293,34 +302,156 @@ private Q_SLOTS:
         CheckLines(store, text + "tail\nmore\n");
     }
 
-    // Output stays whole when the spill folder cannot be used.
-    void keepsOutputWhenSpillingFails()
+    void spillFolderIsTheUsersAlone_data()
     {
-        QTemporaryDir folder;
-        const QString blocked = folder.filePath(QStringLiteral("file"));
-        test::WriteFile(blocked, "not a folder");
-        OutputStore store(blocked, Block);
-        const QByteArray text = QByteArray("line\n").repeated(int(3 * Block / 5));
-        store.append(text, OutputKind::Standard);
-        QCOMPARE(store.spillPath(), QString());
-        QVERIFY(store.bytes(0, store.size()) == text);
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("missing") << QStringLiteral("missing") << QString();
+        QTest::newRow("open to all") << QStringLiteral("open") << QString();
+        QTest::newRow("link to a folder") << QStringLiteral("link")
+                                          << QStringLiteral("The cache folder %1 is not yours "
+                                                            "alone, so output is kept in memory "
+                                                            "only.");
+        QTest::newRow("another user's") << QStringLiteral("foreign")
+                                        << QStringLiteral("The cache folder %1 is not yours "
+                                                          "alone, so output is kept in memory "
+                                                          "only.");
+        QTest::newRow("a file") << QStringLiteral("file")
+                                << QStringLiteral("The cache folder %1 is not yours alone, so "
+                                                  "output is kept in memory only.");
     }
 
-    // Files left by a program that ended without cleaning up go at the next start; those of
-    // running programs stay.
-    void staleSpillFilesGo()
+    // Output spills only into a folder of the user's own, made or left for the user alone;
+    // any other keeps the output in memory, says so once, and gets nothing written into it.
+    void spillFolderIsTheUsersAlone()
     {
-        QTemporaryDir folder;
-        const QString gone = folder.filePath(QStringLiteral("korvex-output-999999999-1.spill"));
-        const QString running =
-            folder.filePath(QStringLiteral("korvex-output-%1-1.spill").arg(getppid()));
-        const QString other = folder.filePath(QStringLiteral("other-999999999-1.spill"));
-        for (const QString& path : {gone, running, other})
-            test::WriteFile(path, "x");
-        OutputStore::removeStaleSpillFiles(folder.path());
-        QVERIFY(!QFile::exists(gone));
-        QVERIFY(QFile::exists(running));
-        QVERIFY(QFile::exists(other));
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("cache/korvex"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
+        if (kind == u"open") {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        } else if (kind == u"link") {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (kind == u"foreign") {
+            QVERIFY(QDir().mkpath(folder));
+            if (::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
+                QSKIP("files cannot be given to another user here");
+        } else if (kind == u"file") {
+            test::WriteFile(folder, "not a folder");
+        }
+        OutputStore store(folder, Block);
+        const QByteArray text = QByteArray("line\n").repeated(int(3 * Block / 5));
+        store.append(text, OutputKind::Standard);
+        QVERIFY(store.bytes(0, store.size()) == text);
+        QCOMPARE(store.isSpilled(), problem.isEmpty());
+        QCOMPARE(store.pool()->takeSpillProblem(), problem.arg(folder));
+        QCOMPARE(store.pool()->takeSpillProblem(), QString());
+        QCOMPARE(Entries(elsewhere), QStringList());
+        if (problem.isEmpty()) {
+            QCOMPARE(QFileInfo(folder).permissions() & AllPermissions,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+            QCOMPARE(Entries(folder), QStringList());
+        }
+    }
+
+    // Links planted in the spill folder under any name a spill file once had are never
+    // followed: the files they point to stay as they were.
+    void plantedLinksAreNeverFollowed()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("cache"));
+        const QString victim = dir.filePath(QStringLiteral("victim"));
+        test::WriteFile(victim, "precious\n");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        QStringList planted;
+        for (int n = 1; n <= 20; ++n) {
+            const QString name = QStringLiteral("korvex-output-%1-%2.spill").arg(::getpid()).arg(n);
+            QVERIFY(QFile::link(victim, QDir(folder).filePath(name)));
+            planted.append(name);
+        }
+        planted.sort();
+        {
+            OutputStore store(folder, Block);
+            const QByteArray text = QByteArray("secret\n").repeated(int(3 * Block / 7));
+            store.append(text, OutputKind::Standard);
+            QVERIFY(store.isSpilled());
+            QVERIFY(store.bytes(0, store.size()) == text);
+            QCOMPARE(Entries(folder), planted);
+        }
+        QCOMPARE(test::ReadFile(victim), QByteArray("precious\n"));
+        QCOMPARE(Entries(folder), planted);
+    }
+
+    void nearlyFullDiskStopsOutput_data()
+    {
+        QTest::addColumn<qint64>("diskBytes");
+        QTest::addColumn<qint64>("reserveBytes");
+        QTest::addColumn<int>("reservePercent");
+        QTest::addColumn<qint64>("leftFree");
+        // Without a disk of its own, a reserve beyond any disk's size.
+        QTest::newRow("no spill at all") << qint64(0) << (qint64(1) << 60) << 0 << qint64(0);
+        QTest::newRow("reserve in bytes") << 24 * Block << 8 * Block << 1 << 8 * Block;
+        QTest::newRow("reserve in percent") << 24 * Block << Block << 50 << 12 * Block;
+    }
+
+    // Once spilling would leave less than the reserve free, the pool is full: the output so far
+    // stays whole and readable, the memory within its limit, and output beyond is dropped,
+    // report lines aside, until output is released.
+    void nearlyFullDiskStopsOutput()
+    {
+        QFETCH(qint64, diskBytes);
+        QFETCH(qint64, reserveBytes);
+        QFETCH(int, reservePercent);
+        QFETCH(qint64, leftFree);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("disk"));
+        std::optional<test::SmallDisk> disk;
+        if (diskBytes > 0) {
+            disk.emplace(folder, diskBytes);
+            if (!disk->mounted())
+                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") +
+                                 disk->reason()));
+        }
+        auto pool = std::make_shared<OutputPool>(folder, 2 * Block,
+                                                 SpillReserve{reserveBytes, reservePercent});
+        OutputStore store(pool);
+        QByteArray text;
+        for (int line = 0; text.size() < 40 * Block; ++line)
+            text += QByteArray::number(line).rightJustified(99, '0') + '\n';
+        for (qsizetype at = 0; at < text.size(); at += 256 * 1024) {
+            store.append(QByteArrayView(text).sliced(at, std::min<qsizetype>(256 * 1024,
+                                                                             text.size() - at)),
+                         OutputKind::Standard);
+            QVERIFY(pool->bytesInMemory() <= 2 * Block);
+        }
+        QVERIFY(pool->isFull());
+        QVERIFY(store.size() < text.size());
+        QVERIFY(store.size() > Block);
+        CheckLines(store, text.left(store.size()));
+        if (disk) {
+            struct statvfs st {};
+            QVERIFY(::statvfs(QFile::encodeName(folder).constData(), &st) == 0);
+            QVERIFY(qint64(st.f_bavail * st.f_frsize) >= leftFree);
+            QVERIFY(qint64(st.f_bavail * st.f_frsize) < leftFree + 2 * Block);
+        }
+        const qint64 kept = store.size();
+        store.append("more\n", OutputKind::Error);
+        QCOMPARE(store.size(), kept);
+        store.append("stopped\n", OutputKind::Report);
+        QCOMPARE(store.bytes(kept, store.size()), QByteArray("stopped\n"));
+        QCOMPARE(store.kindAt(kept), OutputKind::Report);
+
+        store.clear();
+        QVERIFY(!pool->isFull());
+        store.append("again\n", OutputKind::Standard);
+        QCOMPARE(store.bytes(0, store.size()), QByteArray("again\n"));
     }
 };
 

@@ -280,6 +280,9 @@ private Q_SLOTS:
         QTest::newRow("bytes not base64")
             << withField("input", QJsonObject{{QStringLiteral("bytes"), QStringLiteral("!!")}})
             << QStringLiteral("entry 2 is not a run");
+        // A valid record, but of a size no record of 200 runs reaches: not read whole.
+        QTest::newRow("over 16 MB") << good + QByteArray(17 << 20, ' ')
+                                    << QStringLiteral("larger than 16 MB");
     }
 
     void damagedFileIsSetAside()
@@ -343,6 +346,28 @@ private Q_SLOTS:
         QVERIFY(!record.save(&error));
         QVERIFY(error.contains(recordPath()));
         QCOMPARE(test::ReadFile(recordPath()), QByteArray("garbage"));
+    }
+
+    // What ran on which files is for the user alone, whoever could read the file before.
+    void savedRecordIsPrivate()
+    {
+        test::WriteFile(recordPath(), "{\"format\": 1, \"runs\": []}");
+        QVERIFY(QFile::setPermissions(recordPath(), QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup |
+                                                        QFileDevice::ReadOther));
+        RunRecord record(recordPath());
+        QCOMPARE(record.load(), QString());
+        record.append(NumberedRun(1));
+        QVERIFY(record.save(nullptr));
+        QCOMPARE(QFileInfo(recordPath()).permissions() & QFileDevice::Permissions(0x7777),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
+        QFile::remove(recordPath());
+        QVERIFY(record.save(nullptr));
+        QCOMPARE(QFileInfo(recordPath()).permissions() & QFileDevice::Permissions(0x7777),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
     }
 
     void failedSaveKeepsTheOldFile()

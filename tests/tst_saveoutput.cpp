@@ -11,10 +11,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
-#include <csignal>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace korvex;
 
@@ -49,31 +47,6 @@ QStringList Entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
-
-// While alive, files this process writes may not grow beyond limit bytes: writing past it
-// fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -197,7 +170,7 @@ private Q_SLOTS:
         run(*form);
         QVERIFY(pane(*form)->text().endsWith(u'!' + QString(u'\n')));
         if (memoryMB == 1)
-            QVERIFY(!pane(*form)->store().spillPath().isEmpty());
+            QVERIFY(pane(*form)->store().isSpilled());
         const QString target = m_dir->filePath(QStringLiteral("saved/result.txt"));
 
         QString folder;
@@ -245,7 +218,7 @@ private Q_SLOTS:
         const QByteArray chunk = lines.repeated((1 << 20) / lines.size());
         for (int i = 0; i < 512; ++i)
             view->appendOutput(chunk, OutputStream::Standard);
-        QVERIFY(!view->store().spillPath().isEmpty());
+        QVERIFY(view->store().isSpilled());
         const QString target = m_dir->filePath(QStringLiteral("saved/big.txt"));
 
         std::optional<test::ModalAnswer> progress;
@@ -292,14 +265,14 @@ private Q_SLOTS:
         const QString folder = m_dir->filePath(QStringLiteral("saved"));
         const QString target = folder + QStringLiteral("/result.txt");
         std::optional<test::PermissionsEnforced> enforced;
-        std::optional<FileSizeLimit> limit;
+        std::optional<test::FileSizeLimit> limit;
         if (cause == u"permission") {
             enforced.emplace();
             if (!enforced->enforced())
                 QSKIP("file permissions are not enforced here");
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         } else if (cause == u"size") {
-            limit.emplace(rlim_t(1) << 20);
+            limit.emplace(quint64(1) << 20);
         } else {
             QDir(folder).removeRecursively();
         }

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <ctime>
 #include <unistd.h>
 
 using namespace korvex;
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void damagedFileNeverGrows();
     void unendedBlockKeepsWhatFollows_data();
     void unendedBlockKeepsWhatFollows();
+    void unendedBlocksReadInLinearTime_timing_data();
+    void unendedBlocksReadInLinearTime_timing();
     void manualsStoreQuotesAsHash();
     void filterNotStored();
     void listsErasedOnSave();
@@ -623,6 +626,34 @@ void TestSettings::unendedBlockKeepsWhatFollows()
     QCOMPARE(ini.readString(QStringLiteral("Mine"), QStringLiteral("text")),
              QString::fromUtf8("<<<" + tag));
     QCOMPARE(ini.readString(QStringLiteral("Mine"), QStringLiteral("after")), QStringLiteral("1"));
+}
+
+void TestSettings::unendedBlocksReadInLinearTime_timing_data()
+{
+    QTest::addColumn<bool>("tagPerLine");
+    QTest::newRow("one tag") << false;
+    QTest::newRow("a tag per line") << true;
+}
+
+// 200,000 blocks whose end never comes read in well under a second of processor time, however
+// the tags differ; the settings after them still count.
+void TestSettings::unendedBlocksReadInLinearTime_timing()
+{
+    QFETCH(bool, tagPerLine);
+    QByteArray text = "[Mine]\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "key" + QByteArray::number(i) + "=<<<TAG" +
+                (tagPerLine ? QByteArray::number(i) : QByteArray()) + '\n';
+    writeIni(text + "[Config]\nEditor=vi\n");
+    // Processor time, so that a busy machine does not count.
+    const std::clock_t start = std::clock();
+    const Settings s = load();
+    const qint64 elapsed = qint64(std::clock() - start) * 1000 / CLOCKS_PER_SEC;
+    QCOMPARE(s.Editor, QStringLiteral("vi"));
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const IniFile ini(m_ini);
+    QCOMPARE(ini.readString(QStringLiteral("Mine"), QStringLiteral("key199999")),
+             tagPerLine ? QStringLiteral("<<<TAG199999") : QStringLiteral("<<<TAG"));
 }
 
 void TestSettings::handWrittenPartsKept()

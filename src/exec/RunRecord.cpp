@@ -1,6 +1,7 @@
 #include "exec/RunRecord.h"
 
 #include "i18n/Translate.h"
+#include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
 #include "text/ByteText.h"
 #include "text/StringUtils.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +23,7 @@ namespace korvex {
 namespace {
 
 constexpr int Format = 1;
+constexpr qint64 MaxFileBytes = qint64(16) << 20;
 
 const std::array<std::pair<RunResult::Outcome, QLatin1StringView>, 4> Outcomes{{
     {RunResult::Outcome::Exited, QLatin1StringView("exited")},
@@ -97,8 +98,15 @@ FileRuns ReadRuns(const QString& path)
         read.problem = file.errorString();
         return read;
     }
+    // 200 runs take well below this; a larger file is not ours, and is not read whole.
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes) {
+        read.problem = FormatText(gettext("larger than %u MB"),
+                                  {QString::number(MaxFileBytes >> 20)});
+        return read;
+    }
     QJsonParseError parsed;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
     if (parsed.error != QJsonParseError::NoError) {
         read.problem =
             FormatText(gettext("not valid JSON at byte %u"), {QString::number(parsed.offset)});
@@ -284,15 +292,13 @@ bool RunRecord::save(QString* error) const
         runs.append(RunToJson(run));
     const QJsonObject root{{QStringLiteral("format"), Format}, {QStringLiteral("runs"), runs}};
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-        if (file.commit())
-            return true;
-    }
+    QString reason;
+    // What ran on which files is the user's business alone.
+    if (SaveFileWhole(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), reason,
+                      FileAccess::Private))
+        return true;
     if (error)
-        *error =
-            FormatText(gettext("Unable to write to %s"), {m_path}) + u'\n' + file.errorString();
+        *error = FormatText(gettext("Unable to write to %s"), {m_path}) + u'\n' + reason;
     return false;
 }
 

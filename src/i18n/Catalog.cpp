@@ -17,7 +17,7 @@ quint32 Word(const QByteArray& data, quint64 pos)
 
 // The string described by the table entry at pos (length, offset), or false when the entry or
 // the string lies outside the data.
-bool StringAt(const QByteArray& data, quint64 pos, QByteArray& out)
+bool StringAt(const QByteArray& data, quint64 pos, QByteArrayView& out)
 {
     const auto size = static_cast<quint64>(data.size());
     if (pos + 8 > size)
@@ -26,20 +26,21 @@ bool StringAt(const QByteArray& data, quint64 pos, QByteArray& out)
     const quint64 offset = Word(data, pos + 4);
     if (offset + length > size)
         return false;
-    out = data.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(length));
+    out = QByteArrayView(data).sliced(static_cast<qsizetype>(offset),
+                                      static_cast<qsizetype>(length));
     return true;
 }
 
 // A plural entry holds its forms separated by zero bytes; a singular look-up sees the first.
-QByteArray FirstForm(const QByteArray& s)
+QByteArrayView FirstForm(QByteArrayView s)
 {
     const qsizetype zero = s.indexOf('\0');
-    return zero < 0 ? s : s.left(zero);
+    return zero < 0 ? s : s.first(zero);
 }
 
-bool DeclaresUtf8(const QByteArray& header)
+bool DeclaresUtf8(QByteArrayView header)
 {
-    for (const QByteArray& line : header.split('\n')) {
+    for (const QByteArray& line : header.toByteArray().split('\n')) {
         if (!line.toLower().startsWith("content-type:"))
             continue;
         const qsizetype p = line.toLower().indexOf("charset=");
@@ -55,6 +56,7 @@ bool DeclaresUtf8(const QByteArray& header)
 bool MoCatalog::load(const QByteArray& data)
 {
     m_messages.clear();
+    m_data.clear();
     if (data.size() < HeaderSize || Word(data, 0) != MoMagic || (Word(data, 4) >> 16) != 0)
         return false;
     // Every message goes into a hash table of our own, so the file's table is not needed.
@@ -65,11 +67,12 @@ bool MoCatalog::load(const QByteArray& data)
     if (originals + count * 8 > size || translations + count * 8 > size)
         return false;
 
-    QHash<QByteArray, QByteArray> messages;
+    QHash<QByteArrayView, QByteArrayView> messages;
+    messages.reserve(static_cast<qsizetype>(count));
     bool utf8 = false;
     for (quint64 i = 0; i < count; ++i) {
-        QByteArray original;
-        QByteArray translation;
+        QByteArrayView original;
+        QByteArrayView translation;
         if (!StringAt(data, originals + i * 8, original) ||
             !StringAt(data, translations + i * 8, translation))
             return false;
@@ -77,20 +80,30 @@ bool MoCatalog::load(const QByteArray& data)
             utf8 = DeclaresUtf8(translation);
             continue;
         }
-        const QByteArray text = FirstForm(translation);
+        const QByteArrayView text = FirstForm(translation);
         if (!text.isEmpty())
             messages.insert(FirstForm(original), text);
     }
     if (!utf8)
         return false;
+    m_data = data;
     m_messages = std::move(messages);
     return true;
 }
 
 QString MoCatalog::translate(const QByteArray& msgid) const
 {
-    const auto it = m_messages.constFind(msgid);
+    const auto it = m_messages.constFind(QByteArrayView(msgid));
     return it == m_messages.cend() ? QString() : QString::fromUtf8(*it);
+}
+
+QList<QByteArray> MoCatalog::messageIds() const
+{
+    QList<QByteArray> ids;
+    ids.reserve(m_messages.size());
+    for (auto it = m_messages.cbegin(); it != m_messages.cend(); ++it)
+        ids.append(it.key().toByteArray());
+    return ids;
 }
 
 } // namespace korvex

@@ -8,7 +8,10 @@
 #include "widgets/ThemeIcon.h"
 
 #include <QAction>
+#include <QLocale>
 #include <QPushButton>
+
+#include <utility>
 
 namespace korvex {
 
@@ -47,6 +50,7 @@ void RunControl::start(const PreparedRun& run)
     m_summary = run.summary;
     m_summary.started = QDateTime::currentDateTime();
     m_summary.command = run.request.command;
+    m_outputFull = false;
     // Shown before the start, as a start that fails may report at once.
     showRunning(true);
     m_runClock.start();
@@ -73,6 +77,11 @@ void RunControl::end()
 void RunControl::countOutput(const QByteArray& text, OutputStream stream)
 {
     (stream == OutputStream::Error ? m_summary.errorBytes : m_summary.outputBytes) += text.size();
+    // Output that finds no more room ends the run, before the disk or the memory runs out.
+    if (!m_outputFull && m_pane->target().pool()->isFull()) {
+        m_outputFull = true;
+        m_runner->stop();
+    }
 }
 
 void RunControl::finished(const RunResult& result)
@@ -80,7 +89,15 @@ void RunControl::finished(const RunResult& result)
     m_summary.elapsedMs = m_runClock.elapsed();
     m_summary.result = result;
     showRunning(m_series);
-    const QString line = ReportLine(result);
+    const QString problem = m_pane->target().pool()->takeSpillProblem();
+    if (!problem.isEmpty())
+        m_pane->appendReport(problem, false);
+    const bool outputFull =
+        std::exchange(m_outputFull, false) && result.outcome == RunResult::Outcome::Stopped;
+    const QString line =
+        outputFull ? FormatText(gettext("Output stopped: the disk is nearly full (%s written)"),
+                                {QLocale().formattedDataSize(m_pane->target().size())})
+                   : ReportLine(result);
     switch (result.outcome) {
     case RunResult::Outcome::FailedToStart:
         if (m_series) {

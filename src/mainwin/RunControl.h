@@ -41,7 +41,8 @@ public:
     /// whole series, and a failed start is reported in the pane instead of a message box.
     void setSeries(bool series);
 
-    /// Asks the running script to end; it reports that the user stopped it.
+    /// Asks the running script to end; it reports that the user stopped it. A run whose output
+    /// finds no more room (see OutputPool::isFull) ends the same way, reporting that instead.
     void stop();
 
     /// Ends a running script at once, without a report.
@@ -67,6 +68,7 @@ private:
     QElapsedTimer m_runClock; // since the run started
     QTimer m_ticker;
     bool m_series = false;
+    bool m_outputFull = false; // the run was stopped as its output found no more room
     QString m_applyCaption; // Apply's own caption and hint, given back when a run ends
     QString m_applyHint;
 };

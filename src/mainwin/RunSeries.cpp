@@ -94,6 +94,9 @@ void RunSeries::runFinished(const RunSummary& summary)
         return;
     m_output->squeeze();
     m_results.addResult(summary, m_output);
+    // Output without room stops the series as Stop does.
+    if (m_output->pool()->isFull())
+        m_stopping = true;
     // The runner allows the next start from its own report.
     runNext();
 }

@@ -1,6 +1,6 @@
 #include "output/OutputSaver.h"
 
-#include <QSaveFile>
+#include "platform/FileUtils.h"
 
 namespace korvex {
 
@@ -45,8 +45,8 @@ void OutputSaver::cancel() { m_cancel.store(true); }
 void OutputSaver::start()
 {
     m_worker = std::thread([this] {
-        QSaveFile file(m_path);
-        bool written = file.open(QIODevice::WriteOnly);
+        WholeFileWriter file(m_path);
+        bool written = file.open();
         qint64 done = 0;
         for (const Piece& piece : m_pieces) {
             for (qint64 at = piece.from; written && at < piece.to && !m_cancel.load();) {
@@ -54,16 +54,16 @@ void OutputSaver::start()
                 const qint64 inBlock = at % OutputStore::BlockSize;
                 const qint64 length = std::min(OutputStore::BlockSize - inBlock, piece.to - at);
                 written =
-                    file.write(piece.snapshot->block(index).get() + inBlock, length) == length;
+                    file.write(QByteArrayView(piece.snapshot->block(index).get() + inBlock, length));
                 at += length;
                 done += length;
                 m_written.store(done, std::memory_order_relaxed);
             }
         }
-        // Left uncommitted, the save file removes what it wrote.
+        // Left uncommitted, the writer removes what it wrote.
         const bool cancelled = m_cancel.load();
         const bool committed = !cancelled && written && file.commit();
-        const QString error = cancelled || committed ? QString() : file.errorString();
+        const QString error = cancelled || committed ? QString() : file.error();
         // The destructor waits for this thread; a call still queued when it goes is dropped.
         QMetaObject::invokeMethod(
             this, [this, cancelled, error] { Q_EMIT finished(cancelled, error); },

@@ -1,15 +1,20 @@
 #include "output/OutputStore.h"
 
+#include "i18n/Translate.h"
+#include "text/StringUtils.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace korvex {
@@ -22,8 +27,10 @@ constexpr int GroupShift = 6;
 constexpr qint64 ScanLimit = 4096;
 // Spilled blocks kept mapped at once.
 constexpr std::size_t MappedBlocks = 16;
-const QString SpillPrefix = QStringLiteral("korvex-output-");
-const QString SpillSuffix = QStringLiteral(".spill");
+// Memory kept free for report lines once the pool is full.
+constexpr qint64 ReportRoom = 4096;
+// Names tried for a spill file where the file system has no unnamed files.
+constexpr int SpillNameAttempts = 100;
 
 enum GroupKind : unsigned char { Scan, Near, Far };
 
@@ -78,13 +85,58 @@ bool WriteAll(int fd, const char* data, qint64 length, qint64 offset)
         const ssize_t n = ::pwrite(fd, data, std::size_t(length), offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             return false;
+        }
         data += n;
         length -= n;
         offset += n;
     }
     return true;
+}
+
+// The spill folder, created for the user alone when missing; -1 when it is no folder of the
+// user's own, as a file in it could then be read or replaced by someone else.
+int OpenOwnFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).path());
+    ::mkdir(path.constData(), 0700);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
+        ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A file in the folder that has no name: nothing can be planted in its place, and it goes with
+// the process. Where the file system cannot make one, the file is named unforeseeably, never
+// through a link, and its name removed at once.
+int OpenUnnamedFile(int folder)
+{
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    for (int attempt = 0; attempt < SpillNameAttempts; ++attempt) {
+        const QByteArray name =
+            ".korvex-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        const int named = ::openat(folder, name.constData(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (named >= 0) {
+            ::unlinkat(folder, name.constData(), 0);
+            return named;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return -1;
 }
 
 } // namespace
@@ -95,8 +147,9 @@ struct OutputStore::Group {
     unsigned char kind = Scan;
 };
 
-OutputPool::OutputPool(const QString& spillFolder, qint64 memoryLimit)
-    : m_spillFolder(spillFolder), m_memoryLimit(std::max(memoryLimit, OutputStore::BlockSize))
+OutputPool::OutputPool(const QString& spillFolder, qint64 memoryLimit, SpillReserve reserve)
+    : m_spillFolder(spillFolder), m_memoryLimit(std::max(memoryLimit, OutputStore::BlockSize)),
+      m_reserve(reserve)
 {
 }
 
@@ -104,51 +157,81 @@ OutputPool::~OutputPool()
 {
     if (m_spillFd >= 0)
         ::close(m_spillFd);
-    if (!m_spillPath.isEmpty())
-        QFile::remove(m_spillPath);
 }
 
 void OutputPool::setMemoryLimit(qint64 bytes)
 {
     m_memoryLimit = std::max(bytes, OutputStore::BlockSize);
+    m_full = false;
     spill(nullptr);
+}
+
+qint64 OutputPool::spillFileSize() const
+{
+    struct stat st {};
+    return m_spillFd >= 0 && ::fstat(m_spillFd, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
 void OutputPool::add(OutputStore* store) { m_stores.push_back(store); }
 
 void OutputPool::remove(OutputStore* store) { std::erase(m_stores, store); }
 
-void OutputPool::spill(const OutputStore* appending)
+void OutputPool::spill(const OutputStore* appending, qint64 incoming)
 {
-    if (m_spillFolder.isEmpty())
+    if (m_spillFolder.isEmpty() || m_refused || m_full)
         return;
+    const qint64 target = m_memoryLimit - incoming;
     for (OutputStore* store : m_stores) {
         // The last block of the store appended to is still being filled.
         const bool partlyFilled = store != appending;
-        while (m_inMemory > m_memoryLimit && store->spillOldest(partlyFilled)) {
+        while (m_inMemory > target && store->spillOldest(partlyFilled)) {
         }
-        if (m_inMemory <= m_memoryLimit)
+        if (m_inMemory <= target || m_full)
             return;
     }
 }
 
+bool OutputPool::openSpillFile()
+{
+    const int folder = OpenOwnFolder(m_spillFolder);
+    if (folder < 0) {
+        m_refused = true;
+        m_problem =
+            FormatText(gettext("The cache folder %s is not yours alone, so output is kept in "
+                               "memory only."),
+                       {m_spillFolder});
+        return false;
+    }
+    m_spillFd = OpenUnnamedFile(folder);
+    ::close(folder);
+    return m_spillFd >= 0;
+}
+
+bool OutputPool::hasRoomFor(qint64 length) const
+{
+    struct statvfs st {};
+    if (::fstatvfs(m_spillFd, &st) != 0)
+        return true;
+    const quint64 size = quint64(st.f_blocks) * st.f_frsize;
+    const quint64 free = quint64(st.f_bavail) * st.f_frsize;
+    const quint64 reserve =
+        std::max(quint64(m_reserve.bytes), size / 100 * quint64(m_reserve.percent));
+    return free >= reserve + quint64(SpillSpace(length));
+}
+
 qint64 OutputPool::write(const char* data, qint64 length)
 {
-    static std::atomic<int> counter{0};
-    if (m_spillFd < 0) {
-        if (!QDir().mkpath(m_spillFolder))
-            return -1;
-        const QString path = QDir(m_spillFolder)
-                                 .filePath(SpillPrefix + QString::number(::getpid()) + u'-' +
-                                           QString::number(++counter) + SpillSuffix);
-        m_spillFd = ::open(QFile::encodeName(path).constData(),
-                           O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (m_spillFd < 0)
-            return -1;
-        m_spillPath = path;
-    }
-    if (!WriteAll(m_spillFd, data, length, m_fileEnd))
+    if (m_spillFd < 0 && !openSpillFile())
         return -1;
+    if (!hasRoomFor(length)) {
+        m_full = true;
+        return -1;
+    }
+    if (!WriteAll(m_spillFd, data, length, m_fileEnd)) {
+        // A disk that filled up meanwhile is full all the same.
+        m_full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
+        return -1;
+    }
     const qint64 at = m_fileEnd;
     m_fileEnd += SpillSpace(length);
     m_spilled += SpillSpace(length);
@@ -157,11 +240,11 @@ qint64 OutputPool::write(const char* data, qint64 length)
 
 void OutputPool::released(qint64 spilledBytes)
 {
+    m_full = false;
     m_spilled -= spilledBytes;
     if (m_spilled > 0 || m_spillFd < 0)
         return;
     ::close(std::exchange(m_spillFd, -1));
-    QFile::remove(std::exchange(m_spillPath, QString()));
     m_fileEnd = 0;
 }
 
@@ -224,19 +307,22 @@ void OutputStore::appendVerbatim(QByteArrayView bytes)
 
 void OutputStore::append(QByteArrayView text, OutputKind kind)
 {
-    if (text.isEmpty())
-        return;
-    if (kind != OutputKind::Standard) {
-        if (!m_runs.isEmpty() && m_runs.last().kind == kind &&
-            m_runs.last().start + m_runs.last().length == m_size)
-            m_runs.last().length += text.size();
-        else
-            m_runs.append({m_size, text.size(), kind});
-    }
+    const qint64 start = m_size;
     const char* p = text.data();
     qint64 left = text.size();
     while (left > 0) {
         const qint64 inBlock = m_size % BlockSize;
+        qint64 length = std::min(left, BlockSize - inBlock);
+        // Room is made before the copy, so that the limit holds also when none can be made.
+        if (m_pool->m_inMemory + length > m_pool->m_memoryLimit) {
+            m_pool->spill(this, length);
+            if (m_pool->m_full && kind != OutputKind::Report) {
+                length = std::min(length,
+                                  m_pool->m_memoryLimit - ReportRoom - m_pool->m_inMemory);
+                if (length <= 0)
+                    break;
+            }
+        }
         if (inBlock == 0) {
             m_blocks.push_back(NewBlock());
             m_spilledAt.push_back(-1);
@@ -244,7 +330,6 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
         } else if (!m_blocks.back() || m_squeezed) {
             reviveLastBlock();
         }
-        const qint64 length = std::min(left, BlockSize - inBlock);
         char* block = m_blocks.back().get();
         std::memcpy(block + inBlock, p, std::size_t(length));
         // Line starts are found in the copy just made, which is still in the cache.
@@ -273,8 +358,17 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
         m_size += length;
         m_pool->m_inMemory += length;
     }
+    const qint64 added = m_size - start;
+    if (added == 0)
+        return;
+    if (kind != OutputKind::Standard) {
+        if (!m_runs.isEmpty() && m_runs.last().kind == kind &&
+            m_runs.last().start + m_runs.last().length == start)
+            m_runs.last().length += added;
+        else
+            m_runs.append({start, added, kind});
+    }
     m_longest = std::max(m_longest, m_size - m_open[m_openCount - 1]);
-    m_pool->spill(this);
 }
 
 void OutputStore::startLine(qint64 offset)
@@ -564,21 +658,6 @@ std::shared_ptr<const char> OutputSnapshot::block(qint64 index) const
     if (const auto& data = m_blocks[std::size_t(index)])
         return data;
     return ReadSpilled(m_spillFd, m_spilledAt[std::size_t(index)]);
-}
-
-void OutputStore::removeStaleSpillFiles(const QString& folder)
-{
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({SpillPrefix + u'*' + SpillSuffix}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        bool ok = false;
-        const qint64 pid = name.mid(SpillPrefix.size()).section(u'-', 0, 0).toLongLong(&ok);
-        if (!ok || pid == ::getpid())
-            continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            QFile::remove(dir.filePath(name));
-    }
 }
 
 } // namespace korvex

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korvex {
@@ -77,16 +78,27 @@ private:
 
 class OutputStore;
 
+/// What output leaves free of the file system it spills to: the larger of bytes and percent
+/// of the file system's size.
+struct SpillReserve {
+    qint64 bytes = qint64(1) << 30;
+    int percent = 5;
+};
+
 /// Memory and a spill file shared by stores: together they hold at most the memory limit of
-/// text in memory; beyond it output goes to the one file in the spill folder, the oldest
-/// stores' first, and of the store being appended to only its full blocks. The file goes once
-/// no store keeps output in it. Stores hold the pool; it is used on one thread.
+/// text in memory; beyond it output goes to one file in the spill folder, the oldest stores'
+/// first, and of the store being appended to only its full blocks. The folder must be the
+/// user's own; the file has no name, so nobody else can reach it and it goes with the process.
+/// Once the file system would be left with less than the reserve, the pool is full: stores
+/// take no more output, report lines aside, until some is released. Stores hold the pool; it is
+/// used on one thread.
 class OutputPool {
 public:
     static constexpr qint64 DefaultMemoryLimit = qint64(256) << 20;
 
     /// Without a spill folder, all output stays in memory.
-    explicit OutputPool(const QString& spillFolder = {}, qint64 memoryLimit = DefaultMemoryLimit);
+    explicit OutputPool(const QString& spillFolder = {}, qint64 memoryLimit = DefaultMemoryLimit,
+                        SpillReserve reserve = {});
     ~OutputPool();
     OutputPool(const OutputPool&) = delete;
     OutputPool& operator=(const OutputPool&) = delete;
@@ -94,28 +106,40 @@ public:
     /// Bytes of text the stores hold in memory together; at least one block.
     void setMemoryLimit(qint64 bytes);
     qint64 bytesInMemory() const { return m_inMemory; }
-    /// The spill file, empty while none is needed.
-    QString spillPath() const { return m_spillPath; }
+    const QString& spillFolder() const { return m_spillFolder; }
+    /// Bytes the spill file takes; 0 while there is none.
+    qint64 spillFileSize() const;
+    /// True from when output found no room in memory nor on the spill disk until output is
+    /// released.
+    bool isFull() const { return m_full; }
+    /// Why output beyond the memory limit stays in memory although there is a spill folder;
+    /// given once, empty after that.
+    QString takeSpillProblem() { return std::exchange(m_problem, QString()); }
 
 private:
     friend class OutputStore;
     void add(OutputStore* store);
     void remove(OutputStore* store);
-    // Spills until the limit is kept or nothing more can go; appending is the store being
-    // appended to, if any.
-    void spill(const OutputStore* appending);
+    // Spills until incoming more bytes fit in the limit or nothing more can go; appending is
+    // the store being appended to, if any.
+    void spill(const OutputStore* appending, qint64 incoming = 0);
     // Writes the bytes at the end of the file; the offset, or -1 when that fails.
     qint64 write(const char* data, qint64 length);
+    bool openSpillFile();
+    bool hasRoomFor(qint64 length) const;
     void released(qint64 spilledBytes);
 
     QString m_spillFolder;
     qint64 m_memoryLimit;
+    SpillReserve m_reserve;
     qint64 m_inMemory = 0;
     std::vector<OutputStore*> m_stores; // the oldest first
-    QString m_spillPath;
     int m_spillFd = -1;
     qint64 m_fileEnd = 0;
     qint64 m_spilled = 0; // bytes in the file that stores still use
+    bool m_full = false;
+    bool m_refused = false; // the spill folder is not the user's own
+    QString m_problem;
 };
 
 /// A script's output as it came: UTF-8 text in append-only blocks of 1 MiB that never move, an
@@ -146,7 +170,8 @@ public:
     void setMemoryLimit(qint64 bytes);
     const std::shared_ptr<OutputPool>& pool() const { return m_pool; }
 
-    /// Adds UTF-8 text at the end.
+    /// Adds UTF-8 text at the end; while the pool is full, only what fits in its memory limit
+    /// (all of a report line).
     void append(QByteArrayView text, OutputKind kind);
 
     /// Forgets all output and removes the spill file.
@@ -205,12 +230,9 @@ public:
     /// Where the first stretch of that kind (not standard output) starts; -1 when none.
     qint64 firstOf(OutputKind kind) const;
 
-    /// Blocks held in memory, and the spill file (empty when nothing was spilled).
+    /// Blocks held in memory; whether some are in the pool's spill file.
     qint64 blocksInMemory() const { return m_inMemory; }
-    QString spillPath() const { return m_spilledBytes > 0 ? m_pool->spillPath() : QString(); }
-
-    /// Removes spill files that processes which are gone left in folder.
-    static void removeStaleSpillFiles(const QString& folder);
+    bool isSpilled() const { return m_spilledBytes > 0; }
 
 private:
     friend class OutputPool;

@@ -89,13 +89,6 @@ OutputView::OutputView(QWidget* parent)
           QStandardPaths::writableLocation(QStandardPaths::CacheLocation))),
       m_store(m_own), m_target(m_own)
 {
-    // Files of an earlier run that ended without removing them go at the first view.
-    static const bool staleFilesRemoved = [] {
-        OutputStore::removeStaleSpillFiles(
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
-        return true;
-    }();
-    Q_UNUSED(staleFilesRemoved);
     static const bool accessible = [] {
         QAccessible::installFactory(OutputAccessible::create);
         return true;

@@ -31,6 +31,8 @@ public:
 
     /// The output shown.
     const OutputStore& store() const { return *m_store; }
+    /// The output that new output goes to.
+    const OutputStore& target() const { return *m_target; }
 
     /// Bytes of the view's own output held in memory; beyond them, output goes to a file in
     /// the cache folder.

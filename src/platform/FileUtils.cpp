@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -24,6 +27,8 @@ namespace {
 
 constexpr QChar Delimiter = u'/';
 constexpr QLatin1StringView Ellipsis("...");
+// Names of temporary files tried before giving up, should others keep taking them.
+constexpr int TemporaryNameAttempts = 100;
 
 bool SamePathIgnoringCase(const QString& a, const QString& b)
 {
@@ -303,25 +308,93 @@ QString ShortenPath(const QString& path, int maxLen)
     return tailOnly;
 }
 
-bool SaveFileWhole(const QString& path, QByteArrayView bytes, QString& error)
+WholeFileWriter::WholeFileWriter(const QString& path, FileAccess access)
+    : m_target(EncodeBytes(path)), m_access(access)
 {
-    QSaveFile file(path);
-    // Unbuffered, so a failed write is seen here: a buffer flushed only by commit() would
-    // fail there unnoticed and an empty file would replace the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = file.errorString();
-        return false;
+    // A link stays a link: what it points to gets the new content.
+    struct stat st {};
+    if (::lstat(m_target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(m_target.constData(), nullptr)) {
+            m_target = resolved;
+            std::free(resolved);
+        }
     }
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
+}
+
+WholeFileWriter::~WholeFileWriter() { cancel(); }
+
+bool WholeFileWriter::fail(int code)
+{
+    m_error = qt_error_string(code);
+    cancel();
+    return false;
+}
+
+bool WholeFileWriter::open()
+{
+    struct stat old {};
+    const bool replacing = ::stat(m_target.constData(), &old) == 0;
+    // The temporary file is made anew under a name nobody can foresee, never through a link.
+    const mode_t mode = m_access == FileAccess::Private || replacing ? 0600 : 0666;
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        m_temporary = m_target + '.' +
+                      QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        m_fd = ::open(m_temporary.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (m_fd < 0 && (errno != EEXIST || attempt == TemporaryNameAttempts))
+            return fail(errno);
     }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
+    if (m_access == FileAccess::Kept && replacing && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+        return fail(errno);
     return true;
+}
+
+bool WholeFileWriter::write(QByteArrayView bytes)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0 && m_fd >= 0) {
+        const ssize_t n = ::write(m_fd, data, std::size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC);
+        data += n;
+        left -= n;
+    }
+    return m_fd >= 0;
+}
+
+bool WholeFileWriter::commit()
+{
+    if (m_fd < 0)
+        return false;
+    // The data must be on the disk before the name points at it, or a crash could leave an
+    // empty file in place of the old one.
+    if (::fsync(m_fd) != 0)
+        return fail(errno);
+    const int closed = ::close(std::exchange(m_fd, -1));
+    if (closed != 0 || ::rename(m_temporary.constData(), m_target.constData()) != 0)
+        return fail(errno);
+    m_temporary.clear();
+    return true;
+}
+
+void WholeFileWriter::cancel()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_temporary.isEmpty())
+        ::unlink(std::exchange(m_temporary, QByteArray()).constData());
+}
+
+bool SaveFileWhole(const QString& path, QByteArrayView bytes, QString& error, FileAccess access)
+{
+    WholeFileWriter file(path, access);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    error = file.error();
+    return false;
 }
 
 QDateTime GetFileDateTime(const QString& name)

@@ -47,10 +47,49 @@ QString MakeRelativePath(const QString& base, const QString& path);
 /// A form of path no longer than maxLen with "..." in place of inner folders.
 QString ShortenPath(const QString& path, int maxLen);
 
-/// Writes bytes as the whole new content of path: into a temporary file beside it that is
-/// renamed over the old one only when every byte is written, so a failure (a full disk, no
-/// permission) leaves the old file whole. False, with the reason in error, on failure.
-bool SaveFileWhole(const QString& path, QByteArrayView bytes, QString& error);
+/// Who may read a file written whole.
+enum class FileAccess {
+    Kept,    ///< as the file replaced; a new file as the umask allows
+    Private, ///< its owner alone (0600)
+};
+
+/// Writes the whole new content of a file piece by piece: into a temporary file beside it (of
+/// a symbolic link's target) that replaces the old one only once every byte is on the disk, so
+/// a failure (a full disk, a file-size limit, no permission) or a cancel leaves the old file
+/// whole and no temporary file behind. Nothing is buffered: each piece reaches the system in
+/// write(), and any error is seen where it happens. One writer serves one thread.
+class WholeFileWriter {
+public:
+    explicit WholeFileWriter(const QString& path, FileAccess access = FileAccess::Kept);
+    /// Cancels a file not committed.
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    /// Each step returns false on failure, with the reason in error(); the temporary file is
+    /// gone then, and later steps fail too.
+    bool open();
+    bool write(QByteArrayView bytes);
+    bool commit();
+    /// Removes what was written; the old file stays.
+    void cancel();
+
+    const QString& error() const { return m_error; }
+
+private:
+    bool fail(int code);
+
+    QByteArray m_target;
+    QByteArray m_temporary;
+    FileAccess m_access;
+    int m_fd = -1;
+    QString m_error;
+};
+
+/// Writes bytes as the whole new content of path through a WholeFileWriter. False, with the
+/// reason in error, on failure.
+bool SaveFileWhole(const QString& path, QByteArrayView bytes, QString& error,
+                   FileAccess access = FileAccess::Kept);
 
 /// Last-write time (of the target for a symbolic link) in UTC; invalid when unreadable.
 QDateTime GetFileDateTime(const QString& name);

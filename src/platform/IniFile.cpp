@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace korvex {
 
@@ -219,7 +220,11 @@ void IniFile::Data::parse()
         start = stop + 1;
     }
     addSection({}, true, {});
-    QHash<QByteArrayView, qsizetype> missingTags; // end tag → line after which it never comes
+    // Where a line's text comes next: the first line of each text, and after each line the next
+    // one of the same text. Built at the first block, so that finding an end tag costs no scan
+    // of the lines after it and a file of blocks without their ends is read in linear time.
+    QHash<QByteArrayView, qsizetype> nextOf; // moves on as the reading does
+    std::vector<qsizetype> sameAfter;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArrayView raw = lines[i];
         const QByteArrayView t = Trimmed(raw);
@@ -239,16 +244,26 @@ void IniFile::Data::parse()
         const QByteArrayView tag = item.value.startsWith(MultiLineMark)
                                        ? Trimmed(item.value.sliced(MultiLineMark.size()))
                                        : QByteArrayView();
-        // A block whose end tag never comes is an ordinary value; the search for a tag that
-        // was not found is not repeated, so a damaged file costs no time per such line.
-        qsizetype end = i + 1;
-        const auto missing = missingTags.constFind(tag);
-        if (missing != missingTags.constEnd() && *missing <= i)
-            end = lines.size();
-        while (!tag.isEmpty() && end < lines.size() && Trimmed(lines[end]) != tag)
-            ++end;
-        if (!tag.isEmpty() && end == lines.size() && missing == missingTags.constEnd())
-            missingTags.insert(tag, i);
+        qsizetype end = lines.size();
+        if (!tag.isEmpty()) {
+            if (sameAfter.empty()) {
+                sameAfter.resize(std::size_t(lines.size()));
+                nextOf.reserve(lines.size());
+                for (qsizetype j = lines.size() - 1; j >= 0; --j) {
+                    // A text not seen yet starts at 0, which no later line has.
+                    qsizetype& first = nextOf[Trimmed(lines[j])];
+                    sameAfter[std::size_t(j)] = first > j ? first : -1;
+                    first = j;
+                }
+            }
+            const auto found = nextOf.find(tag);
+            if (found != nextOf.end()) {
+                while (*found >= 0 && *found <= i)
+                    *found = sameAfter[std::size_t(*found)];
+                if (*found >= 0)
+                    end = *found;
+            }
+        }
         item.unended = !tag.isEmpty() && end == lines.size();
         hasUnended = hasUnended || item.unended;
         if (!tag.isEmpty() && end < lines.size()) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sanitizer/allocator_interface.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +17,9 @@ inline const bool QuietQt = [] {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     return true;
 }();
+
+/// Bytes the program has allocated and not freed, as the address sanitizer counts them.
+inline size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
 
 /// The fuzzer's bytes without a copy.
 inline QByteArray Bytes(const uint8_t* data, size_t size)

@@ -1,4 +1,5 @@
-// Any bytes as the settings file: reading never fails, what was read survives a save over the
+// Any bytes as the settings file: reading never fails and takes memory in proportion to the
+// file (blocks without their end tags included), what was read survives a save over the
 // file and a second reading unchanged, and saving it again changes no byte. Every value the
 // reader can give is storable: a line holds any bytes but LF (CR and zero bytes included), the
 // writer quotes what the reader would trim or drop, and a value with LF becomes a block whose
@@ -61,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString userPath = Folder().path() + u'/';
     const korvex::Settings loaded = korvex::LoadSettings(first, userPath, {});
 
+    const size_t before = korvex::fuzz::AllocatedBytes();
     const korvex::IniFile ini(first);
+    // An item and a few views per line, each line at least one byte; no copy per block.
+    if (korvex::fuzz::AllocatedBytes() > before + 512 * size + 4096)
+        std::abort();
     QList<std::pair<QString, QString>> keptKeys;
     for (const QString& section : ini.sectionNames()) {
         const bool kept = !IsWritten(section, loaded.ScriptApps.size());
