@@ -2,6 +2,7 @@
 
 #include "i18n/Translate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <limits>
 
 namespace korvex {
@@ -196,12 +198,12 @@ QPoint ToScreen(const QWidget* button, QPoint p)
     return parent && !button->isWindow() ? parent->mapToGlobal(p) : p;
 }
 
-} // namespace
-
-QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString& text,
-                                            MsgDlgType type, QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton, QPoint pos,
-                                            int seconds, DefaultMonitor monitor)
+// The box of MessageDialogAt; adjust changes it before it shows.
+QMessageBox::StandardButton ShowBox(const QString& title, const QString& text, MsgDlgType type,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton, QPoint pos,
+                                    int seconds, DefaultMonitor monitor,
+                                    const std::function<void(QMessageBox&)>& adjust)
 {
     // Owned by a window, the box stays above it without staying above every other program's
     // windows. That window may close while the box waits; the guard sees to that.
@@ -215,10 +217,22 @@ QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString&
     box->setWindowTitle(title.isEmpty() ? Caption(type) : title);
     if (!title.isEmpty())
         box->setMinimumClientWidth(box->fontMetrics().horizontalAdvance(title) + 50);
+    if (adjust)
+        adjust(*box);
     if (seconds > 0)
         return WaitForAnswer(box, seconds);
     box->exec();
     return box ? Answer(*box) : QMessageBox::NoButton;
+}
+
+} // namespace
+
+QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString& text,
+                                            MsgDlgType type, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton, QPoint pos,
+                                            int seconds, DefaultMonitor monitor)
+{
+    return ShowBox(title, text, type, buttons, defaultButton, pos, seconds, monitor, {});
 }
 
 QMessageBox::StandardButton MessageDialogAt(const QString& title, const QString& text,
@@ -249,6 +263,19 @@ bool ConfirmDialog(QPoint pos, const QString& text, QMessageBox::StandardButton 
 {
     return MessageDialogAt({}, text, MsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::No,
                            defaultButton, pos, 0, monitor) == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton ChoiceDialog(const QString& text, const QString& first,
+                                         const QString& second)
+{
+    // Discard, unlike No, is taken by no key and no close button.
+    const QMessageBox::StandardButton answer =
+        ShowBox({}, text, MsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::Discard,
+                QMessageBox::Yes, CenterPos, 0, DefaultMonitor::dmMainForm, [&](QMessageBox& box) {
+                    box.button(QMessageBox::Yes)->setText(first);
+                    box.button(QMessageBox::Discard)->setText(second);
+                });
+    return answer == QMessageBox::Discard ? QMessageBox::No : answer;
 }
 
 void InfoDialog(const QString& title, const QString& text, QPoint pos)
