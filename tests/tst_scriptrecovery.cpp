@@ -392,7 +392,8 @@ private Q_SLOTS:
         QVERIFY(!recovery.writeNow(error));
         QVERIFY2(error.startsWith(QStringLiteral("Cannot write file ") + recovery.file() + u'\n'),
                  qPrintable(error));
-        QVERIFY(error.size() > recovery.file().size() + 20);
+        // The reason follows.
+        QVERIFY(!error.section(u'\n', 1).trimmed().isEmpty());
         QFile::remove(WithoutPathDelimiter(RecoveryFolder()));
     }
 
