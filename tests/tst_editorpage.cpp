@@ -715,8 +715,90 @@ private Q_SLOTS:
         QVERIFY(!form->isVisible());
     }
 
-    void loadReplacesTheTextWithoutAsking()
+    void questionCancelledKeepsTheText_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("answer");
+        for (const char* way :
+             {"Back button", "Escape", "Use", "Load", "Ctrl+Q", "window closed"}) {
+            for (const char* answer : {"Cancel", "Escape", "close button"})
+                QTest::addRow("%s, %s", way, answer)
+                    << QString::fromLatin1(way) << QString::fromLatin1(answer);
+        }
+    }
+
+    // Every way out of a modified script asks; Cancel, Escape and the box's close button go
+    // back to the editor with nothing changed.
+    void questionCancelledKeepsTheText()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, answer);
+        const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
+        const QString other = file(QStringLiteral("scripts/other.awk"), "other\n");
+        auto form = startEditing(script);
+        Window w(*form);
+        w.editor->setFocus();
+        QTest::keyClicks(w.editor, QStringLiteral("new "));
+        QList<test::ModalAnswer::Action> answers;
+        if (way == QStringLiteral("Load"))
+            answers.append([&other](QWidget* d) { ChooseFile(d, other, QMessageBox::Open); });
+        if (answer == QStringLiteral("Cancel"))
+            answers.append(Answer(QMessageBox::Cancel));
+        else if (answer == QStringLiteral("Escape"))
+            answers.append([](QWidget* d) {
+                QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+            });
+        else
+            answers.append([](QWidget* d) { d->close(); });
+        {
+            ModalChain chain(answers);
+            if (way == QStringLiteral("Back button"))
+                w.click("bbCloseEditor");
+            else if (way == QStringLiteral("Escape"))
+                w.press(Qt::Key_Escape);
+            else if (way == QStringLiteral("Use"))
+                w.press(Qt::Key_F10);
+            else if (way == QStringLiteral("Load"))
+                w.press(Qt::Key_F2, Qt::ShiftModifier);
+            else if (way == QStringLiteral("Ctrl+Q"))
+                w.press(Qt::Key_Q, Qt::ControlModifier);
+            else
+                form->close();
+            QCOMPARE(chain.answered(), answers.size());
+            QCOMPARE(chain.texts.last(), QStringLiteral("Save modified script?"));
+        }
+        QVERIFY(form->isVisible());
+        QCOMPARE(w.page(), EditorPageIndex);
+        QCOMPARE(w.text(), QStringLiteral("new old\n"));
+        QVERIFY(w.editor->isModified());
+        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script + QStringLiteral(" *"));
+        QCOMPARE(form->settings().EditFile, script);
+        QCOMPARE(test::ReadFile(script), QByteArray("old\n"));
+
+        ModalChain drop({Answer(QMessageBox::No)});
+        w.press(Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(drop.answered(), 1);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(test::ReadFile(script), QByteArray("old\n"));
+    }
+
+    void loadAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QList<test::ModalAnswer::Action>>("answers");
+        QTest::addColumn<QByteArray>("scriptAfter");
+        using Actions = QList<test::ModalAnswer::Action>;
+        QTest::newRow("unchanged") << false << Actions{} << QByteArray("a\n");
+        QTest::newRow("saved") << true << Actions{Answer(QMessageBox::Yes)}
+                               << QByteArray("changeda\n");
+        QTest::newRow("dropped") << true << Actions{Answer(QMessageBox::No)} << QByteArray("a\n");
+    }
+
+    void loadAsksBeforeReplacing()
+    {
+        QFETCH(bool, modified);
+        QFETCH(QList<test::ModalAnswer::Action>, answers);
+        QFETCH(QByteArray, scriptAfter);
         const QString script = file(QStringLiteral("scripts/a.awk"), "a\n");
         const QString other = file(QStringLiteral("other/b.pl"), "b\n");
         auto form = startEditing(
@@ -724,21 +806,27 @@ private Q_SLOTS:
                      app(QStringLiteral("Perl"), QStringLiteral("pl"), QStringLiteral("pl"))});
         Window w(*form);
         w.editor->setFocus();
-        QTest::keyClicks(w.editor, QStringLiteral("changed"));
+        if (modified)
+            QTest::keyClicks(w.editor, QStringLiteral("changed"));
         QString startFolder;
-        ModalChain chain({[&](QWidget* d) {
+        answers.prepend([&](QWidget* d) {
             startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
             ChooseFile(d, other, QMessageBox::Open);
-        }});
+        });
+        ModalChain chain(answers);
         w.press(Qt::Key_F2, Qt::ShiftModifier);
-        QCOMPARE(chain.texts, QStringList{QStringLiteral("Load script")});
+        QStringList asked{QStringLiteral("Load script")};
+        if (modified)
+            asked.append(QStringLiteral("Save modified script?"));
+        QCOMPARE(chain.texts, asked);
         QCOMPARE(startFolder, path(QStringLiteral("scripts")));
         QCOMPARE(w.text(), QStringLiteral("b\n"));
+        QVERIFY(!w.editor->isModified());
         QCOMPARE(w.name->text(), other);
         QCOMPARE(w.language(), QStringLiteral("Perl"));
         QCOMPARE(form->settings().EditApp, 1);
         QCOMPARE(form->settings().LastScript, path(QStringLiteral("scripts")));
-        QCOMPARE(test::ReadFile(script), QByteArray("a\n"));
+        QCOMPARE(test::ReadFile(script), scriptAfter);
     }
 
     void insertSample()

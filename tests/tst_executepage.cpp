@@ -1231,6 +1231,74 @@ private Q_SLOTS:
         QCOMPARE(form.settings().SelApp, 0);
     }
 
+    // A file that is gone at the start (a drive not plugged in) stays listed, greyed and
+    // marked, and is run as before once it is back; Ctrl+R removes it.
+    void missingFileStaysInTheList()
+    {
+        const QString script = file(QStringLiteral("scripts/count.awk"), "END { print NR }\n");
+        const QStringList inputs{file(QStringLiteral("files/a.txt"), "1\n"),
+                                 file(QStringLiteral("files/b.txt"), "1\n2\n"),
+                                 file(QStringLiteral("files/c.txt"), "1\n2\n3\n")};
+        writeSettings({script}, 0, inputs);
+        const QString away = path(QStringLiteral("b.txt.away"));
+        QVERIFY(QFile::rename(inputs[1], away));
+        for (int run = 0; run < 2; ++run) {
+            auto form = start();
+            Page page(*form);
+            QCOMPARE(page.files->filePaths(), inputs);
+            QVERIFY(form->close());
+        }
+        auto form = start();
+        Page page(*form);
+        QCOMPARE(page.files->filePaths(), inputs);
+        const QAbstractItemModel* model = page.files->model();
+        const auto shownAsMissing = [model](int row) {
+            return model->index(row, 1).data().toString() == QStringLiteral("missing") &&
+                   model->index(row, 0).data(Qt::ForegroundRole).value<QBrush>().color() ==
+                       QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        };
+        QVERIFY(shownAsMissing(2));
+        QCOMPARE(model->index(2, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("File not found: ") + inputs[1]);
+        for (const int row : {1, 3}) {
+            QVERIFY(!shownAsMissing(row));
+            QVERIFY(!page.files->text(row, 1).isEmpty());
+            QVERIFY(!model->index(row, 0).data(Qt::ToolTipRole).isValid());
+        }
+        page.files->selectPosition(2);
+        {
+            test::ModalAnswer error(QMessageBox::Ok);
+            page.press(Qt::Key_F9);
+            QVERIFY(error.acted());
+            QCOMPARE(error.text(), QStringLiteral("File not found: ") + inputs[1]);
+        }
+
+        // Back again: F5 shows it, and it runs.
+        QVERIFY(QFile::rename(away, inputs[1]));
+        page.press(Qt::Key_F5);
+        QVERIFY(!shownAsMissing(2));
+        QVERIFY(!model->index(2, 0).data(Qt::ToolTipRole).isValid());
+        page.files->selectPosition(2);
+        page.press(Qt::Key_F9);
+        QTRY_COMPARE(page.pane->text(), QStringLiteral("2\n") + Success + u'\n');
+
+        // Gone while the program runs: seen when the window is active again.
+        QVERIFY(QFile::remove(inputs[2]));
+        QWidget other;
+        test::ShowActive(other);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(shownAsMissing(3));
+        page.files->selectPosition(3);
+        {
+            test::ModalAnswer confirm(QMessageBox::Yes);
+            page.press(Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(confirm.text(), QStringLiteral("Remove selected file from list?"));
+        }
+        QCOMPARE(page.files->filePaths(), inputs.first(2));
+        QVERIFY(form->close());
+    }
+
     void droppedFilesAreAddedFoldersAndMissingNamesSkipped()
     {
         writeSettings({}, -1, {});

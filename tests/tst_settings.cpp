@@ -51,7 +51,7 @@ private Q_SLOTS:
     void booleans();
     void quotedValues_data();
     void quotedValues();
-    void missingScriptsAndFilesDropped();
+    void missingScriptsDroppedMissingFilesKept();
     void scriptIndex_data();
     void scriptIndex();
     void docRoot_data();
@@ -316,7 +316,7 @@ void TestSettings::quotedValues()
     QCOMPARE(load().Editor, expected);
 }
 
-void TestSettings::missingScriptsAndFilesDropped()
+void TestSettings::missingScriptsDroppedMissingFilesKept()
 {
     const QString a = existingFile(QStringLiteral("a.awk"));
     const QString b = existingFile(QStringLiteral("b.awk"));
@@ -325,13 +325,14 @@ void TestSettings::missingScriptsAndFilesDropped()
     writeIni("[Scripts]\nCount=5\nIndex=1\nFile000=" + a.toUtf8() +
              "\nFile001=" + path(QStringLiteral("gone.awk")).toUtf8() +
              "\nFile002=\nFile003=" + m_user.toUtf8() + "\nFile004=" + b.toUtf8() +
-             "\n[Files]\nCount=3\nFile000=" + b.toUtf8() + "\nFile001=" + in1.toUtf8() +
+             "\n[Files]\nCount=4\nFile000=" + b.toUtf8() + "\nFile001=" + in1.toUtf8() +
              "\nFile002=" + path(QStringLiteral("gone.txt")).toUtf8() +
-             "\nFile003=" + in2.toUtf8() + '\n');
+             "\nFile003=\nFile004=" + in2.toUtf8() + '\n');
     const Settings s = load();
     QCOMPARE(s.Scripts, (QStringList{a, b}));
     QCOMPARE(s.ScriptIndex, 1);
-    QCOMPARE(s.Files, (QStringList{in1, in2}));
+    // A file that is gone may come back with its drive; an empty entry names nothing.
+    QCOMPARE(s.Files, (QStringList{in1, path(QStringLiteral("gone.txt")), in2}));
 }
 
 void TestSettings::scriptIndex_data()

@@ -95,10 +95,13 @@ void SaveApps(IniFile& ini, const ScriptAppList& apps)
     }
 }
 
-// Existing files among File<first>..File<first+count-1> of section, in the order of their
-// numbers. Only entries that exist are looked at, so a huge count from a damaged file costs
-// nothing.
-QStringList LoadFileList(const IniFile& ini, const QString& section, int first)
+// Whether a list keeps the names of files that are gone.
+enum class MissingFiles { Dropped, Kept };
+
+// The files among File<first>..File<first+count-1> of section, in the order of their numbers.
+// Only entries that exist are looked at, so a huge count from a damaged file costs nothing.
+QStringList LoadFileList(const IniFile& ini, const QString& section, int first,
+                         MissingFiles missing)
 {
     const int count = ini.readInteger(section, Count, 0);
     QList<std::pair<qint64, QString>> numbered;
@@ -115,7 +118,8 @@ QStringList LoadFileList(const IniFile& ini, const QString& section, int first)
     paths.reserve(numbered.size());
     for (qsizetype i = 0; i < numbered.size(); ++i)
         if ((i == 0 || numbered[i - 1].first != numbered[i].first) &&
-            IsExistingFile(numbered[i].second))
+            (missing == MissingFiles::Kept ? !numbered[i].second.isEmpty()
+                                           : IsExistingFile(numbered[i].second)))
             paths.append(std::move(numbered[i].second));
     return paths;
 }
@@ -183,13 +187,14 @@ Settings LoadSettings(const QString& ininame, const QString& userPath,
     s.AutoIndent = ini.readBool(Config, QStringLiteral("AutoIndent"), true);
     s.FillSpaces = ini.readBool(Config, QStringLiteral("FillSpaces"), true);
 
-    s.Scripts = LoadFileList(ini, Scripts, 0);
+    s.Scripts = LoadFileList(ini, Scripts, 0, MissingFiles::Dropped);
     const int index = ini.readInteger(Scripts, QStringLiteral("Index"), -1);
     if (s.Scripts.isEmpty() || index < 0)
         s.ScriptIndex = -1; // any negative index selects nothing, as -1 does
     else
         s.ScriptIndex = index < s.Scripts.size() ? index : 0;
-    s.Files = LoadFileList(ini, Files, 1);
+    // A file on a drive not plugged in or a share not mounted stays listed until it is back.
+    s.Files = LoadFileList(ini, Files, 1, MissingFiles::Kept);
     return s;
 }
 

@@ -63,6 +63,8 @@ EditorPage::EditorPage(Settings& settings, QWidget* parent)
     createControls();
     m_tools = new EditorTools(m_settings, ui->syScript,
                               {ui->sbTabs, ui->sbManual, ui->bbUseScript, ui->bbCloseEditor}, this);
+    m_recovery =
+        new ScriptRecovery([this] { return unsavedScript(); }, std::chrono::seconds(30), this);
     connectHandlers();
     setScriptName(gettext("New script"));
 }
@@ -125,6 +127,12 @@ void EditorPage::connectHandlers()
     connect(ui->sbTabs, &QAbstractButton::clicked, m_tools, &EditorTools::onTabs);
     connect(ui->sbManual, &QAbstractButton::clicked, m_tools, &EditorTools::onManual);
     connect(ed, &ScriptEditor::modificationChanged, this, &EditorPage::updateScriptName);
+    connect(ed, &ScriptEditor::textChanged, m_recovery, &ScriptRecovery::changed);
+    // Saved, discarded or replaced: nothing is left to recover.
+    connect(ed, &ScriptEditor::modificationChanged, m_recovery, [this](bool modified) {
+        if (!modified)
+            m_recovery->clear();
+    });
 }
 
 bool EditorPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -144,6 +152,7 @@ bool EditorPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         {Qt::Key_Escape, {}, &EditorPage::onBack},
         {Qt::Key_F, Qt::ControlModifier, &EditorPage::onFind},
         {Qt::Key_I, Qt::ControlModifier, &EditorPage::onInsertSample},
+        {Qt::Key_Q, Qt::ControlModifier, &EditorPage::onQuit},
         {Qt::Key_R, Qt::ControlModifier, &EditorPage::onReplace},
         {Qt::Key_T, Qt::ControlModifier, &EditorPage::onTabs},
     };
@@ -389,7 +398,7 @@ void EditorPage::onLoad()
         folder = QStringLiteral("/usr/bin");
     const QString path =
         OpenFileName(this, gettext("Load script"), folder, m_settings.ScriptFilter);
-    if (path.isEmpty())
+    if (path.isEmpty() || !saveBeforeLeaving())
         return;
     rememberCaret();
     if (!LoadScriptFile(path))
@@ -479,12 +488,47 @@ bool EditorPage::saveBeforeLeaving()
 {
     if (!ui->syScript->isModified())
         return true;
-    if (!ConfirmDialog(BottomRightPos(ui->bbCloseEditor), gettext("Save modified script?")))
+    switch (MessageDialogAt({}, gettext("Save modified script?"), MsgDlgType::mtConfirmation,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                            QMessageBox::Yes, BottomRightPos(ui->bbCloseEditor), 0,
+                            DefaultMonitor::dmActiveForm)) {
+    case QMessageBox::Yes:
+        // A script that has no file yet gets one through Save as; cancelling it keeps the page.
+        return m_settings.EditFile.isEmpty() ? onSave() : SaveScriptFile(m_settings.EditFile);
+    case QMessageBox::No:
+        // The text stays until the page is entered again, but nothing of it is kept any more.
+        ui->syScript->setModified(false);
         return true;
-    // A script that has no file yet gets one through Save as; cancelling it keeps the page.
-    if (m_settings.EditFile.isEmpty())
-        return onSave();
-    return SaveScriptFile(m_settings.EditFile);
+    default:
+        // Cancel, Escape, the close button, or an end from outside: all stays as it was.
+        return false;
+    }
+}
+
+std::optional<UnsavedScript> EditorPage::unsavedScript() const
+{
+    if (!ui->syScript->isModified())
+        return std::nullopt;
+    return UnsavedScript{m_settings.EditFile, encoding(), ui->syScript->scriptText()};
+}
+
+void EditorPage::recover(const LeftScript& left)
+{
+    const UnsavedScript& script = left.script;
+    ui->syScript->setScriptText(script.text, DecodeScript(script.text).lineEnd);
+    ui->syScript->markModified();
+    setEncoding(script.encoding);
+    // The file as it is now is what saving over it would replace.
+    setOnDisk(script.path.isEmpty() ? FileStamp() : FileStamp::Read(script.path));
+    m_settings.EditFile = script.path;
+    setScriptName(script.path.isEmpty() ? gettext("New script")
+                                        : gettext("Script: ") + script.path);
+    m_settings.EditApp =
+        script.path.isEmpty() ? -1 : FindAppByExt(m_settings.ScriptApps, script.path);
+    m_tools->ApplyTabOptions();
+    PrepareEditor();
+    m_recovery->takeOver(left.file);
+    ui->syScript->setFocus();
 }
 
 bool EditorPage::closeEditor()
@@ -500,6 +544,8 @@ void EditorPage::onBack()
     if (closeEditor())
         Q_EMIT backRequested();
 }
+
+void EditorPage::onQuit() { window()->close(); }
 
 void EditorPage::onUse()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ScriptRecovery.h"
 #include "platform/FileStamp.h"
 #include "text/ScriptText.h"
 
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class EditorPage;
@@ -61,9 +63,17 @@ public:
     /// The page's action for a key press; true when the key is taken from the control.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
-    /// Back: saves a modified script when the user wants to; false when the page has to stay
-    /// (the save failed or was cancelled).
+    /// Back: asks whether to save a modified script, saves it or drops the changes as
+    /// answered; false when the page has to stay (the question or the save was cancelled, or
+    /// the save failed).
     bool closeEditor();
+
+    /// Keeps the unsaved text in the recovery file, for an end from outside or a crash.
+    ScriptRecovery* recovery() const { return m_recovery; }
+
+    /// Opens the editor on a text left by an earlier run, marked modified, and makes its
+    /// recovery file this run's.
+    void recover(const LeftScript& left);
 
 Q_SIGNALS:
     /// The execute page is to be shown again.
@@ -90,7 +100,9 @@ private:
     void onTabs();
     void onUse();
     void onBack();
+    void onQuit();
     bool saveBeforeLeaving();
+    std::optional<UnsavedScript> unsavedScript() const;
     bool isEditing(const QString& path) const;
     void offerReload();
     void setOnDisk(const FileStamp& stamp);
@@ -107,6 +119,7 @@ private:
     std::unique_ptr<Ui::EditorPage> ui;
     Settings& m_settings;
     EditorTools* m_tools = nullptr;
+    ScriptRecovery* m_recovery = nullptr;
     QString m_scriptName;
     FileStamp m_onDisk;               // the file the text was last loaded from or saved to
     FileStamp m_declined;             // what that file held when the user chose to keep the text

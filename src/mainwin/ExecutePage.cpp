@@ -286,6 +286,7 @@ bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     } keys[] = {
         {Qt::Key_F2, false, &ExecutePage::onLoadScript},
         {Qt::Key_F3, false, &ExecutePage::onAddFile},
+        {Qt::Key_F5, false, &ExecutePage::refreshFiles},
         {Qt::Key_F9, false, &ExecutePage::onApply},
         {Qt::Key_A, true, &ExecutePage::openPickerList},
         {Qt::Key_E, true, &ExecutePage::onEditScript},
@@ -476,6 +477,8 @@ void ExecutePage::onAddFile()
     m_settings.LastFile = AddPathDelimiter(QFileInfo(file).absolutePath());
     ui->lvFiles->selectPosition(AddFileEntry(file));
 }
+
+void ExecutePage::refreshFiles() { ui->lvFiles->refresh(); }
 
 void ExecutePage::onRemoveFile()
 {

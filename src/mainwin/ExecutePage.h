@@ -91,6 +91,7 @@ private Q_SLOTS:
     void onLoadScript();
     void onAddFile();
     void onRemoveFile();
+    void refreshFiles();
     void onClearFileList();
     void onCopyOutput();
     void onEditScript();

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMimeData>
@@ -70,11 +71,16 @@ QString LocalPath(const QUrl& url)
     return DecodeBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
+enum class Presence : quint8 { Unknown, Present, Missing };
+
 // Dates are read when an entry is shown, so a long list costs no file-system query per entry
-// before the window can show, and no memory for them.
+// before the window can show, and no memory for them. Whether the file is there is read once
+// it is shown and kept until the list is refreshed: a file that is gone (a drive not plugged
+// in, a share not mounted) stays listed, greyed, until it is back.
 struct FileEntry {
     QString path;
     int nameStart = 0; // the shown name is the path from here on
+    mutable Presence presence = Presence::Unknown;
 
     QStringView name() const { return QStringView(path).sliced(nameStart); }
 };
@@ -98,8 +104,8 @@ FileEntry MakeEntry(const QString& path, const QString& filesDir)
 class FileListModel : public QAbstractTableModel {
 public:
     explicit FileListModel(QObject* parent)
-        : QAbstractTableModel(parent),
-          m_none(gettext("<none>")), m_headers{gettext("Name"), gettext("Date")}
+        : QAbstractTableModel(parent), m_none(gettext("<none>")),
+          m_missing(gettext("missing")), m_headers{gettext("Name"), gettext("Date")}
     {
     }
 
@@ -128,13 +134,35 @@ public:
             return {};
         }
         const FileEntry& entry = m_entries[index.row() - 1];
-        if (role == PathRole)
+        switch (role) {
+        case PathRole:
             return entry.path;
-        if (role != Qt::DisplayRole)
+        case Qt::DisplayRole:
+            if (index.column() == NameColumn)
+                return ReadableText(entry.name().toString());
+            return isMissing(entry) ? m_missing
+                                    : DateTimeToStr(GetFileDateTime(entry.path).toLocalTime());
+        case Qt::ForegroundRole:
+            if (isMissing(entry))
+                return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
             return {};
-        if (index.column() == NameColumn)
-            return ReadableText(entry.name().toString());
-        return DateTimeToStr(GetFileDateTime(entry.path).toLocalTime());
+        case Qt::ToolTipRole:
+            if (isMissing(entry))
+                return gettext("File not found: ") + ReadableText(entry.path);
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    // Looks at every file again when it is next shown.
+    void refresh()
+    {
+        if (m_entries.isEmpty())
+            return;
+        for (const FileEntry& e : m_entries)
+            e.presence = Presence::Unknown;
+        Q_EMIT dataChanged(index(1, NameColumn), index(rowCount() - 1, DateColumn));
     }
 
     QString path(int row) const { return row > 0 ? m_entries.value(row - 1).path : QString(); }
@@ -199,8 +227,16 @@ public:
     }
 
 private:
+    static bool isMissing(const FileEntry& entry)
+    {
+        if (entry.presence == Presence::Unknown)
+            entry.presence = IsExistingFile(entry.path) ? Presence::Present : Presence::Missing;
+        return entry.presence == Presence::Missing;
+    }
+
     QList<FileEntry> m_entries;
     QString m_none;
+    QString m_missing;
     QStringList m_headers;
 };
 
@@ -264,6 +300,16 @@ void FileListView::selectPosition(int position)
         return;
     setCurrentIndex(index);
     scrollTo(index);
+}
+
+void FileListView::refresh() { m_model->refresh(); }
+
+bool FileListView::event(QEvent* event)
+{
+    // Coming back from another program, where a drive may have been plugged in.
+    if (event->type() == QEvent::WindowActivate)
+        refresh();
+    return QTreeView::event(event);
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event)

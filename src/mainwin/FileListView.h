@@ -48,11 +48,16 @@ public:
     /// Selects the entry at position and shows it.
     void selectPosition(int position);
 
+    /// Looks again whether each file is there (F5, and whenever the window is activated): an
+    /// entry whose file is missing is greyed, "missing" in its date, with its path as a hint.
+    void refresh();
+
 Q_SIGNALS:
     /// Local paths of a drop onto the list, files and folders alike, in the order of the drop.
     void pathsDropped(const QStringList& paths);
 
 protected:
+    bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -1,5 +1,6 @@
 #include "mainwin/MainForm.h"
 
+#include "core/ScriptRecovery.h"
 #include "i18n/Translate.h"
 #include "mainwin/EditorPage.h"
 #include "mainwin/EditorTools.h"
@@ -7,6 +8,7 @@
 #include "mainwin/SettingsPage.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "text/StringUtils.h"
 #include "ui_MainForm.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ScriptEditor.h"
@@ -17,8 +19,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 
 #include <cstdio>
@@ -143,13 +147,27 @@ void MainForm::saveSettings()
 void MainForm::commitData(bool mayAsk)
 {
     const bool askNothing = std::exchange(m_askNothing, !mayAsk);
+    keepUnsavedScript();
     saveSettings();
     m_askNothing = askNothing;
+}
+
+void MainForm::keepUnsavedScript()
+{
+    QString error;
+    if (m_editorPage->recovery()->writeNow(error))
+        return;
+    if (m_askNothing)
+        std::fprintf(stderr, "korvex: %s\n", qPrintable(error));
+    else
+        ErrorDialog(error);
 }
 
 void MainForm::closeWithoutQuestions()
 {
     m_askNothing = true;
+    // No one is asked whether to save it; the next start offers it back.
+    keepUnsavedScript();
     // An open question would keep the program running after its window closed; it is
     // answered as Escape answers it, which never removes or overwrites anything.
     const auto windows = QApplication::topLevelWidgets();
@@ -188,6 +206,30 @@ void MainForm::showEvent(QShowEvent* event)
         m_settingsPage->setNotice(m_firstStart ? welcome + u'\n' + missing : missing);
     }
     showPage(first);
+    // Asked over the window, once it is painted.
+    QMetaObject::invokeMethod(this, &MainForm::offerRecovery, Qt::QueuedConnection);
+}
+
+void MainForm::offerRecovery()
+{
+    // Only one text is edited at a time; the others are offered at the next start.
+    for (const LeftScript& left : LeftRecoveryFiles()) {
+        const QString name = left.script.path.isEmpty() ? gettext("New script") : left.script.path;
+        const QString when = QLocale().toString(left.written, QLocale::ShortFormat);
+        switch (ChoiceDialog(
+            FormatText(gettext("Recover the unsaved script %s from %s?"), {name, when}),
+            gettext("Recover"), gettext("Discard"))) {
+        case QMessageBox::Yes:
+            m_editorPage->recover(left);
+            showPage(MainPage::Editor);
+            return;
+        case QMessageBox::No:
+            QFile::remove(left.file);
+            break;
+        default:
+            return;
+        }
+    }
 }
 
 void MainForm::showPage(MainPage page)

@@ -32,11 +32,13 @@ public:
     EditorPage* editorPage() const { return m_editorPage; }
 
     /// Closes the window as the quit button does, but asks nothing, and cancels any question
-    /// still open: for an end requested from outside (termination signals).
+    /// still open: for an end requested from outside (termination signals). A modified script
+    /// is kept in its recovery file.
     void closeWithoutQuestions();
 
-    /// The desktop session is about to end: writes the settings now, reporting a failure only
-    /// when mayAsk, and leaves the window open, as the session manager may still cancel.
+    /// The desktop session is about to end: keeps a modified script in its recovery file and
+    /// writes the settings now, reporting a failure only when mayAsk, and leaves the window
+    /// open, as the session manager may still cancel.
     void commitData(bool mayAsk);
 
 protected:
@@ -60,6 +62,9 @@ private:
     void newScript();
     void backToExecute();
     void rememberExecuteFocus(QWidget* now);
+    void keepUnsavedScript();
+    // Offers the scripts that earlier runs left unsaved.
+    void offerRecovery();
 
     std::unique_ptr<Ui::MainForm> ui;
     Settings m_settings;

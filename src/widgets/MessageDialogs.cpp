@@ -2,6 +2,7 @@
 
 #include "i18n/Translate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -261,6 +262,21 @@ bool ConfirmDialog(QPoint pos, const QString& text, QMessageBox::StandardButton 
 {
     return MessageDialogAt({}, text, MsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::No,
                            defaultButton, pos, 0, monitor) == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton ChoiceDialog(const QString& text, const QString& first,
+                                         const QString& second)
+{
+    // Discard, unlike No, is taken by no key and no close button.
+    QPointer<PlacedMessageBox> box =
+        NewBox({}, text, MsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::Discard,
+               QMessageBox::Yes, CenterPos, DefaultMonitor::dmMainForm);
+    const auto cleanup = qScopeGuard([&box] { delete box.data(); });
+    box->button(QMessageBox::Yes)->setText(first);
+    box->button(QMessageBox::Discard)->setText(second);
+    box->exec();
+    const QMessageBox::StandardButton answer = box ? Answer(*box) : QMessageBox::NoButton;
+    return answer == QMessageBox::Discard ? QMessageBox::No : answer;
 }
 
 void InfoDialog(const QString& title, const QString& text, QPoint pos)

@@ -41,6 +41,12 @@ bool ConfirmDialog(QPoint pos, const QString& text,
                    QMessageBox::StandardButton defaultButton = QMessageBox::Yes,
                    DefaultMonitor monitor = DefaultMonitor::dmActiveForm);
 
+/// Centred question with two answers named by the caller, the first the default: Yes for the
+/// first, No for the second, NoButton when the box closed unanswered (the program was ended
+/// from outside). Neither Escape nor the close button answers it.
+QMessageBox::StandardButton ChoiceDialog(const QString& text, const QString& first,
+                                         const QString& second);
+
 /// Information with an OK button at pos.
 void InfoDialog(const QString& title, const QString& text, QPoint pos);
 /// Information with an OK button at pos, with the caption of the type.

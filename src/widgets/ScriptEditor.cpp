@@ -96,6 +96,23 @@ void ScriptEditor::setScriptText(const QByteArray& utf8, LineEnd lineEnd)
     setModified(false);
 }
 
+void ScriptEditor::markModified()
+{
+    // Scintilla knows a save point, not a flag: the save point is set on a step that is then
+    // undone and replaced, which leaves it where no undo or redo reaches. Each step changes
+    // nothing, so the one left on the undo list changes nothing either.
+    const auto unchangingStep = [this] {
+        SendScintilla(SCI_BEGINUNDOACTION);
+        SendScintilla(SCI_INSERTTEXT, 0UL, " ");
+        SendScintilla(SCI_DELETERANGE, 0UL, 1L);
+        SendScintilla(SCI_ENDUNDOACTION);
+    };
+    unchangingStep();
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_UNDO);
+    unchangingStep();
+}
+
 void ScriptEditor::markLine(int line)
 {
     markerDeleteAll(LineMark);

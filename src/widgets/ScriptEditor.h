@@ -41,6 +41,9 @@ public:
     /// The text as UTF-8, line ends as they are.
     QByteArray scriptText() const;
 
+    /// Sets the modified flag without changing the text; no undo clears it, only a save.
+    void markModified();
+
     /// Searches from the caret (or the whole scope with ssoEntireScope) for search, in the
     /// selection only with ssoSelectedOnly; selects the occurrence found and puts the caret
     /// past it in the search direction. With ssoReplace the occurrence is replaced by replace,
