@@ -347,7 +347,6 @@ void TestAppDlg::typedScriptDirMustExist()
     QDir().mkpath(test::HomePath() + "/perl scripts");
     ScriptApp app = SampleApp();
     QString error;
-    bool refocused = false;
     test::ModalAnswer answer([&](QWidget* d) {
         Type(d, "edScriptDir", "%scriptfile% %inputfile%");
         {
@@ -357,14 +356,14 @@ void TestAppDlg::typedScriptDirMustExist()
             error = box.text();
         }
         QVERIFY(d->isVisible());
-        refocused = QApplication::focusWidget() == Edit(d, "edScriptDir") &&
-                    Edit(d, "edScriptDir")->selectedText() == "%scriptfile% %inputfile%";
+        QCOMPARE(d->focusWidget(), Edit(d, "edScriptDir"));
+        QCOMPARE(Edit(d, "edScriptDir")->selectedText(), QStringLiteral("%scriptfile% %inputfile%"));
         QTest::keyClicks(Edit(d, "edScriptDir"), "~/perl scripts");
         QTest::keyClick(Edit(d, "edScriptDir"), Qt::Key_Return);
     });
     QVERIFY(m_dialog->Execute({-1, -1}, app));
+    QVERIFY(answer.acted());
     QCOMPARE(error, QStringLiteral("Directory not found: %scriptfile% %inputfile%"));
-    QVERIFY(refocused);
     QCOMPARE(app.ScriptDir, test::HomePath() + "/perl scripts");
 }
 
