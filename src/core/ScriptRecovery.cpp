@@ -132,12 +132,9 @@ bool ScriptRecovery::writeNow(QString& error)
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QString reason;
-    QFile written(m_file);
-    if (SaveFileWhole(m_file, RecoveryFileBytes(*script), reason) &&
-        written.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+    if (SaveFileWhole(m_file, RecoveryFileBytes(*script), reason, FileAccess::Private))
         return true;
-    error = FormatText(gettext("Cannot write file %s"), {m_file}) + u'\n' +
-            (reason.isEmpty() ? written.errorString() : reason);
+    error = FormatText(gettext("Cannot write file %s"), {m_file}) + u'\n' + reason;
     return false;
 }
 
