@@ -1173,15 +1173,22 @@ private Q_SLOTS:
                         "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\n"
                         "Terminal=true\n");
 
-        test::ModalAnswer told(QMessageBox::Ok);
+        const QString notes = file(QStringLiteral("files/notes.txt"));
+        m_editor.clear();
+        writeSettings({}, -1, {notes});
+
+        // Told when a file is to be opened with the editor, not at every start.
         auto form = start();
+        QCOMPARE(form->settings().Editor, QString());
+        Page page(*form);
+        page.files->selectPosition(1);
+        test::ModalAnswer told(QMessageBox::Ok);
+        page.chooseFromMenu(page.files->viewport(), "pmFileList", "itEdit");
         QTRY_VERIFY(told.acted());
         QCOMPARE(told.text(), QStringLiteral("The desktop's text editor \"vim %F\" runs in a "
                                              "terminal, but no terminal emulator was found. Set "
                                              "the variable TERMINAL, install one, or choose "
                                              "another editor."));
-        QCOMPARE(form->settings().Editor, QString());
-        QCOMPARE(Page(*form).pages->currentIndex(), 2);
     }
 
     void commandLineScript_data()

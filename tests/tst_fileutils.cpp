@@ -30,13 +30,24 @@ bool SetOwnModificationTime(const QString& path, const QDateTime& time)
            0;
 }
 
+DeleteCounts Counts(int folders, int files, int errors, const QStringList& left = {})
+{
+    DeleteCounts counts;
+    counts.folders = folders;
+    counts.files = files;
+    counts.errors = errors;
+    counts.left = left;
+    return counts;
+}
+
 } // namespace
 
 namespace korvex {
 char* toString(const DeleteCounts& c)
 {
-    return qstrdup("folders=" + QByteArray::number(c.folders) + " files=" +
-                   QByteArray::number(c.files) + " errors=" + QByteArray::number(c.errors));
+    return qstrdup(
+        "folders=" + QByteArray::number(c.folders) + " files=" + QByteArray::number(c.files) +
+        " errors=" + QByteArray::number(c.errors) + " left=" + c.left.join(u',').toLocal8Bit());
 }
 } // namespace korvex
 
@@ -455,7 +466,7 @@ void TestFileUtils::deleteTree()
     const QString root = makeTree();
     DeleteCounts counts;
     DeleteDirectory(root, QString(), deleteRoot, counts);
-    QCOMPARE(counts, (DeleteCounts{folders, 5, 0}));
+    QCOMPARE(counts, Counts(folders, 5, 0));
     QCOMPARE(QFileInfo::exists(root), !deleteRoot);
     if (!deleteRoot)
         QVERIFY(QDir(root).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -465,9 +476,9 @@ void TestFileUtils::deleteTree()
 void TestFileUtils::deleteAddsToCounts()
 {
     const QString root = makeTree();
-    DeleteCounts counts{10, 20, 30};
+    DeleteCounts counts = Counts(10, 20, 30);
     DeleteDirectory(root, QString(), true, counts);
-    QCOMPARE(counts, (DeleteCounts{13, 25, 30}));
+    QCOMPARE(counts, Counts(13, 25, 30));
 }
 
 void TestFileUtils::deleteMissingFolder()
@@ -484,7 +495,7 @@ void TestFileUtils::deleteSubfolderOnly()
     const QString root = makeTree();
     DeleteCounts counts;
     DeleteDirectory(root, QStringLiteral("sub"), false, counts);
-    QCOMPARE(counts, (DeleteCounts{2, 2, 0}));
+    QCOMPARE(counts, Counts(2, 2, 0));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/sub")));
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/a.txt")));
 }
@@ -504,7 +515,7 @@ void TestFileUtils::deleteNeverFollowsLinks()
     DeleteCounts counts;
     DeleteDirectory(root, QString(), true, counts);
     // Links to folders count as folders, the others as files; the root is the third folder.
-    QCOMPARE(counts, (DeleteCounts{3, 3, 0}));
+    QCOMPARE(counts, Counts(3, 3, 0));
     QVERIFY(!QFileInfo::exists(root));
     QCOMPARE(test::ReadFile(m_outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
     QCOMPARE(test::ReadFile(m_outside + QStringLiteral("/inner/keep2.txt")), QByteArray("keep"));
@@ -538,7 +549,7 @@ void TestFileUtils::deleteLinkedRoot()
         DeleteDirectory(m_tmp->path(), QStringLiteral("link"), deleteRoot, counts);
     else
         DeleteDirectory(link, QString(), deleteRoot, counts);
-    QCOMPARE(counts, (DeleteCounts{folders, 0, 0}));
+    QCOMPARE(counts, Counts(folders, 0, 0));
     QCOMPARE(QFileInfo(link).isSymLink(), !linkRemoved);
     QVERIFY(QFileInfo::exists(m_outside + QStringLiteral("/keep.txt")));
     QVERIFY(QFileInfo::exists(m_outside + QStringLiteral("/inner/keep2.txt")));
@@ -563,7 +574,7 @@ void TestFileUtils::deleteKeepsFolderOfUndeletableFile()
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // stays.txt fails, so locked is kept without an attempt, and so is the root that holds it.
-    QCOMPARE(counts, (DeleteCounts{1, 2, 1}));
+    QCOMPARE(counts, Counts(1, 2, 1));
     QVERIFY(QFileInfo::exists(locked + QStringLiteral("/stays.txt")));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/free.txt")));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/open")));
@@ -672,7 +683,7 @@ void TestFileUtils::deleteStopsAtMountPoint()
     DeleteCounts counts;
     DeleteDirectory(root, QString(), true, counts);
     // Everything else goes; the mount point and the folders that hold it stay.
-    QCOMPARE(counts, (DeleteCounts{1, 5, 0, {mountPoint}}));
+    QCOMPARE(counts, Counts(1, 5, 0, {mountPoint}));
     QCOMPARE(test::ReadFile(mountPoint + QStringLiteral("/keep.txt")), QByteArray("keep"));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/a.txt")));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/sub/deeper")));
@@ -680,7 +691,7 @@ void TestFileUtils::deleteStopsAtMountPoint()
     // Nor is a mount point itself emptied when it is the folder to delete.
     DeleteCounts direct;
     DeleteDirectory(mountPoint, QString(), true, direct);
-    QCOMPARE(direct, (DeleteCounts{0, 0, 0, {mountPoint}}));
+    QCOMPARE(direct, Counts(0, 0, 0, {mountPoint}));
     QCOMPARE(test::ReadFile(mountPoint + QStringLiteral("/keep.txt")), QByteArray("keep"));
 }
 
@@ -702,7 +713,7 @@ void TestFileUtils::deleteWhatWasOpened()
     QVERIFY(QFile::link(m_outside, parent));
     DeleteCounts counts;
     folder.remove(true, counts);
-    QCOMPARE(counts, (DeleteCounts{2, 2, 0}));
+    QCOMPARE(counts, Counts(2, 2, 0));
     QCOMPARE(test::ReadFile(m_outside + QStringLiteral("/victim/keep.txt")), QByteArray("keep"));
     QVERIFY(!QFileInfo::exists(moved + QStringLiteral("/victim")));
 }
@@ -722,7 +733,7 @@ void TestFileUtils::sizeCountsWhatGoes()
 
     DeleteCounts counts;
     DeleteDirectory(root, QString(), true, counts);
-    QCOMPARE(counts, (DeleteCounts{4, 5, 0}));
+    QCOMPARE(counts, Counts(4, 5, 0));
     QVERIFY(QFileInfo::exists(m_outside + QStringLiteral("/inner/keep2.txt")));
 }
 

@@ -180,6 +180,9 @@ private Q_SLOTS:
         first.kill();
         QVERIFY(first.waitForFinished());
         QVERIFY(!SignalProcess(seen, 0));
+        // Start times count in clock ticks: the PID comes round again only after the tick the
+        // first process started in, unless it is set back by hand as here.
+        QTest::qWait(50);
 
         QProcess second;
         // Another process of the machine may take the PID first: a few tries.

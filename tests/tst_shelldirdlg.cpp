@@ -346,7 +346,7 @@ void TestShellDirDlg::deleteToTrash()
         test::ClickButton(d, "btbCancel");
     });
     m_dialog->Execute("Pick", true, true, QString(), dir);
-    QCOMPARE(question, "Delete \"" + path("existing/inner") + "\"");
+    QCOMPARE(question, "Delete \"" + path("existing/inner") + "\": 1 folders, 1 files?");
     QCOMPARE(info, path("existing/inner") + " moved to Recycle Bin!");
     QVERIFY(!QFileInfo::exists(path("existing/inner")));
     const QString trash = test::HomePath() + "/.local/share/Trash";

@@ -207,9 +207,8 @@ MainPage ExecutePage::FormShow(QString& missing)
         connect(editorSearch, &TextEditorSearch::done, this,
                 [this, editorSearch](const QString& program) {
                     editorSearch->deleteLater();
+                    m_editorNeedsTerminal = editorSearch->needsTerminal();
                     takeTextEditor(program);
-                    if (program.isEmpty() && !editorSearch->needsTerminal().isEmpty())
-                        tellNoTerminal(editorSearch->needsTerminal());
                 });
     }
     m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
@@ -253,17 +252,6 @@ void ExecutePage::takeTextEditor(const QString& program)
         return;
     m_settings.Editor = program;
     Q_EMIT textEditorFound();
-}
-
-void ExecutePage::tellNoTerminal(const QString& editor)
-{
-    // After the first page is up: the search may end while the window is still being shown.
-    QTimer::singleShot(0, this, [editor] {
-        ErrorDialog(FormatText(gettext("The desktop's text editor \"%s\" runs in a terminal, "
-                                       "but no terminal emulator was found. Set the variable "
-                                       "TERMINAL, install one, or choose another editor."),
-                               {editor}));
-    });
 }
 
 bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -542,8 +530,15 @@ void ExecutePage::onOpenFileInEditor()
                                {m_settings.Editor}));
         return;
     }
-    if (!hasTextEditor())
+    if (!hasTextEditor()) {
+        if (m_settings.Editor.isEmpty() && !m_editorNeedsTerminal.isEmpty())
+            ErrorDialog(FormatText(gettext("The desktop's text editor \"%s\" runs in a "
+                                           "terminal, but no terminal emulator was found. Set "
+                                           "the variable TERMINAL, install one, or choose "
+                                           "another editor."),
+                                   {m_editorNeedsTerminal}));
         return;
+    }
     const QStringList command = EditorCommand(m_settings.Editor, path);
     QProcess::startDetached(command.first(), command.mid(1));
 }

@@ -134,7 +134,6 @@ private:
     QString selectedFilePath() const;
     bool hasTextEditor() const;
     void takeTextEditor(const QString& program);
-    void tellNoTerminal(const QString& editor);
 
     std::unique_ptr<Ui::ExecutePage> ui;
     Settings& m_settings;
@@ -142,6 +141,8 @@ private:
     ErrorJump* m_errors = nullptr;
     RecentRuns* m_recent = nullptr;
     QString m_saveFolder; // where output was last saved in this session
+    // The desktop's editor passed over at the start for want of a terminal emulator.
+    QString m_editorNeedsTerminal;
     RunSeries* m_series = nullptr;
     QString m_seriesScript; // what the runs over all files ran, in which folder
     QString m_seriesDir;
