@@ -177,6 +177,8 @@ bool WholeFileWriter::open()
 {
     struct stat old {};
     const bool replacing = ::stat(m_target.constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        return fail(EISDIR);
     // The temporary file is made anew under a name nobody can foresee, never through a link.
     const mode_t mode = m_access == FileAccess::Private || replacing ? 0600 : 0666;
     for (int attempt = 0; m_fd < 0; ++attempt) {
