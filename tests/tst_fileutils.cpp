@@ -271,10 +271,14 @@ void TestFileUtils::expandHome_data()
     QTest::newRow("home alone") << "~" << home;
     QTest::newRow("below home") << "~/scripts/awk" << home + "/scripts/awk";
     QTest::newRow("pasted with blanks") << "  ~/x \n" << home + "/x";
-    QTest::newRow("other user kept") << "~other/x" << "~other/x";
-    QTest::newRow("tilde inside kept") << "/data/~/x" << "/data/~/x";
-    QTest::newRow("full path") << "/usr/bin/gawk" << "/usr/bin/gawk";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("other user kept") << "~other/x"
+                                     << "~other/x";
+    QTest::newRow("tilde inside kept") << "/data/~/x"
+                                       << "/data/~/x";
+    QTest::newRow("full path") << "/usr/bin/gawk"
+                               << "/usr/bin/gawk";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFileUtils::expandHome()
