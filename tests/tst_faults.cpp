@@ -135,7 +135,8 @@ void Save(Writer writer, const QString& file, qsizetype size, const std::functio
     case Writer::Settings: {
         Settings settings;
         for (int i = 0; i * 60 < size; ++i)
-            settings.Files.append(QStringLiteral("/some/folder/with/a/long/name/file%1.txt").arg(i));
+            settings.Files.append(
+                QStringLiteral("/some/folder/with/a/long/name/file%1.txt").arg(i));
         begin();
         try {
             SaveSettings(file, settings);
@@ -221,8 +222,8 @@ private Q_SLOTS:
         if (trouble == Trouble::FullDisk) {
             disk.emplace(folder, 64 * 1024);
             if (!disk->mounted())
-                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") +
-                                 disk->reason()));
+                QSKIP(
+                    qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + disk->reason()));
         }
         QVERIFY(QDir().mkpath(folder));
         const qsizetype size = trouble == Trouble::LimitPastBuffer ? 48 * 1024 : 12 * 1024;

@@ -51,8 +51,8 @@ void CheckLines(const OutputStore& store, const QByteArray& text)
 // Names in folder, hidden ones too, sorted.
 QStringList Entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 constexpr QFileDevice::Permissions AllPermissions(0x7777);
@@ -416,8 +416,8 @@ private Q_SLOTS:
         if (diskBytes > 0) {
             disk.emplace(folder, diskBytes);
             if (!disk->mounted())
-                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") +
-                                 disk->reason()));
+                QSKIP(
+                    qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + disk->reason()));
         }
         auto pool = std::make_shared<OutputPool>(folder, 2 * Block,
                                                  SpillReserve{reserveBytes, reservePercent});
@@ -426,9 +426,9 @@ private Q_SLOTS:
         for (int line = 0; text.size() < 40 * Block; ++line)
             text += QByteArray::number(line).rightJustified(99, '0') + '\n';
         for (qsizetype at = 0; at < text.size(); at += 256 * 1024) {
-            store.append(QByteArrayView(text).sliced(at, std::min<qsizetype>(256 * 1024,
-                                                                             text.size() - at)),
-                         OutputKind::Standard);
+            store.append(
+                QByteArrayView(text).sliced(at, std::min<qsizetype>(256 * 1024, text.size() - at)),
+                OutputKind::Standard);
             QVERIFY(pool->bytesInMemory() <= 2 * Block);
         }
         QVERIFY(pool->isFull());

@@ -281,8 +281,8 @@ private Q_SLOTS:
             << withField("input", QJsonObject{{QStringLiteral("bytes"), QStringLiteral("!!")}})
             << QStringLiteral("entry 2 is not a run");
         // A valid record, but of a size no record of 200 runs reaches: not read whole.
-        QTest::newRow("over 16 MB") << good + QByteArray(17 << 20, ' ')
-                                    << QStringLiteral("larger than 16 MB");
+        QTest::newRow("over 16 MB")
+            << good + QByteArray(17 << 20, ' ') << QStringLiteral("larger than 16 MB");
     }
 
     void damagedFileIsSetAside()
@@ -352,10 +352,9 @@ private Q_SLOTS:
     void savedRecordIsPrivate()
     {
         test::WriteFile(recordPath(), "{\"format\": 1, \"runs\": []}");
-        QVERIFY(QFile::setPermissions(recordPath(), QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ReadGroup |
-                                                        QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(recordPath(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther));
         RunRecord record(recordPath());
         QCOMPARE(record.load(), QString());
         record.append(NumberedRun(1));

@@ -710,7 +710,7 @@ void TestSettings::writeError_data()
     QTest::newRow("folder is a file")
         << QStringLiteral("file") << QStringLiteral("Not a directory");
     QTest::newRow("settings file is a folder")
-        << QStringLiteral("folder") << QStringLiteral("Filename refers to a directory");
+        << QStringLiteral("folder") << QStringLiteral("Is a directory");
 }
 
 void TestSettings::writeError()

@@ -101,8 +101,8 @@ FileRuns ReadRuns(const QString& path)
     // 200 runs take well below this; a larger file is not ours, and is not read whole.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes) {
-        read.problem = FormatText(gettext("larger than %u MB"),
-                                  {QString::number(MaxFileBytes >> 20)});
+        read.problem =
+            FormatText(gettext("larger than %u MB"), {QString::number(MaxFileBytes >> 20)});
         return read;
     }
     QJsonParseError parsed;

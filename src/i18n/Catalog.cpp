@@ -26,8 +26,8 @@ bool StringAt(const QByteArray& data, quint64 pos, QByteArrayView& out)
     const quint64 offset = Word(data, pos + 4);
     if (offset + length > size)
         return false;
-    out = QByteArrayView(data).sliced(static_cast<qsizetype>(offset),
-                                      static_cast<qsizetype>(length));
+    out =
+        QByteArrayView(data).sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(length));
     return true;
 }
 

@@ -69,7 +69,7 @@ private:
     QTimer m_ticker;
     bool m_series = false;
     bool m_outputFull = false; // the run was stopped as its output found no more room
-    QString m_applyCaption; // Apply's own caption and hint, given back when a run ends
+    QString m_applyCaption;    // Apply's own caption and hint, given back when a run ends
     QString m_applyHint;
 };
 

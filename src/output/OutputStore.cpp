@@ -189,6 +189,10 @@ void OutputPool::spill(const OutputStore* appending, qint64 incoming)
         if (m_inMemory <= target || m_full)
             return;
     }
+    // What cannot go yet, as it is still being filled, has to go soon: a disk without room for
+    // it ends output now, while the memory still holds what comes.
+    if (m_spillFd >= 0 || openSpillFile())
+        m_full = !hasRoomFor(OutputStore::BlockSize);
 }
 
 bool OutputPool::openSpillFile()
@@ -313,12 +317,15 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
     while (left > 0) {
         const qint64 inBlock = m_size % BlockSize;
         qint64 length = std::min(left, BlockSize - inBlock);
-        // Room is made before the copy, so that the limit holds also when none can be made.
-        if (m_pool->m_inMemory + length > m_pool->m_memoryLimit) {
-            m_pool->spill(this, length);
-            if (m_pool->m_full && kind != OutputKind::Report) {
-                length = std::min(length,
-                                  m_pool->m_memoryLimit - ReportRoom - m_pool->m_inMemory);
+        if (inBlock != 0 && (!m_blocks.back() || m_squeezed))
+            reviveLastBlock();
+        // Room is made before the copy, so that the limit holds also when none can be made;
+        // output leaves room for the report lines that may follow it.
+        const qint64 reserve = kind == OutputKind::Report ? 0 : ReportRoom;
+        if (m_pool->m_inMemory + length + reserve > m_pool->m_memoryLimit) {
+            m_pool->spill(this, length + reserve);
+            if (m_pool->m_full && reserve > 0) {
+                length = std::min(length, m_pool->m_memoryLimit - reserve - m_pool->m_inMemory);
                 if (length <= 0)
                     break;
             }
@@ -327,8 +334,6 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
             m_blocks.push_back(NewBlock());
             m_spilledAt.push_back(-1);
             ++m_inMemory;
-        } else if (!m_blocks.back() || m_squeezed) {
-            reviveLastBlock();
         }
         char* block = m_blocks.back().get();
         std::memcpy(block + inBlock, p, std::size_t(length));

@@ -334,13 +334,15 @@ bool WholeFileWriter::open()
 {
     struct stat old {};
     const bool replacing = ::stat(m_target.constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        return fail(EISDIR);
     // The temporary file is made anew under a name nobody can foresee, never through a link.
     const mode_t mode = m_access == FileAccess::Private || replacing ? 0600 : 0666;
     for (int attempt = 0; m_fd < 0; ++attempt) {
-        m_temporary = m_target + '.' +
-                      QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-        m_fd = ::open(m_temporary.constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        m_temporary =
+            m_target + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      mode);
         if (m_fd < 0 && (errno != EEXIST || attempt == TemporaryNameAttempts))
             return fail(errno);
     }
