@@ -122,6 +122,7 @@ private:
     QString prepareRun(const QString& script, int app, const QString& input,
                        PreparedRun& run) const;
     void showResults();
+    void hideResults();
     QString selectedFilePath() const;
     bool hasTextEditor() const;
     void takeTextEditor(const QString& program);
@@ -135,6 +136,7 @@ private:
     RunSeries* m_series = nullptr;
     QString m_seriesScript; // what the runs over all files ran, in which folder
     QString m_seriesDir;
+    int m_resultsRoom = 0; // height the results took from the pane
     QMenu* pmFileList = nullptr;
     QMenu* pmHistList = nullptr;
     QAction* itApply = nullptr;
