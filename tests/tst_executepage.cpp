@@ -12,7 +12,9 @@
 #include "text/ByteText.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -27,13 +29,16 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimeZone>
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -162,6 +167,7 @@ void ChooseFile(QWidget* dialog, const QString& path)
 {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
+    name->setFocus();
     name->clear();
     QTest::keyClicks(name, path);
     test::ClickStandardButton(dialog, QMessageBox::Open);
@@ -176,7 +182,7 @@ public Q_SLOTS:
     void openUrl(const QUrl& url) { urls.append(url); }
 };
 
-enum Effect { Dialog, Page_, Run, RunAll, Copy, PickerList, Find, Quit, Menu, Nothing };
+enum Effect { Dialog, Page_, Run, RunAll, Copy, PickerList, Find, Quit, Nothing };
 
 } // namespace
 
@@ -399,31 +405,71 @@ private Q_SLOTS:
         QCOMPARE(page.picker->currentIndex(), 1);
     }
 
+    // The dialog starts on all files, takes several at once and comes back with the filter
+    // last used, also after a restart.
     void addFileThroughDialog()
     {
-        const QString data = file(QStringLiteral("files/sub/data.csv"));
+        file(QStringLiteral("files/sub/data.csv"));
+        file(QStringLiteral("files/sub/notes.txt"));
+        file(QStringLiteral("files/sub/more.csv"));
         writeSettings({}, -1, {});
-        auto form = start();
-        Page page(*form);
+        const QString all = QStringLiteral("all (*)");
+        const QString csv = QStringLiteral("Csv files (*.csv)");
         QString startFolder;
         QStringList filters;
+        QString shownFilter;
+        // Answers the dialog: notes what it shows, picks a filter with the keyboard and types
+        // the names of the files to add.
+        const auto answer = [&](const QString& pick, const QString& names) {
+            return [&, pick, names](QWidget* d) {
+                auto* dialog = static_cast<QFileDialog*>(d);
+                startFolder = dialog->directory().absolutePath();
+                filters = dialog->nameFilters();
+                shownFilter = dialog->selectedNameFilter();
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QVERIFY(types);
+                types->setFocus();
+                while (types->currentText() != pick && types->currentIndex() + 1 < types->count())
+                    QTest::keyClick(types, Qt::Key_Down);
+                QCOMPARE(types->currentText(), pick);
+                ChooseFile(d, names);
+            };
+        };
         {
-            test::ModalAnswer dialog([&](QWidget* d) {
-                startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
-                filters = static_cast<QFileDialog*>(d)->nameFilters();
-                ChooseFile(d, data);
-            });
+            auto form = start();
+            Page page(*form);
+            form->settings().LastFile = path(QStringLiteral("files/sub/"));
+            test::ModalAnswer dialog(answer(all, QStringLiteral("\"data.csv\" \"notes.txt\"")));
             QTest::mouseClick(page.button("bbAddFile"), Qt::LeftButton);
             QCOMPARE(dialog.title(), QStringLiteral("Select file to be processed"));
+            QCOMPARE(startFolder, path(QStringLiteral("files/sub")));
+            QCOMPARE(filters, (QStringList{all, QStringLiteral("Text files (*.txt)"), csv,
+                                           QStringLiteral("TEX files (*.tex)")}));
+            QCOMPARE(shownFilter, all);
+            QCOMPARE(page.fileNames(),
+                     (QStringList{QStringLiteral("<none>"), QStringLiteral("sub/data.csv"),
+                                  QStringLiteral("sub/notes.txt")}));
+            QCOMPARE(page.files->selectedPosition(), 2);
+
+            // A filter chosen in the dialog is where the next one starts.
+            test::ModalAnswer second(answer(csv, QStringLiteral("more.csv")));
+            page.press(Qt::Key_F3);
+            QVERIFY(second.acted());
+            QCOMPARE(shownFilter, all);
+            QCOMPARE(page.files->filePath(page.files->selectedPosition()),
+                     path(QStringLiteral("files/sub/more.csv")));
+            form->close();
         }
-        QCOMPARE(startFolder, m_filesDir);
-        QCOMPARE(filters,
-                 (QStringList{QStringLiteral("TEX files (*.tex)"),
-                              QStringLiteral("Csv files (*.csv)"), QStringLiteral("all (*)")}));
-        QCOMPARE(page.fileNames(),
-                 (QStringList{QStringLiteral("<none>"), QStringLiteral("sub/data.csv")}));
-        QCOMPARE(page.files->selectedPosition(), 1);
-        QCOMPARE(form->settings().LastFile, path(QStringLiteral("files/sub/")));
+        auto form = start();
+        Page page(*form);
+        shownFilter.clear();
+        test::ModalAnswer look([&](QWidget* d) {
+            shownFilter = static_cast<QFileDialog*>(d)->selectedNameFilter();
+            Dismiss(d);
+        });
+        page.press(Qt::Key_F3);
+        QTRY_VERIFY(look.acted());
+        QCOMPARE(shownFilter, csv);
     }
 
     void runShowsOutputAndReport_data()
@@ -689,6 +735,133 @@ private Q_SLOTS:
         QTRY_COMPARE(page.pane->text(), inputs[0] + QStringLiteral(": 2\n") + Success + u'\n');
         QCOMPARE(page.resultRows(), rows);
         QCOMPARE(page.results->currentItem(), nullptr);
+
+        // A single run of another script hides the table, whose rows are not that script's,
+        // and the pane takes back its room.
+        const int paneHeight = page.pane->height();
+        form->executePage()->takeScript(
+            file(QStringLiteral("scripts/other.awk"), "BEGIN { print \"other\" }\n"));
+        page.press(Qt::Key_F9);
+        QTRY_COMPARE(page.pane->text(), QStringLiteral("other\n") + Success + u'\n');
+        QVERIFY(!page.results->isVisible());
+        QVERIFY(!page.progress->isVisible());
+        QTRY_VERIFY(page.pane->height() > paneHeight);
+    }
+
+    // The report line of a run that failed, however it failed, is in the colour of error
+    // output; that of a success in the colour of output.
+    void failureReportsInTheErrorColour_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("inputGone");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("failure");
+        QTest::newRow("success") << QByteArray("{ print }\n") << false << Success << false;
+        QTest::newRow("return code")
+            << QByteArray("{ exit 2 }\n") << false
+            << QStringLiteral("Error processing script - return code = 2!") << true;
+        QTest::newRow("signal") << QByteArray("{ system(\"kill -9 \" PROCINFO[\"pid\"]) }\n")
+                                << false << QStringLiteral("return code = 137") << true;
+        QTest::newRow("time limit") << QByteArray("{ system(\"sleep 30\") }\n") << false
+                                    << QStringLiteral("time limit") << true;
+        QTest::newRow("not started")
+            << QByteArray("{ print }\n") << true << QStringLiteral("File not found") << true;
+    }
+
+    void failureReportsInTheErrorColour()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, inputGone);
+        QFETCH(QString, report);
+        QFETCH(bool, failure);
+        const QString input = file(QStringLiteral("files/a.txt"), "long enough line\n");
+        writeSettings({file(QStringLiteral("scripts/end.awk"), script)}, 0, {input});
+        auto form = start();
+        form->settings().WaitSeconds = 1;
+        Page page(*form);
+        if (inputGone)
+            QVERIFY(QFile::remove(input));
+        // Run over all files, so that a file that is gone is reported in the pane.
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("1 of 1 files")),
+                                 10000);
+        const qint64 at = page.pane->text().toUtf8().indexOf(report.toUtf8());
+        QVERIFY2(at >= 0, qPrintable(page.pane->text()));
+        const qint64 lineStart = page.pane->store().lineStart(page.pane->store().lineOf(at));
+        QCOMPARE(page.pane->store().kindAt(lineStart),
+                 failure ? OutputKind::Failure : OutputKind::Report);
+        const QColor error = OutputView::textColour(OutputKind::Error);
+        const QColor output = OutputView::textColour(OutputKind::Standard);
+        QTRY_VERIFY(test::HasColour(test::CellColours(*page.pane, lineStart + 1),
+                                    failure ? error : output));
+        QVERIFY(!test::HasColour(test::CellColours(*page.pane, lineStart + 1),
+                                 failure ? output : error));
+    }
+
+    // What went wrong, as the interpreters say it: the table shows the line that says it.
+    void firstErrorLineSaysWhatWentWrong_data()
+    {
+        QTest::addColumn<QString>("interpreter");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("python traceback")
+            << QStringLiteral("python3") << QStringLiteral("py")
+            << QByteArray("def f():\n    return 1 / 0\nprint('x')\nf()\n")
+            << QStringLiteral("ZeroDivisionError: division by zero");
+        QTest::newRow("python syntax error")
+            << QStringLiteral("python3") << QStringLiteral("py") << QByteArray("print(\n")
+            << QStringLiteral("SyntaxError: '(' was never closed");
+        QTest::newRow("gawk syntax error")
+            << QStringLiteral("gawk") << QStringLiteral("awk")
+            << QByteArray("BEGIN { print 1 +* 2 }\n") << QStringLiteral("^ syntax error");
+        QTest::newRow("gawk run time error")
+            << QStringLiteral("gawk") << QStringLiteral("awk")
+            << QByteArray("BEGIN { print \"w\" > \"/dev/stderr\"; x = 1 / 0 }\n")
+            << QStringLiteral("error: division by zero attempted");
+        QTest::newRow("perl dies after a warning")
+            << QStringLiteral("perl") << QStringLiteral("pl")
+            << QByteArray("use warnings; my $x; print $x + 1; die \"no input\\n\";\n")
+            << QStringLiteral("no input");
+        QTest::newRow("perl compile error")
+            << QStringLiteral("perl") << QStringLiteral("pl")
+            << QByteArray("use strict;\n$y = 1;\n$z = 2;\n")
+            << QStringLiteral("Global symbol \"$y\" requires explicit package name");
+    }
+
+    void firstErrorLineSaysWhatWentWrong()
+    {
+        QFETCH(QString, interpreter);
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, script);
+        QFETCH(QString, line);
+        const QString program = QStandardPaths::findExecutable(interpreter);
+        QVERIFY2(!program.isEmpty(), qPrintable(interpreter));
+        const QString scriptPath = file(QStringLiteral("scripts/s.") + extension, script);
+        Settings s;
+        ScriptApp app{interpreter,
+                      program,
+                      extension,
+                      extension,
+                      {},
+                      m_scriptDir,
+                      {},
+                      interpreter == u"gawk" ? QStringLiteral("-f %scriptfile% %inputfile%")
+                                             : QStringLiteral("%scriptfile% %inputfile%")};
+        s.ScriptApps = {app};
+        s.Editor = m_editor;
+        s.DocRoot = m_filesDir;
+        s.Scripts = {scriptPath};
+        s.ScriptIndex = 0;
+        s.Files = {file(QStringLiteral("files/a.txt"))};
+        SaveSettings(test::IniPath(), s);
+        auto form = start();
+        Page page(*form);
+        QTest::mouseClick(page.applyAll, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("1 of 1 files")),
+                                 20000);
+        const QString shown = page.resultRows().first()[RunResults::FirstError];
+        QVERIFY2(shown.contains(line), qPrintable(shown));
     }
 
     // Ctrl+C on the focused table and its menu put the table on the clipboard as
@@ -932,7 +1105,7 @@ private Q_SLOTS:
         row("Ctrl+C", Qt::Key_C, ctrl, Copy);
         row("Ctrl+E", Qt::Key_E, ctrl, Page_, QStringLiteral("1"));
         row("Ctrl+F", Qt::Key_F, ctrl, Find);
-        row("Ctrl+H", Qt::Key_H, ctrl, Menu, QStringLiteral("pmRecentRuns"));
+        row("Ctrl+H", Qt::Key_H, ctrl, Dialog, QStringLiteral("Recent runs"));
         row("Ctrl+I", Qt::Key_I, ctrl, Dialog, QStringLiteral("Copyright (c) Korvex developers"));
         row("Ctrl+N", Qt::Key_N, ctrl, Page_, QStringLiteral("1"));
         row("Ctrl+O", Qt::Key_O, ctrl, Dialog, QStringLiteral("Save output as"));
@@ -965,14 +1138,10 @@ private Q_SLOTS:
         }
 
         test::ModalAnswer dialog(Dismiss);
-        QString menuName;
-        test::MenuAnswer menu([&menuName](QMenu* m) {
-            menuName = m->objectName();
-            m->close();
-        });
+        test::MenuAnswer menu([](QMenu* m) { m->close(); });
         page.press(key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(dialog.acted(), effect == Dialog);
-        QCOMPARE(menu.acted(), effect == Menu);
+        QVERIFY(!menu.acted());
         switch (effect) {
         case Dialog:
             QVERIFY2((dialog.title() + u'\n' + dialog.text()).contains(detail),
@@ -1006,9 +1175,6 @@ private Q_SLOTS:
             break;
         case Quit:
             QVERIFY(!form->isVisible());
-            break;
-        case Menu:
-            QCOMPARE(menuName, detail);
             break;
         default:
             QCOMPARE(page.pages->currentIndex(), 0);
@@ -1531,6 +1697,80 @@ private Q_SLOTS:
         QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
     }
 
+    // Tab goes from the file list to the script picker, through the buttons to the output
+    // and round again; Shift+Tab goes back.
+    void tabOrder()
+    {
+        writeSettings({file(QStringLiteral("scripts/a.awk"))}, 0,
+                      {file(QStringLiteral("files/a.txt"))});
+        auto form = start();
+        Page page(*form);
+        const QStringList order{QStringLiteral("lvFiles"),      QStringLiteral("coScript"),
+                                QStringLiteral("bbEditScript"), QStringLiteral("bbNewScript"),
+                                QStringLiteral("bbLoadScript"), QStringLiteral("bbAddFile"),
+                                QStringLiteral("bbRemoveFile"), QStringLiteral("bbClearFileList"),
+                                QStringLiteral("bbApply"),      QStringLiteral("bbApplyAll"),
+                                QStringLiteral("bbRecentRuns"), QStringLiteral("bbCopyResult"),
+                                QStringLiteral("bbSettings"),   QStringLiteral("InfoBtn"),
+                                QStringLiteral("EndeBtn"),      QStringLiteral("DosWindow"),
+                                QStringLiteral("lvFiles")};
+        // The named control that has the focus (an editable picker's own line edit has none).
+        const auto focused = [&form] {
+            QWidget* w = form->focusWidget();
+            while (w && w->objectName().isEmpty())
+                w = w->parentWidget();
+            return w ? w->objectName() : QString();
+        };
+        page.files->setFocus();
+        QStringList visited{focused()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            page.press(Qt::Key_Tab);
+            visited.append(focused());
+        }
+        QCOMPARE(visited, order);
+        QStringList back{focused()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            page.press(Qt::Key_Backtab, Qt::ShiftModifier);
+            back.append(focused());
+        }
+        std::reverse(back.begin(), back.end());
+        QCOMPARE(back, order);
+    }
+
+    // The find bar leaves at least a third of the output in view, also when the results of a
+    // run over all files have made the pane small: its options go, or the pane grows.
+    void findBarLeavesAThirdOfThePane()
+    {
+        QStringList inputs;
+        for (int i = 0; i < 3; ++i)
+            inputs.append(file(QStringLiteral("files/%1.txt").arg(i)));
+        writeSettings({file(QStringLiteral("scripts/a.awk"), "{ print }\n")}, 0, inputs);
+        auto form = start();
+        form->resize(640, 480);
+        Page page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("3 of 3 files")));
+        auto* splitter = form->findChild<QSplitter*>(QStringLiteral("Splitter1"));
+        QVERIFY(splitter);
+        // The user drags the pane as small as it goes.
+        splitter->setSizes({10000, 1});
+        QApplication::processEvents();
+        page.press(Qt::Key_F, Qt::ControlModifier);
+        auto* bar = page.pane->findChild<QWidget*>(QStringLiteral("findBar"));
+        QVERIFY(bar && bar->isVisible());
+        QTRY_VERIFY2(3 * bar->height() <= 2 * page.pane->viewport()->height(),
+                     qPrintable(QStringLiteral("bar %1, output %2")
+                                    .arg(bar->height())
+                                    .arg(page.pane->viewport()->height())));
+        QVERIFY(bar->geometry().bottom() < page.pane->viewport()->geometry().bottom());
+        auto* text = bar->findChild<QLineEdit*>(QStringLiteral("edFindText"));
+        QCOMPARE(form->focusWidget(), text);
+        // With room again, the options come back.
+        splitter->setSizes({1, 10000});
+        QTRY_VERIFY(bar->findChild<QCheckBox*>(QStringLiteral("cbFindCase"))->isVisible());
+        QVERIFY(3 * bar->height() <= 2 * page.pane->viewport()->height());
+    }
+
     void listsSurviveRestart()
     {
         const QStringList scripts{file(QStringLiteral("scripts/one.awk")),
@@ -1543,9 +1783,17 @@ private Q_SLOTS:
         {
             auto form = start();
             Page page(*form);
+            QVERIFY(!page.pane->wrapsLines());
             page.selectScript(QStringLiteral("two.awk"));
             form->executePage()->AddFileEntry(file(QStringLiteral("files/w.txt")));
-            page.files->selectPosition(2);
+            // The file chosen with the keyboard in the list, and wrapping from the pane's menu.
+            page.files->setFocus();
+            page.files->selectPosition(0);
+            page.press(Qt::Key_Down);
+            page.press(Qt::Key_Down);
+            QCOMPARE(page.files->selectedPosition(), 2);
+            page.chooseFromMenu(page.pane->viewport(), "pmOutput", "itOutputWrap");
+            QVERIFY(page.pane->wrapsLines());
             fileNames = page.fileNames();
             scriptNames = page.scriptNames();
             QTest::mouseClick(page.button("EndeBtn"), Qt::LeftButton);
@@ -1556,7 +1804,8 @@ private Q_SLOTS:
         QCOMPARE(page.scriptNames(), scriptNames);
         QCOMPARE(page.picker->currentText(), QStringLiteral("two.awk"));
         QCOMPARE(page.fileNames(), fileNames);
-        QCOMPARE(page.files->selectedPosition(), 0);
+        QCOMPARE(page.files->selectedPosition(), 2);
+        QVERIFY(page.pane->wrapsLines());
         QCOMPARE(LoadSettings(test::IniPath(), QDir::homePath(), {}).Files,
                  (QStringList{path(QStringLiteral("files/w.txt")), files[0], files[1]}));
     }

@@ -508,8 +508,11 @@ private Q_SLOTS:
             ++columns;
         QVERIFY2(columns > 10 && columns < 200, qPrintable(QString::number(columns)));
         const qint64 rows = (longLine.size() + columns - 1) / columns;
-        for (qint64 at = start; at <= start + longLine.size(); at += 97)
-            QVERIFY(view.viewport()->rect().contains(view.pointOf(at)));
+        for (qint64 at = start; at <= start + longLine.size(); at += 97) {
+            const QPoint point = view.pointOf(at);
+            QVERIFY(point.x() >= 0 && point.x() < view.viewport()->width());
+            QCOMPARE(point.y(), int(1 + (at - start) / columns) * lineHeight);
+        }
         QCOMPARE(view.pointOf(start + columns).x(), view.pointOf(start).x());
         QCOMPARE(view.pointOf(start + columns + 5).y(), 2 * lineHeight);
         QCOMPARE(view.pointOf(start + longLine.size() + 1).y(), int(1 + rows) * lineHeight);

@@ -34,6 +34,7 @@ void ChooseSaveFile(QWidget* dialog, const QString& path, bool everything = fals
     }
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
+    name->setFocus();
     name->clear();
     QTest::keyClicks(name, path);
     test::ClickStandardButton(dialog, QMessageBox::Save);

@@ -460,6 +460,9 @@ Settings TestSettings::sampleSettings(const QString& value)
     s.Scripts = {existingFile(QStringLiteral("a.awk")), existingFile(QStringLiteral("b.pl"))};
     s.ScriptIndex = 1;
     s.Files = {existingFile(QStringLiteral("in.txt"))};
+    s.SelectedFile = value;
+    s.InputFilter = value;
+    s.WrapLines = true;
     return s;
 }
 

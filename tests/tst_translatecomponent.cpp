@@ -2,6 +2,7 @@
 #include "i18n/Catalog.h"
 #include "i18n/Translate.h"
 #include "mainwin/MainForm.h"
+#include "mainwin/RunResults.h"
 #include "testutil.h"
 #include "widgets/TranslateComponent.h"
 
@@ -10,12 +11,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBox>
@@ -221,6 +224,72 @@ private Q_SLOTS:
             if (translation != QString::fromUtf8(id))
                 QVERIFY2(!texts.contains(translation), qPrintable(translation));
         }
+    }
+
+    // The window goes down to 640×480 (less the frame a window manager draws) in either
+    // language: no page needs more room, and on each the texts of labels and buttons are
+    // shown whole and inside the window.
+    void windowFitsASmallScreen_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("German") << QStringList{QStringLiteral("/lang:de")};
+        QTest::newRow("English") << QStringList{QStringLiteral("/lang:en")};
+    }
+
+    void windowFitsASmallScreen()
+    {
+        QFETCH(QStringList, arguments);
+        ChooseLanguage(arguments, "en_US.UTF-8");
+        const QSize small(624, 440);
+        MainForm form;
+        const QSize needed = form.minimumSizeHint();
+        QVERIFY2(needed.width() <= small.width() && needed.height() <= small.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.resize(small);
+        auto* pages = form.findChild<QStackedWidget*>(QStringLiteral("pcMain"));
+        QVERIFY(pages);
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QTRY_COMPARE(form.size(), small);
+            QApplication::processEvents();
+            for (QWidget* w : pages->currentWidget()->findChildren<QWidget*>()) {
+                QString text;
+                if (auto* button = qobject_cast<QAbstractButton*>(w))
+                    text = button->text();
+                else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+                    text = label->text();
+                if (text.isEmpty() || !w->isVisibleTo(&form))
+                    continue;
+                const QString name = w->objectName() + QStringLiteral(" \"") + text + u'"';
+                QVERIFY2(
+                    QRect(QPoint(), small).contains(QRect(w->mapTo(&form, QPoint()), w->size())),
+                    qPrintable(name));
+                QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(name));
+            }
+        }
+    }
+
+    // The headers of the results of a run over all files are never cut off, however narrow
+    // the table.
+    void resultHeadersFit()
+    {
+        RunResults results;
+        results.resize(300, 150);
+        results.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&results));
+        results.fitColumns();
+        QCOMPARE(results.headerItem()->text(RunResults::FirstError),
+                 m_default.translate("First error line"));
+        for (int column = 0; column < RunResults::ColumnCount; ++column)
+            QVERIFY2(results.header()->sectionSize(column) >=
+                         results.header()->sectionSizeHint(column),
+                     qPrintable(results.headerItem()->text(column)));
+        results.resize(900, 150);
+        QTRY_VERIFY(results.header()->sectionViewportPosition(RunResults::FirstError) +
+                        results.header()->sectionSize(RunResults::FirstError) >=
+                    results.viewport()->width());
     }
 
     void qtTextsFollowTheLanguage_data()

@@ -186,6 +186,8 @@ Settings LoadSettings(const QString& ininame, const QString& userPath,
     s.SmartTabs = ini.readBool(Config, QStringLiteral("SmartTabs"), true);
     s.AutoIndent = ini.readBool(Config, QStringLiteral("AutoIndent"), true);
     s.FillSpaces = ini.readBool(Config, QStringLiteral("FillSpaces"), true);
+    s.InputFilter = ini.readString(Config, QStringLiteral("InputFilter"));
+    s.WrapLines = ini.readBool(Config, QStringLiteral("WrapLines"), false);
 
     s.Scripts = LoadFileList(ini, Scripts, 0, MissingFiles::Dropped);
     const int index = ini.readInteger(Scripts, QStringLiteral("Index"), -1);
@@ -195,6 +197,7 @@ Settings LoadSettings(const QString& ininame, const QString& userPath,
         s.ScriptIndex = index < s.Scripts.size() ? index : 0;
     // A file on a drive not plugged in or a share not mounted stays listed until it is back.
     s.Files = LoadFileList(ini, Files, 1, MissingFiles::Kept);
+    s.SelectedFile = ini.readString(Files, QStringLiteral("Selected"));
     return s;
 }
 
@@ -215,9 +218,11 @@ void SaveSettings(const QString& ininame, const Settings& s)
     ini.writeBool(Config, QStringLiteral("SmartTabs"), s.SmartTabs);
     ini.writeBool(Config, QStringLiteral("AutoIndent"), s.AutoIndent);
     ini.writeBool(Config, QStringLiteral("FillSpaces"), s.FillSpaces);
+    ini.writeString(Config, QStringLiteral("InputFilter"), s.InputFilter);
+    ini.writeBool(Config, QStringLiteral("WrapLines"), s.WrapLines);
     SaveFileList(ini, Scripts, s.Scripts, 0,
                  {{QStringLiteral("Index"), QString::number(s.ScriptIndex)}});
-    SaveFileList(ini, Files, s.Files, 1, {});
+    SaveFileList(ini, Files, s.Files, 1, {{QStringLiteral("Selected"), s.SelectedFile}});
     ini.save();
 }
 

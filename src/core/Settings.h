@@ -32,9 +32,12 @@ struct Settings {
     bool SmartTabs = true;
     bool AutoIndent = true;
     bool FillSpaces = true;
-    QStringList Scripts;  // full paths, picker order
-    int ScriptIndex = -1; // selected script, -1 for none
-    QStringList Files;    // full paths, without the "<none>" entry
+    QStringList Scripts;    // full paths, picker order
+    int ScriptIndex = -1;   // selected script, -1 for none
+    QStringList Files;      // full paths, without the "<none>" entry
+    QString SelectedFile;   // full path of the selected file, empty for "<none>"
+    QString InputFilter;    // patterns of the filter last used when adding files
+    bool WrapLines = false; // the output pane wraps long lines
 
     int SelApp = -1;        // application of the script in the picker
     int EditApp = -1;       // application of the script in the editor

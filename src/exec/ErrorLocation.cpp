@@ -217,9 +217,9 @@ QString PythonException(const QStringList& lines)
     const qsizetype last = lines.lastIndexOf(header);
     if (last >= 0)
         return NextUnindented(lines, last + 1);
-    const qsizetype first = lines.indexOf(QRegularExpression(QStringLiteral("\\S")));
-    if (first >= 0 && lines[first].startsWith(QStringLiteral("  File \"")))
-        return NextUnindented(lines, first + 1);
+    const auto first = std::find_if_not(lines.begin(), lines.end(), IsBlank);
+    if (first != lines.end() && first->startsWith(QStringLiteral("  File \"")))
+        return NextUnindented(lines, first - lines.begin() + 1);
     return {};
 }
 
@@ -260,7 +260,10 @@ QString ErrorSummaryLine(const QStringList& lines, const QString& program, bool 
     const QString name = QFileInfo(program).fileName();
     QString found = PythonException(lines);
     if (found.isEmpty() && name.startsWith(QStringLiteral("perl"))) {
-        if (lines.indexOf(perlCompileFailed) >= 0)
+        const auto compileFailed = [](const QString& line) {
+            return line.contains(perlCompileFailed);
+        };
+        if (std::any_of(lines.begin(), lines.end(), compileFailed))
             found = firstLine();
         else if (failed)
             found = lastLine();

@@ -59,6 +59,19 @@ QString NoApplicationReason(const QString& script)
                       {ext});
 }
 
+// "all" comes first, so that a folder of any kind of input never looks empty.
+QString InputFilter()
+{
+    return gettext("all|*.*|Text files|*.txt|Csv files|*.csv|TEX files|*.tex");
+}
+
+// The patterns of a dialog's name filter ("Csv files (*.csv)" gives "*.csv").
+QString FilterPatterns(const QString& nameFilter)
+{
+    const qsizetype open = nameFilter.lastIndexOf(u'(');
+    return open < 0 ? QString() : nameFilter.mid(open + 1).chopped(1);
+}
+
 } // namespace
 
 ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
@@ -185,7 +198,8 @@ void ExecutePage::loadSettings(Settings& settings)
         settings.ScriptIndex < ui->coScript->count() ? settings.ScriptIndex : 0);
     ui->lvFiles->clearFiles();
     ui->lvFiles->AddFileEntries(std::exchange(settings.Files, {}), settings.DocRoot);
-    ui->lvFiles->selectPosition(0);
+    ui->lvFiles->selectPosition(std::max(ui->lvFiles->positionOf(settings.SelectedFile), 0));
+    ui->DosWindow->setWrapLines(settings.WrapLines);
 }
 
 void ExecutePage::storeSettings(Settings& settings) const
@@ -193,6 +207,8 @@ void ExecutePage::storeSettings(Settings& settings) const
     settings.Scripts = ui->coScript->scriptPaths();
     settings.ScriptIndex = ui->coScript->currentIndex();
     settings.Files = ui->lvFiles->filePaths();
+    settings.SelectedFile = selectedFilePath();
+    settings.WrapLines = ui->DosWindow->wrapsLines();
 }
 
 MainPage ExecutePage::FormShow(QString& missing)
@@ -374,9 +390,22 @@ void ExecutePage::showResults()
     if (ui->lvResults->isVisible())
         return;
     const QList<int> sizes = ui->Splitter1->sizes();
-    const int room = std::min(ResultsHeight, sizes.value(1) - MinimumPaneHeight);
-    if (sizes.size() == 2 && room > 0)
-        ui->Splitter1->setSizes({sizes[0] + room, sizes[1] - room});
+    m_resultsRoom = std::max(std::min(ResultsHeight, sizes.value(1) - MinimumPaneHeight), 0);
+    if (sizes.size() == 2)
+        ui->Splitter1->setSizes({sizes[0] + m_resultsRoom, sizes[1] - m_resultsRoom});
+}
+
+// The results of another script would be taken for this one's; the pane gets its room back.
+void ExecutePage::hideResults()
+{
+    if (ui->lvResults->isHidden())
+        return;
+    ui->lvResults->hide();
+    ui->laProgress->hide();
+    const QList<int> sizes = ui->Splitter1->sizes();
+    if (sizes.size() == 2)
+        ui->Splitter1->setSizes({sizes[0] - m_resultsRoom, sizes[1] + m_resultsRoom});
+    m_resultsRoom = 0;
 }
 
 void ExecutePage::startRun()
@@ -385,6 +414,8 @@ void ExecutePage::startRun()
     const int position = ui->lvFiles->selectedPosition();
     if (script.isEmpty() || position < 0)
         return;
+    if (script != m_seriesScript)
+        hideResults();
     ui->DosWindow->clearOutput();
     ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     // The pane no longer shows a row's output.
@@ -458,12 +489,18 @@ void ExecutePage::onAddFile()
         folder = m_settings.DocRoot;
     if (folder.isEmpty())
         folder = m_settings.UserPath;
-    const QString file = OpenFileName(this, gettext("Select file to be processed"), folder,
-                                      gettext("TEX files|*.tex|Csv files|*.csv|all|*.*"));
-    if (file.isEmpty())
+    const QStringList filters = DialogNameFilters(InputFilter());
+    QString filter = filters.first();
+    for (const QString& f : filters)
+        if (!m_settings.InputFilter.isEmpty() && FilterPatterns(f) == m_settings.InputFilter)
+            filter = f;
+    const QStringList files =
+        OpenFileNames(this, gettext("Select file to be processed"), folder, InputFilter(), &filter);
+    if (files.isEmpty())
         return;
-    m_settings.LastFile = AddPathDelimiter(QFileInfo(file).absolutePath());
-    ui->lvFiles->selectPosition(AddFileEntry(file));
+    m_settings.InputFilter = FilterPatterns(filter);
+    m_settings.LastFile = AddPathDelimiter(QFileInfo(files.last()).absolutePath());
+    ui->lvFiles->selectPosition(ui->lvFiles->AddFileEntries(files, m_settings.DocRoot));
 }
 
 void ExecutePage::refreshFiles() { ui->lvFiles->refresh(); }
@@ -568,7 +605,7 @@ void ExecutePage::onQuit() { window()->close(); }
 
 void ExecutePage::findInOutput() { ui->DosWindow->showFindBar(); }
 
-void ExecutePage::openRecentRuns() { ui->bbRecentRuns->showMenu(); }
+void ExecutePage::openRecentRuns() { m_recent->showList(); }
 
 void ExecutePage::rerun(const RunSummary& run)
 {
@@ -606,13 +643,18 @@ void ExecutePage::onSaveOutput()
         folder = m_settings.DocRoot;
     if (folder.isEmpty())
         folder = m_settings.UserPath;
-    const QString path = SaveFileName(this, gettext("Save output as"),
-                                      AddPathDelimiter(folder) + gettext("output.txt"),
-                                      gettext("Text files|*.txt|all|*.*"));
+    // Standard output alone is what the script made; the rest is for reading.
+    const OutputSaver::Content contents[] = {OutputSaver::Content::StandardOutput,
+                                             OutputSaver::Content::Everything};
+    int content = 0;
+    const QString path = SaveFileName(
+        this, gettext("Save output as"), AddPathDelimiter(folder) + gettext("output.txt"),
+        gettext("Text files|*.txt|all|*.*"), gettext("Save:"),
+        {gettext("Standard output only"), gettext("Everything shown")}, content);
     if (path.isEmpty())
         return;
     m_saveFolder = QFileInfo(path).absolutePath();
-    SaveOutput(this, ui->DosWindow->store(), path);
+    SaveOutput(this, ui->DosWindow->store(), path, contents[content]);
 }
 
 void ExecutePage::openPickerList()

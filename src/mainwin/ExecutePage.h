@@ -131,6 +131,7 @@ private:
                           PreparedRun& run) const;
     void showRunProblem(const QWidget* anchor, const RunProblem& problem);
     void showResults();
+    void hideResults();
     QString selectedFilePath() const;
     bool hasTextEditor() const;
     void takeTextEditor(const QString& program);
@@ -146,6 +147,7 @@ private:
     RunSeries* m_series = nullptr;
     QString m_seriesScript; // what the runs over all files ran, in which folder
     QString m_seriesDir;
+    int m_resultsRoom = 0; // height the results took from the pane
     QMenu* pmFileList = nullptr;
     QMenu* pmHistList = nullptr;
     QAction* itApply = nullptr;

@@ -280,6 +280,14 @@ QString FileListView::filePath(int position) const { return m_model->path(positi
 
 QStringList FileListView::filePaths() const { return m_model->paths(); }
 
+int FileListView::positionOf(const QString& path) const
+{
+    if (path.isEmpty())
+        return 0;
+    const qsizetype index = m_model->paths().indexOf(path);
+    return index < 0 ? -1 : int(index) + 1;
+}
+
 int FileListView::count() const { return m_model->rowCount(); }
 
 QString FileListView::text(int position, int column) const

@@ -36,6 +36,10 @@ public:
     /// Full paths of all file entries, in list order.
     QStringList filePaths() const;
 
+    /// Position of the entry of that full path; 0 ("<none>") for an empty path, -1 when the
+    /// path is not listed.
+    int positionOf(const QString& path) const;
+
     /// Number of entries, "<none>" included.
     int count() const;
 

@@ -119,15 +119,15 @@ public:
     /// Selects the text of the line and brings it into view.
     void showLine(qint64 line);
 
+    /// While the find bar is open, room for it and for twice as much output.
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void selectionChanged();
     /// The user switched wrapping on or off in the context menu.
     void wrapLinesToggled(bool wrap);
     /// A marked line was clicked, or Enter pressed with the caret on it.
     void lineActivated(qint64 line);
-
-    /// While the find bar is open, room for it and for twice as much output.
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
