@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/ScriptText.h"
+#include "theme/TextColours.h"
 
 #include "widgets/Qsci.h"
 
@@ -28,6 +29,7 @@ using ReplaceConfirm = std::function<ReplaceAnswer()>;
 
 /// The script editor control: a fixed-pitch UTF-8 editor with line numbers that takes the Tab
 /// key, loads and gives back its text as bytes, searches and replaces, and selects in columns.
+/// Its colours, the highlighter's among them, follow its palette.
 class ScriptEditor : public QsciScintilla {
     Q_OBJECT
 public:
@@ -49,7 +51,7 @@ public:
     int SearchReplace(const QString& search, const QString& replace, SynSearchOptions options,
                       const ReplaceConfirm& confirm = {});
 
-    /// Gives the line (counted from 0) a light red background, which follows it through edits,
+    /// Gives the line (counted from 0) a red-tinted background, which follows it through edits,
     /// until another line is marked, -1 is given or the text is replaced.
     void markLine(int line);
     /// The marked line, or -1.
@@ -59,8 +61,8 @@ public:
     void setColumnMode(bool on);
     bool columnMode() const { return m_columnMode; }
 
-    /// The lexer (none: plain text), in the editor's fixed-pitch font; the line-number margin
-    /// is sized anew.
+    /// The lexer (none: plain text), in the editor's fixed-pitch font and colours; the
+    /// line-number margin is sized anew.
     void setLexer(QsciLexer* lexer = nullptr) override;
 
     /// Tab width and the three tab options: smart tabs (Tab indents, Backspace unindents),
@@ -69,7 +71,11 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    /// The colours chosen for the palette.
+    const TextColours& colours() const { return m_colours; }
+
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -86,8 +92,11 @@ private:
     int replaceEach(const QByteArray& what, const QByteArray& with, Range range, int flags,
                     bool backwards, const ReplaceConfirm& confirm);
     void updateMarginWidth();
+    void applyColours();
+    void colourPlainText();
 
     QFont m_fixed;
+    TextColours m_colours;
     bool m_columnMode = false;
     int m_marginDigits = 0;
 };
