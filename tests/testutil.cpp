@@ -13,12 +13,15 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <linux/capability.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -204,11 +207,6 @@ bool IsMonospaced(const QFont& font)
     return metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'W');
 }
 
-bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure)
-{
-    return HasColour(colours, QColor(pure));
-}
-
 bool HasColour(const QSet<QRgb>& colours, const QColor& want)
 {
     return std::any_of(colours.begin(), colours.end(), [&want](QRgb rgb) {
@@ -217,6 +215,48 @@ bool HasColour(const QSet<QRgb>& colours, const QColor& want)
                    std::abs(c.blue() - want.blue()) <
                200;
     });
+}
+
+QPalette SchemePalette(const QString& name)
+{
+    if (name == u"light") {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        return fusion->standardPalette();
+    }
+    // The colours of every palette role in QPalette::ColorRole order, as qt6ct's scheme files
+    // list them.
+    const QHash<QString, const char*> schemes = {
+        {QStringLiteral("darker"),
+         "#ffffff #424245 #979797 #5e5c5b #302f2e #4a4947 #ffffff #ffffff #ffffff #3d3d3d #222020 "
+         "#e7e4e0 #12608a #f9f9f9 #0986d3 #a70b06 #5c5b5a #ffffff #3f3f36 #ffffff #ffffff"},
+        {QStringLiteral("dusk"),
+         "#000000 #7f7f7f #ffffff #cbc7c4 #7f7f7f #b8b5b2 #000000 #ffffff #000000 #7f7f7f #7f7f7f "
+         "#707070 #308cc6 #ffffff #0000ff #ff00ff #7f7f7f #000000 #7f7f7f #000000 #000000"},
+        {QStringLiteral("breeze dark"),
+         "#fcfcfc #31363b #40464c #363b40 #191b1d #25292c #fcfcfc #ffffff #fcfcfc #1b1e20 #2a2e32 "
+         "#000000 #3daee9 #fcfcfc #1d99f3 #9b59b6 #232629 #000000 #31363b #fcfcfc #a1a9b1"},
+    };
+    const QStringList colours = QString::fromLatin1(schemes.value(name)).split(u' ');
+    if (colours.size() != QPalette::NColorRoles)
+        qFatal("no colour scheme %s", qPrintable(name));
+    QPalette palette;
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        if (role != QPalette::NoRole)
+            palette.setColor(QPalette::All, QPalette::ColorRole(role), QColor(colours[role]));
+    }
+    return palette;
+}
+
+void SetAppPalette(const QPalette& palette)
+{
+    QApplication::setPalette(palette);
+    const auto taken = [base = palette.color(QPalette::Active, QPalette::Base)] {
+        const QWidgetList widgets = QApplication::allWidgets();
+        return std::all_of(widgets.cbegin(), widgets.cend(), [&base](const QWidget* w) {
+            return w->palette().color(QPalette::Active, QPalette::Base) == base;
+        });
+    };
+    QTRY_VERIFY(taken());
 }
 
 void ClickStandardButton(QWidget* dialog, QMessageBox::StandardButton button)

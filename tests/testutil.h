@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -113,8 +114,15 @@ QSet<QRgb> CellColours(OutputView& view, qint64 position);
 bool IsMonospaced(const QFont& font);
 
 /// True when a colour close to the pure one was painted: glyph edges are blended with paper.
-bool HasColour(const QSet<QRgb>& colours, Qt::GlobalColor pure);
-bool HasColour(const QSet<QRgb>& colours, const QColor& want);
+bool HasColour(const QSet<QRgb>& colours, const QColor& pure);
+
+/// The palette of a desktop colour scheme: "light" (Fusion's own), qt6ct's "darker" (the
+/// grey 61,61,61 of its base) and "dusk" (a base of middle grey), "breeze dark" (KDE's).
+QPalette SchemePalette(const QString& name);
+
+/// Sets the application's palette, as a desktop does, and waits until every widget has taken
+/// it (the change reaches widgets through the event loop).
+void SetAppPalette(const QPalette& palette);
 
 /// Clicks, with the mouse, the standard button of a message box or of a dialog's button box;
 /// fails the test when there is none.

@@ -1,9 +1,11 @@
 #include "dialogs/EditStringListDlg.h"
 #include "dialogs/InpNumber.h"
 #include "dialogs/ShowText.h"
+#include "mainwin/EditorPage.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/MainForm.h"
 #include "testutil.h"
+#include "theme/TextColours.h"
 #include "widgets/ThemeIcon.h"
 
 #include <QAbstractButton>
@@ -34,6 +36,44 @@ QStringList WithoutPicture(const QWidget& window)
     return missing;
 }
 
+// The mean colour of a picture's pixels, each by its opacity.
+QColor InkOf(const QImage& picture)
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double weight = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            red += qRed(pixel) * qAlpha(pixel);
+            green += qGreen(pixel) * qAlpha(pixel);
+            blue += qBlue(pixel) * qAlpha(pixel);
+            weight += qAlpha(pixel);
+        }
+    }
+    return weight > 0 ? QColor(int(red / weight), int(green / weight), int(blue / weight))
+                      : QColor();
+}
+
+// Names of the enabled buttons whose picture does not stand out from the button's colour,
+// with the ratio.
+QStringList FaintPictures(const QWidget& window)
+{
+    QStringList faint;
+    const auto buttons = window.findChildren<QAbstractButton*>();
+    for (const QAbstractButton* b : buttons) {
+        if (b->icon().isNull() || !b->isEnabled())
+            continue;
+        const QColor ink =
+            InkOf(b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32));
+        const double ratio = ContrastRatio(ink, b->palette().color(QPalette::Button));
+        if (ratio < PictureContrast)
+            faint.append(b->objectName() + QStringLiteral(" %1:1").arg(ratio, 0, 'f', 2));
+    }
+    return faint;
+}
+
 } // namespace
 
 class TestButtonPictures : public QObject {
@@ -46,10 +86,12 @@ private Q_SLOTS:
         m_paths = QIcon::themeSearchPaths();
         m_theme = QIcon::themeName();
         m_fallback = QIcon::fallbackThemeName();
+        m_palette = QApplication::palette();
     }
 
     void cleanup()
     {
+        QApplication::setPalette(m_palette);
         QIcon::setThemeSearchPaths(m_paths);
         QIcon::setThemeName(m_theme);
         QIcon::setFallbackThemeName(m_fallback);
@@ -94,6 +136,60 @@ private Q_SLOTS:
             QVERIFY2(!ThemeIcon(QString::fromLatin1(running)).isNull(), running);
     }
 
+    void picturesStandOutFromTheirButtons_data()
+    {
+        QTest::addColumn<QString>("theme"); // empty: none installed, the program's own pictures
+        QTest::addColumn<QString>("startScheme");
+        QTest::addColumn<QString>("scheme");
+        for (const char* theme : {"", "breeze", "Adwaita"}) {
+            const QString name = *theme ? QString::fromLatin1(theme) : QStringLiteral("own");
+            for (const char* scheme : {"light", "darker", "breeze dark"})
+                QTest::addRow("%s, %s", qPrintable(name), scheme)
+                    << QString::fromLatin1(theme) << scheme << scheme;
+            QTest::addRow("%s, light, then darker while open", qPrintable(name))
+                << QString::fromLatin1(theme) << "light"
+                << "darker";
+            QTest::addRow("%s, darker, then light while open", qPrintable(name))
+                << QString::fromLatin1(theme) << "darker"
+                << "light";
+        }
+    }
+
+    // Every picture on the pages and in the dialogs stands out from its button by at least
+    // 3:1, on light and dark palettes and after a change between them.
+    void picturesStandOutFromTheirButtons()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, startScheme);
+        QFETCH(QString, scheme);
+        QTemporaryDir icons;
+        if (!theme.isEmpty()) {
+            if (!QFileInfo::exists(SystemIcons + u'/' + theme))
+                QSKIP("the theme this case stands on is not installed here");
+            QVERIFY(QFile::link(SystemIcons + u'/' + theme, icons.filePath(theme)));
+        }
+        QIcon::setThemeSearchPaths({icons.path()});
+        QIcon::setThemeName(theme.isEmpty() ? QStringLiteral("hicolor") : theme);
+        test::SetAppPalette(test::SchemePalette(startScheme));
+
+        MainForm form;
+        EditStringListDialog list;
+        InputNumberDialog number;
+        ShowTextDialog viewer;
+        // A change of the application's palette reaches the windows shown.
+        for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&list),
+                                static_cast<QWidget*>(&number), static_cast<QWidget*>(&viewer)}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        }
+        test::SetAppPalette(test::SchemePalette(scheme));
+        QCOMPARE(FaintPictures(*form.executePage()).join(u','), QString());
+        QCOMPARE(FaintPictures(*form.editorPage()).join(u','), QString());
+        QCOMPARE(FaintPictures(list).join(u','), QString());
+        QCOMPARE(FaintPictures(number).join(u','), QString());
+        QCOMPARE(FaintPictures(viewer).join(u','), QString());
+    }
+
     void ownPicturesAreUsedOnlyWhereTheThemeHasNone()
     {
         QIcon::setThemeSearchPaths({SystemIcons});
@@ -111,6 +207,7 @@ private:
     QStringList m_paths;
     QString m_theme;
     QString m_fallback;
+    QPalette m_palette;
 };
 
 KORVEX_TEST_MAIN(TestButtonPictures)

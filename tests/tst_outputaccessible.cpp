@@ -55,7 +55,7 @@ private Q_SLOTS:
                  QStringLiteral("😀"));
     }
 
-    // Error output is reported red, the rest blue, each as one stretch.
+    // Error output is reported red, the rest blue, each as one stretch (on a light palette).
     void errorOutputIsRed()
     {
         OutputView view;
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(text);
         int start = 0;
         int end = 0;
-        QVERIFY(text->attributes(8, &start, &end).contains(QStringLiteral("color:rgb(255,0,0)")));
+        QVERIFY(text->attributes(8, &start, &end).contains(QStringLiteral("color:rgb(200,0,0)")));
         QCOMPARE(start, 6);
         QCOMPARE(end, 12);
         QVERIFY(text->attributes(1, &start, &end).contains(QStringLiteral("color:rgb(0,0,255)")));

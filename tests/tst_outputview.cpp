@@ -588,7 +588,8 @@ private Q_SLOTS:
         const QPoint caret = view.pointOf(view.caretPosition());
         QVERIFY(view.viewport()->rect().contains(caret));
         QCOMPARE(view.positionAt(caret), 6 * MiB + 2);
-        QTRY_VERIFY(test::HasColour(test::CellColours(view, 6 * MiB), Qt::red));
+        // Past the selection the error output keeps its colour.
+        QTRY_VERIFY(test::HasColour(test::CellColours(view, 6 * MiB + 2), Qt::red));
     }
 
     // Only lines that error output reaches are tested, each once it is complete, however its
@@ -650,7 +651,7 @@ private Q_SLOTS:
             int red = 0;
             for (int x = from.x(); x < to; ++x) {
                 const QColor c(image.pixel(x, from.y() + underline));
-                red += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+                red += c == view.textColour(OutputKind::Error) ? 1 : 0;
             }
             return std::pair(red, to - from.x());
         };

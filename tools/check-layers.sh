@@ -5,10 +5,10 @@
 #   tools/check-layers.sh <src dir>
 set -euo pipefail
 cd "$1"
-layers=(i18n text platform core exec output widgets dialogs mainwin app)
+layers=(i18n text platform core exec theme output widgets dialogs mainwin app)
 # output and widgets share a level: neither may include the other.
-declare -A rank=([i18n]=0 [text]=1 [platform]=2 [core]=3 [exec]=4 [output]=5 [widgets]=5
-                 [dialogs]=6 [mainwin]=7 [app]=8)
+declare -A rank=([i18n]=0 [text]=1 [platform]=2 [core]=3 [exec]=4 [theme]=5 [output]=6
+                 [widgets]=6 [dialogs]=7 [mainwin]=8 [app]=9)
 status=0
 for dir in "${layers[@]}"; do
     [ -d "$dir" ] || continue

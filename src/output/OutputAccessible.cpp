@@ -241,7 +241,7 @@ void OutputAccessible::scrollToSubstring(int startIndex, int)
         view()->setFirstVisibleLine(line - view()->visibleLines() / 2);
 }
 
-// Error output is red, the rest blue; a run ends where the kind of output changes.
+// Each kind of output has its colour; a run ends where the kind changes.
 QString OutputAccessible::attributes(int offset, int* startOffset, int* endOffset) const
 {
     const Window& w = textWindow();
@@ -269,7 +269,7 @@ QString OutputAccessible::attributes(int offset, int* startOffset, int* endOffse
     }
     *startOffset = offsetOf(from);
     *endOffset = offsetOf(to);
-    const QColor colour = OutputView::textColour(kind);
+    const QColor colour = view()->textColour(kind);
     return QStringLiteral("color:rgb(%1,%2,%3);")
         .arg(colour.red())
         .arg(colour.green())

@@ -43,7 +43,6 @@ constexpr qint64 CopyPiece = qint64(4) << 20;
 constexpr int SearchDelayMilliseconds = 150;
 // The longest selection that the find bar takes as its text.
 constexpr qint64 FindTextLimit = 200;
-const QColor MatchColour(255, 220, 0);
 constexpr int AnnounceMilliseconds = 250;
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -87,7 +86,7 @@ OutputView::OutputView(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_own(std::make_shared<OutputStore>(
           QStandardPaths::writableLocation(QStandardPaths::CacheLocation))),
-      m_store(m_own), m_target(m_own)
+      m_store(m_own), m_target(m_own), m_colours(TextColoursFor(palette()))
 {
     static const bool accessible = [] {
         QAccessible::installFactory(OutputAccessible::create);
@@ -127,12 +126,22 @@ OutputView::OutputView(QWidget* parent)
 
 OutputView::~OutputView() = default;
 
-QColor OutputView::textColour(OutputKind kind)
+QColor OutputView::textColour(OutputKind kind) const
 {
     // A failure says what went wrong, as error output does.
     if (kind == OutputKind::Failure)
         return textColour(OutputKind::Error);
-    return kind == OutputKind::Error ? QColor(Qt::red) : QColor(Qt::blue);
+    return kind == OutputKind::Error ? m_colours.error : m_colours.accent;
+}
+
+void OutputView::changeEvent(QEvent* event)
+{
+    // A change of the application's palette arrives as a change of the view's own.
+    if (event->type() == QEvent::PaletteChange) {
+        m_colours = TextColoursFor(palette());
+        viewport()->update();
+    }
+    QAbstractScrollArea::changeEvent(event);
 }
 
 void OutputView::setMemoryLimit(qint64 bytes) { m_own->setMemoryLimit(bytes); }
@@ -716,7 +725,7 @@ qint64 OutputView::positionAt(const QPoint& point) const
 void OutputView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().base());
+    painter.fillRect(viewport()->rect(), m_colours.paper);
     const qint64 widest = m_widest;
     if (m_wrap) {
         // Each row shows its own columns; what lies past them is the next row's.
@@ -759,25 +768,9 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
     const qsizetype last = std::min<qsizetype>(layout.charAtColumn(firstColumn + columns) + 1,
                                                layout.chars.size() - 1);
 
-    // The selection, with a cell for the line break when it is selected too.
     const qint64 selFrom = selectionStart();
     const qint64 selTo = selectionEnd();
     const qint64 lineEnd = m_store->lineEnd(line);
-    if (selFrom < selTo && selFrom <= lineEnd && selTo > m_store->lineStart(line)) {
-        const qint64 fromColumn =
-            layout.chars[layout.charAtByte(std::max(selFrom, layout.chars.first().byte))].column;
-        qint64 toColumn =
-            layout.chars[layout.charAtByte(std::min(selTo, layout.chars.last().byte))].column;
-        if (selTo > lineEnd)
-            ++toColumn;
-        QColor selection = palette().color(QPalette::Active, QPalette::Highlight);
-        if (!hasFocus())
-            selection = selection.lighter(130);
-        painter.fillRect(
-            QRect(QPoint(xOf(fromColumn), y), QPoint(xOf(toColumn) - 1, y + m_lineHeight - 1)),
-            selection);
-    }
-
     for (const SearchMatch& match : m_search.within(
              layout.chars.first().byte, std::max(layout.chars.last().byte, lineEnd + 1))) {
         const qint64 from =
@@ -791,18 +784,38 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
             continue;
         painter.fillRect(QRect(QPoint(xOf(from), y),
                                QPoint(xOf(std::max(to, from + 1)) - 1, y + m_lineHeight - 1)),
-                         MatchColour);
+                         m_colours.match);
     }
 
-    // Characters of one kind are drawn together; tabs and control characters only move on.
+    // The selection, over matches, with a cell for the line break when it is selected too.
+    if (selFrom < selTo && selFrom <= lineEnd && selTo > m_store->lineStart(line)) {
+        const qint64 fromColumn =
+            layout.chars[layout.charAtByte(std::max(selFrom, layout.chars.first().byte))].column;
+        qint64 toColumn =
+            layout.chars[layout.charAtByte(std::min(selTo, layout.chars.last().byte))].column;
+        if (selTo > lineEnd)
+            ++toColumn;
+        painter.fillRect(
+            QRect(QPoint(xOf(fromColumn), y), QPoint(xOf(toColumn) - 1, y + m_lineHeight - 1)),
+            hasFocus() ? m_colours.selection : m_colours.inactiveSelection);
+    }
+
+    // Characters of one colour are drawn together; tabs and control characters only move on.
+    // Selected text has the selection's own text colour, as no output colour reads on it.
+    const QColor selectedText =
+        hasFocus() ? m_colours.selectedText : m_colours.inactiveSelectedText;
+    const auto colourOf = [&](const Layout::Char& ch) {
+        return ch.byte >= selFrom && ch.byte < selTo ? selectedText : textColour(ch.kind);
+    };
     qsizetype i = first;
     while (i < last) {
-        const OutputKind kind = layout.chars[i].kind;
+        const QColor colour = colourOf(layout.chars[i]);
         qsizetype end = i;
-        while (end < last && layout.chars[end].kind == kind && layout.chars[end].code >= 0x20)
+        while (end < last && layout.chars[end].code >= 0x20 &&
+               colourOf(layout.chars[end]) == colour)
             ++end;
         if (end > i) {
-            painter.setPen(textColour(kind));
+            painter.setPen(colour);
             painter.drawText(QPoint(xOf(layout.chars[i].column), y + m_ascent),
                              layout.text.mid(layout.chars[i].index,
                                              layout.chars[end].index - layout.chars[i].index));
@@ -834,7 +847,7 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
         const bool inRow =
             !m_wrap || (column >= firstColumn && (column < firstColumn + columns || lastRow));
         if (inRow)
-            painter.fillRect(QRect(xOf(column), y, 1, m_lineHeight), palette().text());
+            painter.fillRect(QRect(xOf(column), y, 1, m_lineHeight), m_colours.text);
     }
 }
 

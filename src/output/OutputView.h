@@ -3,6 +3,7 @@
 #include "exec/OutputStream.h"
 #include "output/OutputSearch.h"
 #include "output/OutputStore.h"
+#include "theme/TextColours.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -20,9 +21,10 @@ namespace korvex {
 
 class OutputFindBar;
 
-/// The read-only view of a script's output: fixed-pitch blue text, error output in red, any
-/// amount of it. Only the lines in view are decoded and painted; while the end is in view,
-/// new output keeps it there. Positions are byte offsets in the stored UTF-8 text.
+/// The read-only view of a script's output: fixed-pitch blue-ish text, error output red-ish, in
+/// tones chosen for the palette, any amount of it. Only the lines in view are decoded and painted;
+/// while the end is in view, new output keeps it there. Positions are byte offsets in the stored
+/// UTF-8 text.
 class OutputView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -93,7 +95,11 @@ public:
     /// The position nearest to a viewport point.
     qint64 positionAt(const QPoint& point) const;
 
-    static QColor textColour(OutputKind kind);
+    /// The colour output of the kind is drawn in: the colours' error colour for error output,
+    /// their accent for the rest.
+    QColor textColour(OutputKind kind) const;
+    /// The colours the view draws with, chosen for its palette and following changes of it.
+    const TextColours& colours() const { return m_colours; }
 
     /// Adds an entry below the view's own ones in its context menu.
     void addMenuAction(QAction* action);
@@ -131,6 +137,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -208,6 +215,7 @@ private:
     int m_lineHeight = 1;
     int m_charWidth = 1;
     int m_ascent = 0;
+    TextColours m_colours;
     QTimer m_frame;
     QElapsedTimer m_sinceDoubleClick;
     QPoint m_doubleClickPoint;

@@ -163,7 +163,7 @@ QColor AwkLexer::defaultColor(int style) const
     case Number:
         return QColor(0x00, 0x7F, 0x7F);
     default:
-        return QColor(0x00, 0x00, 0x00);
+        return QsciLexerCustom::defaultColor(style);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/Highlighters.h"
 
 #include "text/StringUtils.h"
+#include "theme/TextColours.h"
 #include "widgets/AwkLexer.h"
 #include "widgets/Qsci.h"
 
@@ -11,6 +12,9 @@
 namespace korvex {
 
 namespace {
+
+// The lexers' styles are numbered below this.
+constexpr int StyleCount = 128;
 
 // Scintilla's own VBScript lexer, which QScintilla has no class for.
 class VBScriptLexer : public QsciLexer {
@@ -56,7 +60,7 @@ public:
         case Preprocessor:
             return QColor(0x7F, 0x7F, 0x00);
         default:
-            return QColor(0x00, 0x00, 0x00);
+            return QsciLexer::defaultColor(style);
         }
     }
 
@@ -131,7 +135,7 @@ QsciLexer* CreateHighlighter(const QString& defExt, QObject* parent)
     // and only the lexer's weight and slant.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     lexer->setDefaultFont(fixed);
-    for (int style = 0; style < 128; ++style) {
+    for (int style = 0; style < StyleCount; ++style) {
         if (lexer->description(style).isEmpty())
             continue;
         QFont font = fixed;
@@ -148,6 +152,29 @@ QsciLexer* CreateHighlighter(const QString& defExt, QObject* parent)
         }
     }
     return lexer;
+}
+
+void ColourHighlighter(QsciLexer& lexer, const TextColours& colours)
+{
+    // The lexers' own colours are drawn for white paper; plain text and paper, which they
+    // take from the palette they were made under, take those of the colours.
+    const QColor plain = lexer.defaultColor();
+    const QColor plainPaper = lexer.defaultPaper();
+    for (int style = 0; style < StyleCount; ++style) {
+        if (lexer.description(style).isEmpty() && style != QsciScintillaBase::STYLE_DEFAULT)
+            continue;
+        const QColor stockPaper = lexer.defaultPaper(style);
+        const QColor paper = stockPaper == plainPaper ? colours.paper : colours.tint(stockPaper);
+        const QColor stockInk = lexer.defaultColor(style);
+        const QColor ink =
+            stockInk == plain
+                ? Readable(colours.text, {paper, colours.markedLine, colours.caretLine})
+                : colours.token(stockInk, paper);
+        lexer.setColor(ink, style);
+        // The ink also reads on the marked line, which a mid-grey paper of its own can rule
+        // out: such a paper gives way.
+        lexer.setPaper(Readable(paper, {ink}), style);
+    }
 }
 
 } // namespace korvex

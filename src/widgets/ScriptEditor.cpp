@@ -1,5 +1,7 @@
 #include "widgets/ScriptEditor.h"
 
+#include "widgets/Highlighters.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -16,7 +18,6 @@ namespace {
 constexpr int MinMarginDigits = 3;
 // The marker that shows the line an error named.
 constexpr int LineMark = 0;
-const QColor LineMarkColour(255, 225, 225);
 
 // Keys of the editor page that Scintilla would otherwise take for itself (Ctrl+T transposes
 // lines).
@@ -55,7 +56,7 @@ ScriptEditor::ScriptEditor(QWidget* parent)
     setEolMode(EolUnix);
     setCaretLineVisible(false);
     markerDefine(Background, LineMark);
-    setMarkerBackgroundColor(LineMarkColour, LineMark);
+    applyColours();
     for (const int key : PageKeys) {
         if (QsciCommand* command = standardCommands()->boundTo(key))
             command->setKey(0);
@@ -73,11 +74,51 @@ void ScriptEditor::updateMarginWidth()
     setMarginWidth(0, QString(digits + 1, QLatin1Char('9')));
 }
 
+void ScriptEditor::applyColours()
+{
+    m_colours = TextColoursFor(palette());
+    colourPlainText();
+    setCaretForegroundColor(m_colours.text);
+    setCaretLineBackgroundColor(m_colours.caretLine);
+    setSelectionBackgroundColor(m_colours.selection);
+    setSelectionForegroundColor(m_colours.selectedText);
+    setMarginsBackgroundColor(m_colours.margin);
+    setMarginsForegroundColor(m_colours.lineNumber);
+    setMatchedBraceBackgroundColor(m_colours.paper);
+    setMatchedBraceForegroundColor(m_colours.accent);
+    setUnmatchedBraceBackgroundColor(m_colours.paper);
+    setUnmatchedBraceForegroundColor(m_colours.error);
+    setMarkerBackgroundColor(m_colours.markedLine, LineMark);
+    if (QsciLexer* highlighter = lexer())
+        ColourHighlighter(*highlighter, m_colours);
+}
+
+// Paper and text colour take effect without a lexer only, so setLexer sets them again; the
+// default style's text colour is left to lexers and reset without one.
+void ScriptEditor::colourPlainText()
+{
+    setPaper(m_colours.paper);
+    setColor(m_colours.text);
+    SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(STYLE_DEFAULT), m_colours.text);
+}
+
+void ScriptEditor::changeEvent(QEvent* event)
+{
+    QsciScintilla::changeEvent(event);
+    // A change of the application's palette arrives as a change of the editor's own.
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+}
+
 void ScriptEditor::setLexer(QsciLexer* lexer)
 {
+    if (lexer)
+        ColourHighlighter(*lexer, m_colours);
     QsciScintilla::setLexer(lexer);
-    if (!lexer)
+    if (!lexer) {
         setFont(m_fixed);
+        colourPlainText();
+    }
     setMarginsFont(m_fixed);
     m_marginDigits = 0;
     updateMarginWidth();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/ScriptText.h"
+#include "theme/TextColours.h"
 
 #include "widgets/Qsci.h"
 
@@ -28,7 +29,8 @@ using ReplaceConfirm = std::function<ReplaceAnswer()>;
 
 /// The script editor control: a fixed-pitch UTF-8 editor with line numbers that takes the Tab
 /// key (Ctrl+Tab and Ctrl+Shift+Tab move the focus on), loads and gives back its text as bytes,
-/// searches and replaces, and selects in columns.
+/// searches and replaces, and selects in columns. Its colours, the highlighter's among them,
+/// follow its palette.
 class ScriptEditor : public QsciScintilla {
     Q_OBJECT
 public:
@@ -53,7 +55,7 @@ public:
     int SearchReplace(const QString& search, const QString& replace, SynSearchOptions options,
                       const ReplaceConfirm& confirm = {});
 
-    /// Gives the line (counted from 0) a light red background, which follows it through edits,
+    /// Gives the line (counted from 0) a red-tinted background, which follows it through edits,
     /// until another line is marked, -1 is given or the text is replaced.
     void markLine(int line);
     /// The marked line, or -1.
@@ -63,8 +65,8 @@ public:
     void setColumnMode(bool on);
     bool columnMode() const { return m_columnMode; }
 
-    /// The lexer (none: plain text), in the editor's fixed-pitch font; the line-number margin
-    /// is sized anew.
+    /// The lexer (none: plain text), in the editor's fixed-pitch font and colours; the
+    /// line-number margin is sized anew.
     void setLexer(QsciLexer* lexer = nullptr) override;
 
     /// Tab width and the three tab options: smart tabs (Tab indents, Backspace unindents),
@@ -73,7 +75,11 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    /// The colours chosen for the palette.
+    const TextColours& colours() const { return m_colours; }
+
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -90,8 +96,11 @@ private:
     int replaceEach(const QByteArray& what, const QByteArray& with, Range range, int flags,
                     bool backwards, const ReplaceConfirm& confirm);
     void updateMarginWidth();
+    void applyColours();
+    void colourPlainText();
 
     QFont m_fixed;
+    TextColours m_colours;
     bool m_columnMode = false;
     int m_marginDigits = 0;
 };
