@@ -790,8 +790,8 @@ private Q_SLOTS:
         const qint64 lineStart = page.pane->store().lineStart(page.pane->store().lineOf(at));
         QCOMPARE(page.pane->store().kindAt(lineStart),
                  failure ? OutputKind::Failure : OutputKind::Report);
-        const QColor error = OutputView::textColour(OutputKind::Error);
-        const QColor output = OutputView::textColour(OutputKind::Standard);
+        const QColor error = page.pane->textColour(OutputKind::Error);
+        const QColor output = page.pane->textColour(OutputKind::Standard);
         QTRY_VERIFY(test::HasColour(test::CellColours(*page.pane, lineStart + 1),
                                     failure ? error : output));
         QVERIFY(!test::HasColour(test::CellColours(*page.pane, lineStart + 1),

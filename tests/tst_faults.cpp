@@ -164,7 +164,7 @@ void Save(Writer writer, const QString& file, qsizetype size, const std::functio
         store.append(Text(size), OutputKind::Standard);
         begin();
         const test::ModalAnswer box(QMessageBox::Ok);
-        SaveOutput(nullptr, store, file);
+        SaveOutput(nullptr, store, file, OutputSaver::Content::Everything);
         QTRY_VERIFY_WITH_TIMEOUT(box.acted(), 10000);
         message = box.text();
         return;
