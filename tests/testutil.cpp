@@ -250,10 +250,11 @@ QPalette SchemePalette(const QString& name)
 void SetAppPalette(const QPalette& palette)
 {
     QApplication::setPalette(palette);
-    const auto taken = [base = palette.color(QPalette::Active, QPalette::Base)] {
+    // The window colour, which no widget sets for itself, shows that a widget took the palette.
+    const auto taken = [window = palette.color(QPalette::Active, QPalette::Window)] {
         const QWidgetList widgets = QApplication::allWidgets();
-        return std::all_of(widgets.cbegin(), widgets.cend(), [&base](const QWidget* w) {
-            return w->palette().color(QPalette::Active, QPalette::Base) == base;
+        return std::all_of(widgets.cbegin(), widgets.cend(), [&window](const QWidget* w) {
+            return w->palette().color(QPalette::Active, QPalette::Window) == window;
         });
     };
     QTRY_VERIFY(taken());

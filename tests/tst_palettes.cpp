@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(
             test::HasColour(test::CellColours(*pane, error), pane->textColour(OutputKind::Error)));
         QVERIFY(test::HasColour(test::CellColours(*pane, report),
-                                pane->textColour(OutputKind::Report)));
+                                pane->textColour(OutputKind::Failure)));
         QCOMPARE(PaintedAt(pane->viewport(), pane->viewport()->rect().bottomRight()), c.paper);
 
         pane->setFocus();

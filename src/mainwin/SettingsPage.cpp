@@ -42,6 +42,8 @@ SettingsPage::SettingsPage(Settings& settings, QWidget* parent)
     setIcons();
     connectHandlers();
     ui->sbScriptDir->setEnabled(false);
+    // The field is filled by its chooser only: Enter or a double-click opens the chooser.
+    ui->edScriptDir->installEventFilter(this);
     showReadOnly(ui->edScriptDir);
 }
 
@@ -60,12 +62,18 @@ void SettingsPage::setIcons()
 
 void SettingsPage::showReadOnly(QLineEdit* field)
 {
-    // The field is filled by its chooser only: it wears the window's colour, not that of a
-    // field to type in, and Enter or a double-click opens the chooser.
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    field->setPalette(palette);
-    field->installEventFilter(this);
+    // Not a field to type in: it wears the window's colour, taken from the page so that it
+    // follows a change of the desktop's palette.
+    QPalette own = palette();
+    own.setColor(QPalette::Base, own.color(QPalette::Window));
+    field->setPalette(own);
+}
+
+void SettingsPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        showReadOnly(ui->edScriptDir);
+    QWidget::changeEvent(event);
 }
 
 bool SettingsPage::eventFilter(QObject* watched, QEvent* event)

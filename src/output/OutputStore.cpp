@@ -321,7 +321,8 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
             reviveLastBlock();
         // Room is made before the copy, so that the limit holds also when none can be made;
         // output leaves room for the report lines that may follow it.
-        const qint64 reserve = kind == OutputKind::Report ? 0 : ReportRoom;
+        const bool report = kind == OutputKind::Report || kind == OutputKind::Failure;
+        const qint64 reserve = report ? 0 : ReportRoom;
         if (m_pool->m_inMemory + length + reserve > m_pool->m_memoryLimit) {
             m_pool->spill(this, length + reserve);
             if (m_pool->m_full && reserve > 0) {

@@ -142,14 +142,6 @@ QsciLexer* CreateHighlighter(const QString& defExt, QObject* parent)
         font.setBold(lexer->defaultFont(style).bold());
         font.setItalic(lexer->defaultFont(style).italic());
         lexer->setFont(font, style);
-        // A token's background must not pass for the mark of an error's line. Light text
-        // written on such a background takes the background's colour instead.
-        const QColor paper = lexer->defaultPaper(style);
-        if (LooksLikeErrorMark(paper)) {
-            lexer->setPaper(lexer->defaultPaper(), style);
-            if (qGray(lexer->defaultColor(style).rgb()) > 160)
-                lexer->setColor(paper, style);
-        }
     }
     return lexer;
 }
@@ -163,9 +155,16 @@ void ColourHighlighter(QsciLexer& lexer, const TextColours& colours)
     for (int style = 0; style < StyleCount; ++style) {
         if (lexer.description(style).isEmpty() && style != QsciScintillaBase::STYLE_DEFAULT)
             continue;
-        const QColor stockPaper = lexer.defaultPaper(style);
+        QColor stockPaper = lexer.defaultPaper(style);
+        QColor stockInk = lexer.defaultColor(style);
+        // A token's background must not pass for the mark of an error's line. Light text
+        // written on such a background takes the background's colour instead.
+        if (LooksLikeErrorMark(stockPaper)) {
+            if (qGray(stockInk.rgb()) > 160)
+                stockInk = stockPaper;
+            stockPaper = plainPaper;
+        }
         const QColor paper = stockPaper == plainPaper ? colours.paper : colours.tint(stockPaper);
-        const QColor stockInk = lexer.defaultColor(style);
         const QColor ink =
             stockInk == plain
                 ? Readable(colours.text, {paper, colours.markedLine, colours.caretLine})
