@@ -269,6 +269,9 @@ void ClickStandardButton(QWidget* dialog, QMessageBox::StandardButton button)
         target = buttons->button(static_cast<QDialogButtonBox::StandardButton>(button));
     if (!target)
         QFAIL(qPrintable(QStringLiteral("no such button in ") + dialog->windowTitle()));
+    // A file dialog enables its button once it has looked up the typed name, which takes a
+    // while on a loaded machine; a click before that does nothing and the dialog stays.
+    QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled(), 10000);
     QTest::mouseClick(target, Qt::LeftButton);
 }
 

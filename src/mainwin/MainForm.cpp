@@ -50,6 +50,8 @@ MainForm::~MainForm()
 {
     // No box can ask anything while the window is taken down; a failure goes to the log.
     m_askNothing = true;
+    // The focus moves while the widgets go, after this object has stopped being a MainForm.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     FormDestroy();
 }
 
