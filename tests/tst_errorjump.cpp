@@ -52,8 +52,9 @@ struct Window {
     void clickLine(qint64 line) const
     {
         const QFontMetrics metrics(pane->font());
-        const qint64 start = pane->store().lineStart(line);
-        const qint64 middle = start + (pane->store().lineEnd(line) - start) / 2;
+        const OutputStore& store = pane->document()->store();
+        const qint64 start = store.lineStart(line);
+        const qint64 middle = start + (store.lineEnd(line) - start) / 2;
         pane->showLine(line);
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {},
                           pane->pointOf(middle) + QPoint(1, metrics.lineSpacing() / 2));
@@ -195,8 +196,8 @@ private Q_SLOTS:
         auto form = start(file(script, text));
         Window w(*form);
         w.run();
-        QVERIFY2(int(w.pane->markedLines().size()) > mark, qPrintable(w.pane->text()));
-        w.clickLine(w.pane->markedLines()[std::size_t(mark)]);
+        QVERIFY2(int(w.pane->document()->markedLines().size()) > mark, qPrintable(w.pane->text()));
+        w.clickLine(w.pane->document()->markedLines()[std::size_t(mark)]);
         QCOMPARE(w.pageName(), QStringLiteral("editor"));
         QCOMPARE(form->settings().EditFile, path(opened));
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + path(opened));
@@ -254,17 +255,17 @@ private Q_SLOTS:
         auto form = start(file(QStringLiteral("prog.awk"), "BEGIN {\n  x = (\n}\n"));
         Window w(*form);
         w.run();
-        QCOMPARE(w.pane->markedLines().size(), std::size_t(2));
+        const OutputDocument& output = *w.pane->document();
+        QCOMPARE(output.markedLines().size(), std::size_t(2));
         w.pane->setFocus();
         for (int i = 0; i < 2; ++i) {
             w.press(Qt::Key_F8);
             QCOMPARE(w.caretLine(), 3);
             QCOMPARE(w.pane->selectionStart(),
-                     w.pane->store().lineStart(w.pane->markedLines().front()));
+                     output.store().lineStart(output.markedLines().front()));
         }
         w.press(Qt::Key_F8, Qt::ShiftModifier);
-        QCOMPARE(w.pane->selectionStart(),
-                 w.pane->store().lineStart(w.pane->markedLines().front()));
+        QCOMPARE(w.pane->selectionStart(), output.store().lineStart(output.markedLines().front()));
         QCOMPARE(w.editor->markedLine(), 2);
 
         // Back, the keyboard is where it was; the script opened anew shows no mark.
@@ -284,9 +285,10 @@ private Q_SLOTS:
                                                           "my $y;\nmy $t = \"a\" . $y;\n"));
         Window w(*form);
         w.run();
-        QCOMPARE(w.pane->markedLines(), (std::vector<qint64>{0, 1}));
+        QCOMPARE(w.pane->document()->markedLines(), (std::vector<qint64>{0, 1}));
         w.pane->setFocus();
-        w.pane->select(w.pane->store().size(), w.pane->store().size());
+        const qint64 end = w.pane->document()->store().size();
+        w.pane->select(end, end);
         w.press(Qt::Key_Up);
         w.press(Qt::Key_Return);
         QCOMPARE(w.pageName(), QStringLiteral("execute"));

@@ -597,11 +597,11 @@ private Q_SLOTS:
         const auto runToEnd = [&page] {
             page.press(Qt::Key_F9);
             QTRY_VERIFY_WITH_TIMEOUT(page.apply->text() == QStringLiteral("Apply") &&
-                                         page.pane->store().size() > 3200000,
+                                         page.pane->document()->store().size() > 3200000,
                                      20000);
         };
         runToEnd();
-        const OutputStore& store = page.pane->store();
+        const OutputStore& store = page.pane->document()->store();
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QVERIFY(store.isSpilled());
         QCOMPARE(store.pool()->spillFolder(), cache);
@@ -648,7 +648,7 @@ private Q_SLOTS:
         page.press(Qt::Key_F9, series ? Qt::ShiftModifier : Qt::NoModifier);
         QTRY_VERIFY_WITH_TIMEOUT(page.apply->text() == QStringLiteral("Apply"), 30000);
 
-        const OutputStore& store = page.pane->target();
+        const OutputStore& store = page.pane->document()->store();
         QVERIFY(store.pool()->bytesInMemory() <= qint64(1) << 20);
         QVERIFY(!store.isSpilled());
         const QString text = page.pane->text();
@@ -720,8 +720,8 @@ private Q_SLOTS:
         QVERIFY(page.pane->text().contains(
             QStringLiteral("bad input here\nmore\nError processing script - return code = 2!")));
         const qint64 error = page.pane->text().toUtf8().indexOf("bad input here");
-        QCOMPARE(page.pane->store().kindAt(error), OutputKind::Error);
-        QCOMPARE(page.pane->store().kindAt(0), OutputKind::Standard);
+        QCOMPARE(page.pane->document()->store().kindAt(error), OutputKind::Error);
+        QCOMPARE(page.pane->document()->store().kindAt(0), OutputKind::Standard);
         page.press(Qt::Key_Down);
         QTRY_COMPARE(page.pane->text(), inputs[3] + QStringLiteral(": 3\n") + Success + u'\n');
         page.press(Qt::Key_Up);
@@ -787,9 +787,9 @@ private Q_SLOTS:
                                  10000);
         const qint64 at = page.pane->text().toUtf8().indexOf(report.toUtf8());
         QVERIFY2(at >= 0, qPrintable(page.pane->text()));
-        const qint64 lineStart = page.pane->store().lineStart(page.pane->store().lineOf(at));
-        QCOMPARE(page.pane->store().kindAt(lineStart),
-                 failure ? OutputKind::Failure : OutputKind::Report);
+        const OutputStore& store = page.pane->document()->store();
+        const qint64 lineStart = store.lineStart(store.lineOf(at));
+        QCOMPARE(store.kindAt(lineStart), failure ? OutputKind::Failure : OutputKind::Report);
         const QColor error = page.pane->textColour(OutputKind::Error);
         const QColor output = page.pane->textColour(OutputKind::Standard);
         QTRY_VERIFY(test::HasColour(test::CellColours(*page.pane, lineStart + 1),
@@ -948,13 +948,42 @@ private Q_SLOTS:
         Page page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
-        QCOMPARE(page.pane->markedLines().size(), std::size_t(2));
+        QCOMPARE(page.pane->document()->markedLines().size(), std::size_t(2));
         for (int row = 0; row < 2; ++row) {
             page.clickResult(row);
             QTRY_VERIFY(page.pane->text().contains(script + QStringLiteral(":3:")));
-            QCOMPARE(page.pane->markedLines().size(), std::size_t(2));
-            QVERIFY(page.pane->testedText(page.pane->markedLines().front()).contains(script));
+            QCOMPARE(page.pane->document()->markedLines().size(), std::size_t(2));
+            const OutputDocument& output = *page.pane->document();
+            QVERIFY(output.testedText(output.markedLines().front()).contains(script));
         }
+    }
+
+    // The output of a chosen row is read from its start, that of the last run too; the next
+    // run over all files shows its own output, whichever row was chosen before.
+    void chosenOutputIsReadFromItsStart()
+    {
+        writeSettings({file(QStringLiteral("scripts/many.awk"),
+                            "{ for (i = 0; i < 500; i++) print $0, i }\n")},
+                      0,
+                      {file(QStringLiteral("files/a.txt"), "first\n"),
+                       file(QStringLiteral("files/b.txt"), "second\n")});
+        auto form = start();
+        Page page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
+        QTRY_VERIFY(page.pane->firstVisibleLine() > 0);
+        for (const int row : {0, 1}) {
+            page.clickResult(row);
+            QTRY_VERIFY(page.pane->text().startsWith(row == 0 ? QStringLiteral("first 0\n")
+                                                              : QStringLiteral("second 0\n")));
+            QCOMPARE(page.pane->firstVisibleLine(), 0);
+        }
+
+        page.clickResult(0);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.pane->text().startsWith(QStringLiteral("second 0\n")) &&
+                    page.pane->text().endsWith(Success + u'\n'));
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
     }
 
     // Stop ends the run going and skips the files after it; the progress names the file.
@@ -1008,8 +1037,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("3 of 3 files")),
                                  30000);
         QCOMPARE(page.resultRows()[0][RunResults::OutputBytes], QString::number(30000 * 76));
-        QVERIFY(page.results->output(0)->isSpilled());
-        QVERIFY(page.results->output(1)->isSpilled());
+        QVERIFY(page.results->output(0)->store().isSpilled());
+        QVERIFY(page.results->output(1)->store().isSpilled());
         QCOMPARE(page.results->output(1)->pool(), page.results->output(0)->pool());
         QCOMPARE(page.results->output(0)->pool()->spillFolder(),
                  QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
@@ -1018,7 +1047,7 @@ private Q_SLOTS:
             page.clickResult(row);
             const QString first = QString::number(row + 1) + u' ' + QString(73, u'0') + u'\n';
             QTRY_VERIFY(page.pane->text().startsWith(first));
-            QCOMPARE(page.pane->store().size(), 30000 * 76 + Success.size() + 1);
+            QCOMPARE(page.pane->document()->store().size(), 30000 * 76 + Success.size() + 1);
             QVERIFY(page.pane->text().contains(QString::number(row + 1) + u' ' + QString(68, u'0') +
                                                QStringLiteral("29999\n")));
         }
@@ -1071,8 +1100,9 @@ private Q_SLOTS:
         QVERIFY(target);
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
+        const qint64 second = page.pane->document()->store().lineStart(1);
         if (paneSelection)
-            page.pane->select(page.pane->store().lineStart(1), page.pane->store().lineStart(1) + 6);
+            page.pane->select(second, second + 6);
         page.press(Qt::Key_C, Qt::ControlModifier);
 
         QCOMPARE(QGuiApplication::clipboard()->text(),

@@ -377,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(apply->text(), QStringLiteral("Apply"));
         QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
 
-        const OutputStore& store = view->store();
+        const OutputStore& store = view->document()->store();
         // The line, the report, and the empty line after the report's line break.
         QCOMPARE(store.lineCount(), 3);
         QCOMPARE(store.bytes(store.lineStart(1), store.lineEnd(1)),

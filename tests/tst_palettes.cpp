@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(PaintedAt(pane->viewport(), pane->viewport()->rect().bottomRight()), c.paper);
 
         pane->setFocus();
-        pane->showLine(pane->store().lineOf(error));
+        pane->showLine(pane->document()->store().lineOf(error));
         QTRY_VERIFY(test::CellColours(*pane, error).contains(c.selection.rgb() & 0xFFFFFF));
         QVERIFY(test::HasColour(test::CellColours(*pane, error), c.selectedText));
     }

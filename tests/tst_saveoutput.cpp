@@ -41,7 +41,11 @@ void ChooseSaveFile(QWidget* dialog, const QString& path, bool everything = fals
 }
 
 // All of the pane's stored text, as UTF-8.
-QByteArray PaneBytes(const OutputView& pane) { return pane.store().bytes(0, pane.store().size()); }
+QByteArray PaneBytes(const OutputView& pane)
+{
+    const OutputStore& store = pane.document()->store();
+    return store.bytes(0, store.size());
+}
 
 // Files in folder.
 QStringList Entries(const QString& folder)
@@ -171,7 +175,7 @@ private Q_SLOTS:
         run(*form);
         QVERIFY(pane(*form)->text().endsWith(u'!' + QString(u'\n')));
         if (memoryMB == 1)
-            QVERIFY(pane(*form)->store().isSpilled());
+            QVERIFY(pane(*form)->document()->store().isSpilled());
         const QString target = m_dir->filePath(QStringLiteral("saved/result.txt"));
 
         QString folder;
@@ -213,13 +217,15 @@ private Q_SLOTS:
     void cancelLeavesNoFile()
     {
         auto form = startWith("BEGIN { print 1 }\n");
-        OutputView* view = pane(*form);
-        view->setMemoryLimit(qint64(16) << 20);
+        // The page's own output, as a run writes it.
+        auto* output = form->findChild<OutputDocument*>();
+        QVERIFY(output && pane(*form)->document() == output);
+        output->pool()->setMemoryLimit(qint64(16) << 20);
         const QByteArray lines = QByteArray(79, 'x') + '\n';
         const QByteArray chunk = lines.repeated((1 << 20) / lines.size());
         for (int i = 0; i < 512; ++i)
-            view->appendOutput(chunk, OutputStream::Standard);
-        QVERIFY(view->store().isSpilled());
+            output->append(chunk, OutputStream::Standard);
+        QVERIFY(output->store().isSpilled());
         const QString target = m_dir->filePath(QStringLiteral("saved/big.txt"));
 
         std::optional<test::ModalAnswer> progress;
@@ -242,7 +248,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->findChild<QProgressDialog*>() ||
                     !form->findChild<QProgressDialog*>()->isVisible());
         QCOMPARE(Entries(m_dir->filePath(QStringLiteral("saved"))), QStringList{});
-        QCOMPARE(view->store().size(), qint64(512) * chunk.size());
+        QCOMPARE(output->store().size(), qint64(512) * chunk.size());
     }
 
     void failureNamesTheFileAndTheReason_data()

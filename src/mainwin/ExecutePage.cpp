@@ -13,6 +13,7 @@
 #include "mainwin/RunResults.h"
 #include "mainwin/RunSeries.h"
 #include "mainwin/ScriptPicker.h"
+#include "output/OutputDocument.h"
 #include "output/OutputView.h"
 #include "platform/FileUtils.h"
 #include "platform/TextEditorDiscovery.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -81,18 +83,23 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
     createControls();
     createMenus();
     connectHandlers();
-    m_run = new RunControl(ui->bbApply, itApply, ui->DosWindow, this);
+    // Output beyond the memory limit goes to the cache folder, of single runs and series alike.
+    const QString spillFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    m_output = new OutputDocument(std::make_shared<OutputPool>(spillFolder), this);
+    m_output->setLineTest(ErrorJump::namesPlace);
+    ui->DosWindow->setDocument(m_output);
+    m_run = new RunControl(ui->bbApply, itApply, this);
     m_errors = new ErrorJump(ui->DosWindow, this);
     connect(m_errors, &ErrorJump::placeRequested, this, &ExecutePage::errorPlaceRequested);
     m_recent = new RecentRuns(ui->bbRecentRuns, *m_run, this);
     connect(m_run, &RunControl::runFinished, m_recent, &RecentRuns::record);
     connect(m_recent, &RecentRuns::rerunRequested, this, &ExecutePage::rerun);
-    m_series = new RunSeries(*m_run, *ui->DosWindow, *ui->lvResults, *ui->laProgress, this);
-    connect(ui->lvResults, &RunResults::outputChosen, this,
-            [this](const std::shared_ptr<OutputStore>& output) {
-                ui->DosWindow->showStore(output);
-                m_errors->startRun(m_seriesScript, m_seriesDir);
-            });
+    m_series =
+        new RunSeries(*m_run, *m_output, *ui->DosWindow, *ui->lvResults, *ui->laProgress, this);
+    connect(ui->lvResults, &RunResults::outputChosen, this, [this](const OutputDocument* output) {
+        ui->DosWindow->setDocument(output);
+        m_errors->startRun(m_seriesScript, m_seriesDir);
+    });
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -366,7 +373,7 @@ void ExecutePage::onApplyAll()
     const QStringList inputs = ui->lvFiles->filePaths();
     if (script.isEmpty() || inputs.isEmpty())
         return;
-    ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
+    m_output->pool()->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     // What stops every run is said once, before the first; a file gone is a row of its own.
     const int app = m_settings.SelApp;
     PreparedRun check;
@@ -416,8 +423,9 @@ void ExecutePage::startRun()
         return;
     if (script != m_seriesScript)
         hideResults();
-    ui->DosWindow->clearOutput();
-    ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
+    m_output->clear();
+    ui->DosWindow->setDocument(m_output);
+    m_output->pool()->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     // The pane no longer shows a row's output.
     ui->lvResults->setCurrentItem(nullptr);
     PreparedRun run;
@@ -428,7 +436,7 @@ void ExecutePage::startRun()
         return;
     }
     m_errors->startRun(run.summary.script, run.request.workingDir);
-    m_run->start(run);
+    m_run->start(run, *m_output);
 }
 
 ExecutePage::RunProblem ExecutePage::prepareRun(const QString& script, int app,
@@ -654,7 +662,7 @@ void ExecutePage::onSaveOutput()
     if (path.isEmpty())
         return;
     m_saveFolder = QFileInfo(path).absolutePath();
-    SaveOutput(this, ui->DosWindow->store(), path, contents[content]);
+    SaveOutput(this, ui->DosWindow->document()->store(), path, contents[content]);
 }
 
 void ExecutePage::openPickerList()

@@ -16,6 +16,7 @@ class ExecutePage;
 namespace korvex {
 
 class ErrorJump;
+class OutputDocument;
 class RecentRuns;
 class RunControl;
 struct RunSummary;
@@ -138,6 +139,7 @@ private:
 
     std::unique_ptr<Ui::ExecutePage> ui;
     Settings& m_settings;
+    OutputDocument* m_output = nullptr; // of single runs; those of series are its siblings
     RunControl* m_run = nullptr;
     ErrorJump* m_errors = nullptr;
     RecentRuns* m_recent = nullptr;
