@@ -70,20 +70,20 @@ void RunSeries::runNext()
         m_output = m_pane.newStore();
         m_pane.writeTo(m_output);
         showProgress();
-        PreparedRun run;
-        const QString problem = m_prepare(input, run);
-        if (problem.isEmpty()) {
-            m_control.start(run);
+        const auto run = m_prepare(input);
+        if (run) {
+            m_control.start(*run);
             return;
         }
         // A file gone since it was listed is a result of its own, the others still run.
-        run.summary.input = input;
-        run.summary.started = QDateTime::currentDateTime();
-        run.summary.result.outcome = RunResult::Outcome::FailedToStart;
-        run.summary.result.error = problem;
-        m_pane.appendReport(ReportLine(run.summary.result), false, OutputKind::Failure);
+        RunSummary failed;
+        failed.input = input;
+        failed.started = QDateTime::currentDateTime();
+        failed.result.outcome = RunResult::Outcome::FailedToStart;
+        failed.result.error = run.error().failure.message();
+        m_pane.appendReport(ReportLine(failed.result), false, OutputKind::Failure);
         m_output->squeeze();
-        m_results.addResult(run.summary, m_output);
+        m_results.addResult(failed, m_output);
     }
     finish();
 }
