@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Failure.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -30,6 +32,12 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 };
+
+/// The message of a failed result, empty for a value: the text for QVERIFY2.
+template <typename T> QString FailureText(const Expected<T>& result)
+{
+    return result ? QString() : result.error().message();
+}
 
 /// The isolated home of this test run.
 const QString& HomePath();

@@ -156,7 +156,8 @@ void Save(Writer writer, const QString& file, qsizetype size, const std::functio
         for (qsizetype written = 0; written < size; written += 600)
             record.append(run);
         begin();
-        record.save(&message);
+        if (const Expected<void> saved = record.save(); !saved)
+            message = saved.error().message();
         return;
     }
     case Writer::Output: {
@@ -259,6 +260,9 @@ private Q_SLOTS:
             return;
 
         QVERIFY2(message.contains(file), qPrintable(message));
+        // One sentence for a failed write, whoever writes.
+        QVERIFY2(message.startsWith(QStringLiteral("Unable to write to ") + file + u'\n'),
+                 qPrintable(message));
         QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(reason))),
                  qPrintable(message));
         QCOMPARE(test::ReadFile(file), old);

@@ -151,8 +151,8 @@ void TestFileUtils::wholeWriteAccess()
         QVERIFY(::stat(probe.constData(), &st) == 0);
         mode = int(st.st_mode & 07777);
     }
-    QString error;
-    QVERIFY2(SaveFileWhole(path, "new", error, access), qPrintable(error));
+    const Expected<void> saved = SaveFileWhole(path, "new", access);
+    QVERIFY2(saved, qPrintable(test::FailureText(saved)));
     struct stat st {};
     QVERIFY(::stat(encoded.constData(), &st) == 0);
     QCOMPARE(int(st.st_mode & 07777), mode);
@@ -166,8 +166,8 @@ void TestFileUtils::wholeWriteThroughLink()
     const QString link = m_tmp->filePath(QStringLiteral("link.awk"));
     test::WriteFile(target, "old");
     QVERIFY(QFile::link(target, link));
-    QString error;
-    QVERIFY2(SaveFileWhole(link, "new", error), qPrintable(error));
+    const Expected<void> saved = SaveFileWhole(link, "new");
+    QVERIFY2(saved, qPrintable(test::FailureText(saved)));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(test::ReadFile(target), QByteArray("new"));
     QCOMPARE(QDir(m_tmp->filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),

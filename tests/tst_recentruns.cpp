@@ -34,13 +34,13 @@ void WriteRecord(const QList<RunSummary>& runs)
     RunRecord record(RunRecordPath());
     for (const RunSummary& run : runs)
         record.append(run);
-    QVERIFY(record.save(nullptr));
+    QVERIFY(record.save());
 }
 
 QList<RunSummary> StoredRuns()
 {
     RunRecord record(RunRecordPath());
-    if (!record.load().isEmpty())
+    if (!record.load())
         qWarning("the record file is damaged");
     return record.runs();
 }
@@ -431,7 +431,7 @@ private Q_SLOTS:
             QTRY_VERIFY(message.acted());
             QVERIFY2(message.text().startsWith(QStringLiteral("The record of runs ") +
                                                RunRecordPath() +
-                                               QStringLiteral(" cannot be read (not valid JSON")),
+                                               QStringLiteral(" cannot be read.\nnot valid JSON")),
                      qPrintable(message.text()));
             QVERIFY(message.text().contains(QStringLiteral("runs.json.damaged-")));
         }

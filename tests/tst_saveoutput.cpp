@@ -302,7 +302,7 @@ private Q_SLOTS:
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
         QCOMPARE(message->text().section(u'\n', 0, 0),
-                 QStringLiteral("Cannot save the output to ") + target);
+                 QStringLiteral("Unable to write to ") + target);
         QVERIFY2(message->text().section(u'\n', 1).contains(reason), qPrintable(message->text()));
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(Entries(folder), QStringList{});

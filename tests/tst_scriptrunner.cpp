@@ -123,8 +123,8 @@ private Q_SLOTS:
         QTest::newRow("stopped") << int(O::Stopped) << 0
                                  << QStringLiteral(
                                         "Error processing script - stopped by the user!");
-        QTest::newRow("failed start")
-            << int(O::FailedToStart) << 0 << QStringLiteral("Error: Program not found: x");
+        QTest::newRow("failed start") << int(O::FailedToStart) << 0
+                                      << QStringLiteral("Error: The program x is not installed.");
     }
 
     void reportLine()
@@ -136,7 +136,7 @@ private Q_SLOTS:
         result.outcome = RunResult::Outcome(outcome);
         result.exitCode = exitCode;
         result.timeLimitSeconds = 7;
-        result.error = QStringLiteral("Program not found: x");
+        result.error = QStringLiteral("The program x is not installed.");
         QCOMPARE(ReportLine(result), expected);
     }
 
@@ -389,18 +389,18 @@ private Q_SLOTS:
         const QString notExecutable = path(QStringLiteral("plain.txt"));
         korvex::test::WriteFile(notExecutable, "#!/bin/sh\necho no\n");
         const QString missingDir = path(QStringLiteral("no such folder"));
-        QTest::newRow("missing interpreter")
-            << path(QStringLiteral("missing/gawk")) << QString()
-            << QStringLiteral("Program not found: ") + path(QStringLiteral("missing/gawk"));
+        QTest::newRow("missing interpreter") << path(QStringLiteral("missing/gawk")) << QString()
+                                             << QStringLiteral("The program %1 does not exist.")
+                                                    .arg(path(QStringLiteral("missing/gawk")));
         QTest::newRow("interpreter not on the path")
             << QStringLiteral("no-such-interpreter-here") << QString()
-            << QStringLiteral("Program not found: no-such-interpreter-here");
+            << QStringLiteral("The program no-such-interpreter-here is not installed.");
         QTest::newRow("not executable")
             << notExecutable << QString()
-            << QStringLiteral("Program is not executable: ") + notExecutable;
+            << QStringLiteral("The program %1 is not executable.").arg(notExecutable);
         QTest::newRow("folder as interpreter")
             << m_dir.path() << QString()
-            << QStringLiteral("Program is not executable: ") + m_dir.path();
+            << QStringLiteral("The program %1 is not executable.").arg(m_dir.path());
         QTest::newRow("missing working folder")
             << Gawk() << missingDir << QStringLiteral("Working folder not found: ") + missingDir;
     }

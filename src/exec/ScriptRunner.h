@@ -32,6 +32,9 @@ struct RunResult {
 /// for a failed start "Error: " followed by the reason.
 QString ReportLine(const RunResult& result);
 
+/// The reason of a start that the system refused after every check had passed.
+QString NotStarted(const QString& program, const QString& reason);
+
 /// Runs one script at a time as a child process, streaming its decoded output.
 class ScriptRunner : public QObject {
     Q_OBJECT

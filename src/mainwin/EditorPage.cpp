@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -33,13 +32,12 @@ namespace {
 // The whole file, or nothing after telling the user why it cannot be read.
 std::optional<QByteArray> ReadOrComplain(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ErrorDialog(FormatText(gettext("Cannot open file %s"), {path}) + QStringLiteral("\n") +
-                    file.errorString());
+    Expected<QByteArray> bytes = ReadFileWhole(path);
+    if (!bytes) {
+        ErrorDialog(bytes.error().message());
         return std::nullopt;
     }
-    return file.readAll();
+    return std::move(*bytes);
 }
 
 // A name for a new script in folder that no file there has yet: "script.<ext>", then
@@ -361,10 +359,8 @@ bool EditorPage::SaveScriptFile(const QString& path)
                                   {path}),
                        QMessageBox::No))
         return false;
-    QString error;
-    if (!SaveFileWhole(path, *bytes, error)) {
-        ErrorDialog(FormatText(gettext("Cannot write file %s"), {path}) + QStringLiteral("\n") +
-                    error);
+    if (const Expected<void> saved = SaveFileWhole(path, *bytes); !saved) {
+        ErrorDialog(saved.error().message());
         return false;
     }
     ui->syScript->setModified(false);

@@ -7,6 +7,7 @@
 #include "dialogs/ShowText.h"
 #include "i18n/Translate.h"
 #include "platform/ProgramPaths.h"
+#include "text/Failure.h"
 #include "text/StringUtils.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ScriptEditor.h"
@@ -224,7 +225,7 @@ void EditorTools::OpenManual(int index)
         return;
     const QString path = m_manualPaths[index];
     if (!QFileInfo(path).isFile()) {
-        ErrorDialog(gettext("File not found: ") + path);
+        ErrorDialog(Failure::fileNotFound(path).message());
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))

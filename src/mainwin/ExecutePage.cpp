@@ -2,8 +2,7 @@
 
 #include "core/Settings.h"
 #include "dialogs/EditStringListDlg.h"
-#include "exec/CommandLine.h"
-#include "exec/ScriptRunner.h"
+#include "exec/PrepareRun.h"
 #include "i18n/Translate.h"
 #include "mainwin/ErrorJump.h"
 #include "mainwin/FileListView.h"
@@ -47,19 +46,6 @@ const QString Copyright = QStringLiteral("Copyright (c) Korvex developers");
 const QString Contact = QStringLiteral("E-Mail: korvex@example.org");
 
 bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-
-// The second line of "Application for selected script not found!": how a script finds its
-// application.
-QString NoApplicationReason(const QString& script)
-{
-    const QString ext = GetExt(script);
-    if (ext.isEmpty())
-        return gettext("The script has no extension, and the extension of a script chooses the "
-                       "application that runs it.");
-    return FormatText(gettext("No application is set up for the extension \".%s\": the extension "
-                              "of a script chooses the application that runs it."),
-                      {ext});
-}
 
 // "all" comes first, so that a folder of any kind of input never looks empty.
 QString InputFilter()
@@ -376,20 +362,18 @@ void ExecutePage::onApplyAll()
     m_output->pool()->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     // What stops every run is said once, before the first; a file gone is a row of its own.
     const int app = m_settings.SelApp;
-    PreparedRun check;
-    if (const RunProblem problem = prepareRun(script, app, QString(), check);
-        !problem.text.isEmpty()) {
-        showRunProblem(ui->bbApplyAll, problem);
+    const auto check = PrepareRun(m_settings, app, script, QString());
+    if (!check) {
+        showRunProblem(ui->bbApplyAll, check.error());
         return;
     }
     m_seriesScript = script;
-    m_seriesDir = check.request.workingDir;
+    m_seriesDir = check->request.workingDir;
     m_errors->startRun(m_seriesScript, m_seriesDir);
     showResults();
-    m_series->start(inputs, m_settings.DocRoot,
-                    [this, script, app](const QString& input, PreparedRun& run) {
-                        return prepareRun(script, app, input, run).text;
-                    });
+    m_series->start(inputs, m_settings.DocRoot, [this, script, app](const QString& input) {
+        return PrepareRun(m_settings, app, script, input);
+    });
 }
 
 void ExecutePage::showResults()
@@ -428,51 +412,32 @@ void ExecutePage::startRun()
     m_output->pool()->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     // The pane no longer shows a row's output.
     ui->lvResults->setCurrentItem(nullptr);
-    PreparedRun run;
-    const RunProblem problem =
-        prepareRun(script, m_settings.SelApp, ui->lvFiles->filePath(position), run);
-    if (!problem.text.isEmpty()) {
-        showRunProblem(ui->bbApply, problem);
+    const auto run =
+        PrepareRun(m_settings, m_settings.SelApp, script, ui->lvFiles->filePath(position));
+    if (!run) {
+        showRunProblem(ui->bbApply, run.error());
         return;
     }
-    m_errors->startRun(run.summary.script, run.request.workingDir);
-    m_run->start(run, *m_output);
-}
-
-ExecutePage::RunProblem ExecutePage::prepareRun(const QString& script, int app,
-                                                const QString& input, PreparedRun& run) const
-{
-    if (app < 0 || app >= m_settings.ScriptApps.size())
-        return {gettext("Application for selected script not found!") + u'\n' +
-                    NoApplicationReason(script),
-                true};
-    // A file deleted since it was chosen is named here, not left to whatever the interpreter
-    // says about it.
-    for (const QString& path : {script, input}) {
-        if (!path.isEmpty() && !IsExistingFile(path))
-            return {gettext("File not found: ") + path};
-    }
-    const ScriptApp& application = m_settings.ScriptApps[app];
-    // Said plainly here, rather than as a failed start.
-    if (const QString problem = InterpreterProblem(application); !problem.isEmpty())
-        return {problem + u'\n' +
-                    gettext("Please install it or choose another program on the settings page."),
-                true};
-    run.request = {BuildCommand(application, script, input), application.ScriptDir,
-                   m_settings.PipeSize, m_settings.WaitSeconds};
-    run.summary.application = application.Name;
-    run.summary.script = script;
-    run.summary.input = input;
-    return {};
+    m_errors->startRun(run->summary.script, run->request.workingDir);
+    m_run->start(*run, *m_output);
 }
 
 void ExecutePage::showRunProblem(const QWidget* anchor, const RunProblem& problem)
 {
-    if (!problem.inSettings) {
-        ErrorDialog(BottomRightPos(anchor), problem.text);
+    QString text = problem.failure.message();
+    switch (problem.kind) {
+    case RunProblem::Kind::File:
+        ErrorDialog(BottomRightPos(anchor), text);
         return;
+    case RunProblem::Kind::Interpreter:
+        text +=
+            u'\n' + gettext("Please install it or choose another program on the settings page.");
+        break;
+    case RunProblem::Kind::Application:
+        break;
     }
-    if (ErrorDialogWithAction(BottomRightPos(anchor), problem.text, gettext("Settings")))
+    // The settings page is where an application and its program are mended.
+    if (ErrorDialogWithAction(BottomRightPos(anchor), text, gettext("Settings")))
         onSettings();
 }
 
@@ -619,12 +584,16 @@ void ExecutePage::rerun(const RunSummary& run)
 {
     if (m_run->isRunning() || m_series->isRunning())
         return;
-    // Named here, before the lists change, as when Apply meets a file that is gone.
-    for (const QString& path : {run.script, run.input}) {
-        if (!path.isEmpty() && !IsExistingFile(path)) {
-            ErrorDialog(BottomRightPos(ui->bbRecentRuns), gettext("File not found: ") + path);
-            return;
-        }
+    const auto& apps = m_settings.ScriptApps;
+    const auto named = std::find_if(
+        apps.begin(), apps.end(), [&run](const ScriptApp& a) { return a.Name == run.application; });
+    const int app = named != apps.end() ? int(named - apps.begin()) : -1;
+    // A file that is gone is named here, before the lists change (files are looked at first);
+    // what the settings page mends is told as Apply tells it.
+    if (const auto prepared = PrepareRun(m_settings, app, run.script, run.input);
+        !prepared && prepared.error().kind == RunProblem::Kind::File) {
+        showRunProblem(ui->bbRecentRuns, prepared.error());
+        return;
     }
     takeScript(run.script);
     // The picker keeps one entry per file name: it now stands for the script that ran.
@@ -636,11 +605,8 @@ void ExecutePage::rerun(const RunSummary& run)
             position = AddFileEntry(run.input);
     }
     ui->lvFiles->selectPosition(position);
-    const auto& apps = m_settings.ScriptApps;
-    const auto app = std::find_if(apps.begin(), apps.end(),
-                                  [&run](const ScriptApp& a) { return a.Name == run.application; });
-    if (app != apps.end())
-        m_settings.SelApp = int(app - apps.begin());
+    if (app >= 0)
+        m_settings.SelApp = app;
     startRun();
 }
 

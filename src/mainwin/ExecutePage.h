@@ -21,7 +21,7 @@ class RecentRuns;
 class RunControl;
 struct RunSummary;
 class RunSeries;
-struct PreparedRun;
+struct RunProblem;
 struct Settings;
 
 /// The execute page: the list of input files, the script picker, Apply (Stop while a script
@@ -118,18 +118,8 @@ private:
     bool outputKeepsItsCopyKey() const;
     bool resultsHaveFocus() const;
 
-    // Why a script cannot run; inSettings when the settings page is where to mend it.
-    struct RunProblem {
-        QString text;
-        bool inSettings = false;
-    };
-
     void startRun();
     void rerun(const RunSummary& run);
-    // Fills run for the script, its application and the input (empty: none); returns why it
-    // cannot run, an empty text when it can.
-    RunProblem prepareRun(const QString& script, int app, const QString& input,
-                          PreparedRun& run) const;
     void showRunProblem(const QWidget* anchor, const RunProblem& problem);
     void showResults();
     void hideResults();

@@ -3,6 +3,7 @@
 #include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "text/ByteText.h"
+#include "text/Failure.h"
 
 #include <QAbstractTableModel>
 #include <QDropEvent>
@@ -148,7 +149,7 @@ public:
             return {};
         case Qt::ToolTipRole:
             if (isMissing(entry))
-                return gettext("File not found: ") + ReadableText(entry.path);
+                return Failure::fileNotFound(ReadableText(entry.path)).message();
             return {};
         default:
             return {};

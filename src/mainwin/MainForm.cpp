@@ -156,13 +156,13 @@ void MainForm::commitData(bool mayAsk)
 
 void MainForm::keepUnsavedScript()
 {
-    QString error;
-    if (m_editorPage->recovery()->writeNow(error))
+    const Expected<void> written = m_editorPage->recovery()->writeNow();
+    if (written)
         return;
     if (m_askNothing)
-        std::fprintf(stderr, "korvex: %s\n", qPrintable(error));
+        std::fprintf(stderr, "korvex: %s\n", qPrintable(written.error().message()));
     else
-        ErrorDialog(error);
+        ErrorDialog(written.error().message());
 }
 
 void MainForm::closeWithoutQuestions()

@@ -59,7 +59,7 @@ bool SaveOutput(QWidget* parent, const OutputStore& store, const QString& path,
     tick.stop();
     progress.hide();
     if (!error.isEmpty())
-        ErrorDialog(FormatText(gettext("Cannot save the output to %s"), {path}) + u'\n' + error);
+        ErrorDialog(error);
     return !cancelled && error.isEmpty();
 }
 

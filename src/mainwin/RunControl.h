@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exec/RunSummary.h"
+#include "exec/PrepareRun.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,12 +15,6 @@ class QPushButton;
 namespace korvex {
 
 class OutputDocument;
-
-/// What one run needs: the request for the runner and what the summary names.
-struct PreparedRun {
-    RunRequest request;
-    RunSummary summary;
-};
 
 /// Runs one script at a time for the execute page: while it runs, Apply shows Stop and the
 /// seconds gone by and the menu's Apply is off; output and the report line go to the run's

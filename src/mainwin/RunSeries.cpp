@@ -74,20 +74,20 @@ void RunSeries::runNext()
             m_pane.setDocument(m_output.get());
         m_written = m_output.get();
         showProgress();
-        PreparedRun run;
-        const QString problem = m_prepare(input, run);
-        if (problem.isEmpty()) {
-            m_control.start(run, *m_output);
+        const auto run = m_prepare(input);
+        if (run) {
+            m_control.start(*run, *m_output);
             return;
         }
         // A file gone since it was listed is a result of its own, the others still run.
-        run.summary.input = input;
-        run.summary.started = QDateTime::currentDateTime();
-        run.summary.result.outcome = RunResult::Outcome::FailedToStart;
-        run.summary.result.error = problem;
-        m_output->appendReport(ReportLine(run.summary.result), false, OutputKind::Failure);
+        RunSummary failed;
+        failed.input = input;
+        failed.started = QDateTime::currentDateTime();
+        failed.result.outcome = RunResult::Outcome::FailedToStart;
+        failed.result.error = run.error().failure.message();
+        m_output->appendReport(ReportLine(failed.result), false, OutputKind::Failure);
         m_output->complete();
-        m_results.addResult(run.summary, std::move(m_output));
+        m_results.addResult(failed, std::move(m_output));
     }
     finish();
 }

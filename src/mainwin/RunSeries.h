@@ -26,8 +26,8 @@ class RunResults;
 class RunSeries : public QObject {
     Q_OBJECT
 public:
-    /// Fills run for input; returns why it cannot run, empty when it can.
-    using Prepare = std::function<QString(const QString& input, PreparedRun& run)>;
+    /// The run for input, or why it cannot run.
+    using Prepare = std::function<std::expected<PreparedRun, RunProblem>(const QString& input)>;
 
     RunSeries(RunControl& control, const OutputDocument& pageOutput, OutputView& pane,
               RunResults& results, QLabel& progress, QObject* parent);

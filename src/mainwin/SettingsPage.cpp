@@ -124,11 +124,10 @@ void SettingsPage::UpdateAppList()
     for (const ScriptApp& app : std::as_const(m_settings.ScriptApps)) {
         auto* row = new QTreeWidgetItem(list, {app.Name, app.Extensions, app.Path});
         // A missing interpreter is shown, not refused: it may be installed later.
-        const QString problem = InterpreterProblem(app);
-        if (!problem.isEmpty()) {
+        if (const Expected<QString> interpreter = FindInterpreter(app); !interpreter) {
             row->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
             for (int column = 0; column < 3; ++column)
-                row->setToolTip(column, problem);
+                row->setToolTip(column, interpreter.error().message());
         }
     }
     selectRow(list->topLevelItemCount() > 0 ? 0 : -1);
