@@ -318,31 +318,6 @@ void TypeInto(QWidget* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
-namespace {
-
-// Notes whether another window showed while it was alive: a question a dialog asked.
-class WindowWatch : public QObject {
-public:
-    explicit WindowWatch(QWidget* own) : m_own(own) { qApp->installEventFilter(this); }
-    ~WindowWatch() override { qApp->removeEventFilter(this); }
-    bool seen() const { return m_seen; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched != m_own && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow())
-            m_seen = true;
-        return false;
-    }
-
-private:
-    QWidget* m_own;
-    bool m_seen = false;
-};
-
-} // namespace
-
 void ChooseInFileDialog(QWidget* dialog, const QString& names)
 {
     auto* files = qobject_cast<QFileDialog*>(dialog);
@@ -366,17 +341,20 @@ void ChooseInFileDialog(QWidget* dialog, const QString& names)
                                                 : QDialogButtonBox::Save);
     QVERIFY(take);
     const QPointer<QFileDialog> open(files);
-    QDeadlineTimer deadline(20000);
     bool asked = false;
+    const QMetaObject::Connection question =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, files,
+                         [&asked, files](QWindow* now) {
+                             asked = asked || (now && now != files->windowHandle());
+                         });
+    QDeadlineTimer deadline(20000);
     while (open && open->isVisible() && !asked && !deadline.hasExpired()) {
-        const bool enabled = QTest::qWaitFor([take] { return take->isEnabled(); }, 2000);
-        const WindowWatch watch(files);
-        if (enabled)
+        if (QTest::qWaitFor([take] { return take->isEnabled(); }, 2000))
             QTest::mouseClick(take, Qt::LeftButton);
         else
             QTest::keyClick(name, Qt::Key_Return);
-        asked = watch.seen();
     }
+    QObject::disconnect(question);
     QVERIFY2(!open || !open->isVisible() || asked,
              qPrintable(QStringLiteral("the file dialog stays open on ") + names));
 }
