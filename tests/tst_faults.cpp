@@ -39,15 +39,13 @@ using namespace korvex;
 
 namespace {
 
-QString Gawk() { return QStandardPaths::findExecutable(QStringLiteral("gawk")); }
-
 // Settings that start on the execute page, with gawk as the one application and script as the
 // one script.
 void SaveSettingsWithScript(const QString& script, int waitSeconds = 10)
 {
     Settings settings;
     ScriptApp awk = DefaultApp();
-    awk.Path = Gawk();
+    awk.Path = test::Gawk();
     awk.ScriptDir = QFileInfo(script).path();
     settings.ScriptApps = {awk};
     settings.DocRoot = awk.ScriptDir;
@@ -187,7 +185,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY2(!Gawk().isEmpty(), "gawk is needed");
+        QVERIFY2(!test::Gawk().isEmpty(), "gawk is needed");
     }
 
     void savesAreHonest_data()
@@ -428,7 +426,7 @@ private Q_SLOTS:
         test::WriteFile(input, "data\n");
         Settings settings;
         ScriptApp awk = DefaultApp();
-        awk.Path = Gawk();
+        awk.Path = test::Gawk();
         settings.ScriptApps = {awk};
         settings.Scripts = {script};
         settings.ScriptIndex = 0;

@@ -56,8 +56,7 @@ private:
         }
         void press(int key, Qt::KeyboardModifiers modifiers = {}) const
         {
-            QWidget* target = form->focusWidget() ? form->focusWidget() : form.get();
-            QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+            test::Press(*form, key, modifiers);
         }
         QString text() const { return QString::fromUtf8(editor->scriptText()); }
         QString selected() const { return editor->selectedText(); }

@@ -91,12 +91,6 @@ private:
         return form;
     }
 
-    static void press(MainForm& form, int key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    }
-
     // Palette rows: the palette the window starts with, and the one it shows when looked at,
     // set while it is open when the two differ.
     static void paletteColumns()
@@ -155,7 +149,7 @@ private Q_SLOTS:
         auto form = start();
         auto* pane = form->findChild<OutputView*>(QStringLiteral("DosWindow"));
         form->findChild<QPushButton*>(QStringLiteral("bbApply"))->setFocus();
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_VERIFY_WITH_TIMEOUT(pane->text().contains(ErrorReport), 20000);
         const QPalette palette = test::SchemePalette(scheme);
         test::SetAppPalette(palette);
@@ -222,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QString, scheme);
         test::SetAppPalette(test::SchemePalette(startScheme));
         auto form = start();
-        press(*form, Qt::Key_E, Qt::ControlModifier);
+        test::Press(*form, Qt::Key_E, Qt::ControlModifier);
         QTRY_COMPARE(form->findChild<QStackedWidget*>(QStringLiteral("pcMain"))->currentIndex(),
                      EditorPageIndex);
         auto* editor = form->findChild<ScriptEditor*>(QStringLiteral("syScript"));

@@ -93,13 +93,6 @@ private:
         return form.findChild<QToolButton*>(QStringLiteral("bbRecentRuns"));
     }
 
-    // Presses a key on the focused control, as the keyboard does.
-    static void press(MainForm& form, int key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    }
-
     // The cells of the list's entries that are shown.
     static QList<QStringList> shownEntries(QWidget* dialog)
     {
@@ -127,7 +120,7 @@ private:
             entries = shownEntries(dialog);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
-        press(form, Qt::Key_H, Qt::ControlModifier);
+        test::Press(form, Qt::Key_H, Qt::ControlModifier);
         if (!answer.acted())
             qWarning("Ctrl+H opened no list");
         return entries;
@@ -155,7 +148,7 @@ private:
             test::ClickButton(dialog, QStringLiteral("btRun"));
         });
         if (keyboard)
-            press(form, Qt::Key_H, Qt::ControlModifier);
+            test::Press(form, Qt::Key_H, Qt::ControlModifier);
         else
             QTest::mouseClick(recentButton(form), Qt::LeftButton);
         QVERIFY(answer.acted());
@@ -190,9 +183,9 @@ private Q_SLOTS:
             auto form = start();
             QSignalSpy finished(form->findChild<RunControl*>(), &RunControl::runFinished);
             form->findChild<FileListView*>(QStringLiteral("lvFiles"))->selectPosition(1);
-            press(*form, Qt::Key_F9);
+            test::Press(*form, Qt::Key_F9);
             QTRY_COMPARE(finished.size(), 1);
-            press(*form, Qt::Key_F9);
+            test::Press(*form, Qt::Key_F9);
             QTRY_COMPARE(finished.size(), 2);
             form->close();
         }
@@ -283,7 +276,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
-        press(*form, Qt::Key_H, Qt::ControlModifier);
+        test::Press(*form, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(answer.acted());
         QVERIFY(fits);
         // 150 runs of other.awk on files of their own, one entry for the 50 of tally.awk.
@@ -322,11 +315,11 @@ private Q_SLOTS:
         auto* picker = form->findChild<ScriptPicker*>(QStringLiteral("coScript"));
         auto* files = form->findChild<FileListView*>(QStringLiteral("lvFiles"));
         files->selectPosition(1);
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_VERIFY(pane(*form)->text().contains(Success));
         picker->setCurrentIndex(1);
         files->selectPosition(0);
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_COMPARE(pane(*form)->text(), QStringLiteral("second\n") + Success + u'\n');
         if (listsEmptied) {
             picker->clear();
@@ -440,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(aside.size(), 1);
         QVERIFY(!QFileInfo::exists(RunRecordPath()));
 
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_VERIFY(pane(*form)->text().contains(Success));
         QCOMPARE(listEntries(*form).size(), 1);
         form->close();
@@ -452,7 +445,7 @@ private Q_SLOTS:
     {
         writeSettings({file(QStringLiteral("scripts/one.awk"), "BEGIN { print 1 }\n")}, {});
         auto form = start();
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_VERIFY(pane(*form)->text().contains(Success));
         QTRY_COMPARE_WITH_TIMEOUT(StoredRuns().size(), 1, 5000);
     }

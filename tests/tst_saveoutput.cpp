@@ -20,7 +20,7 @@ namespace {
 
 const QString Success = QStringLiteral("Script was successfully processed!");
 
-// Types the path into Qt's own file dialog and presses its Save button; with everything,
+// Chooses the path in Qt's own file dialog to save to; with everything,
 // first chooses "Everything shown" with the keyboard.
 void ChooseSaveFile(QWidget* dialog, const QString& path, bool everything = false)
 {
@@ -32,12 +32,7 @@ void ChooseSaveFile(QWidget* dialog, const QString& path, bool everything = fals
         QTest::keyClick(content, Qt::Key_Down);
         QCOMPARE(content->currentText(), QStringLiteral("Everything shown"));
     }
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setFocus();
-    name->clear();
-    QTest::keyClicks(name, path);
-    test::ClickStandardButton(dialog, QMessageBox::Save);
+    test::ChooseInFileDialog(dialog, path);
 }
 
 // All of the pane's stored text, as UTF-8.

@@ -475,8 +475,7 @@ private Q_SLOTS:
         {
             test::ModalAnswer saveAs([&script](QWidget* d) {
                 test::ModalAnswer overwrite(QMessageBox::Yes);
-                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(script);
-                test::ClickStandardButton(d, QMessageBox::Save);
+                test::ChooseInFileDialog(d, script);
                 QVERIFY(overwrite.acted());
             });
             QTest::keyClick(editor, Qt::Key_F2);

@@ -43,8 +43,6 @@ struct Capture {
     }
 };
 
-QString Gawk() { return QStandardPaths::findExecutable(QStringLiteral("gawk")); }
-
 // True while the process exists and is not a zombie waiting for its parent.
 bool ProcessAlive(qint64 pid)
 {
@@ -75,9 +73,10 @@ private:
     RunRequest gawkRequest(const QByteArray& script, const QStringList& extraArgs = {})
     {
         RunRequest request;
-        request.command = {Gawk(), QStringList{QStringLiteral("-b"), QStringLiteral("-f"),
-                                               writeScript(QStringLiteral("script.awk"), script)} +
-                                       extraArgs};
+        request.command = {test::Gawk(),
+                           QStringList{QStringLiteral("-b"), QStringLiteral("-f"),
+                                       writeScript(QStringLiteral("script.awk"), script)} +
+                               extraArgs};
         return request;
     }
 
@@ -104,7 +103,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY2(!Gawk().isEmpty(), "gawk is needed");
+        QVERIFY2(!test::Gawk().isEmpty(), "gawk is needed");
     }
 
     void reportLine_data()
@@ -278,7 +277,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         const QString pidFile = path(QStringLiteral("child.pid"));
         QTest::newRow("gawk waiting for a child")
-            << Gawk()
+            << test::Gawk()
             << QStringList{QStringLiteral("BEGIN { print \"before\"; fflush(); "
                                           "system(\"sleep 30 & echo $! > '%1'; wait\") }")
                                .arg(pidFile)};
@@ -402,7 +401,8 @@ private Q_SLOTS:
             << m_dir.path() << QString()
             << QStringLiteral("The program %1 is not executable.").arg(m_dir.path());
         QTest::newRow("missing working folder")
-            << Gawk() << missingDir << QStringLiteral("Working folder not found: ") + missingDir;
+            << test::Gawk() << missingDir
+            << QStringLiteral("Working folder not found: ") + missingDir;
     }
 
     void failedStartIsReported()
@@ -448,7 +448,7 @@ private Q_SLOTS:
         korvex::test::WriteFile(input, "");
         korvex::test::WriteFile(script, "BEGIN { printf \"%d|%s\", ARGC, ARGV[1] }");
         ScriptApp app = DefaultApp();
-        app.Path = Gawk();
+        app.Path = test::Gawk();
         ScriptRunner runner;
         Capture capture;
         RunRequest request;

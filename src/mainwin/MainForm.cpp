@@ -24,7 +24,9 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -324,8 +326,16 @@ WindowGeometry MainForm::windowGeometry() const
 
 void MainForm::setWindowGeometry(const WindowGeometry& g)
 {
-    move(g.left, g.top);
-    resize(g.width, g.height);
+    // A window kept from a larger screen, or from a smaller scale, is brought onto this one. The
+    // window manager's frame is known only once the window is shown: the style's title bar
+    // stands in for it.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QSize size = QSize(g.width, g.height).boundedTo(area.size() - QSize(0, titleBar));
+    const int right = std::max(area.left(), area.right() + 1 - size.width());
+    const int bottom = std::max(area.top(), area.bottom() + 1 - titleBar - size.height());
+    move(std::clamp(g.left, area.left(), right), std::clamp(g.top, area.top(), bottom));
+    resize(size);
 }
 
 } // namespace korvex
