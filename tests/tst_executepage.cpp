@@ -848,7 +848,7 @@ private Q_SLOTS:
                       {file(QStringLiteral("files/a.txt"), "first\n"),
                        file(QStringLiteral("files/b.txt"), "second\n")});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
         QTRY_VERIFY(page.pane->firstVisibleLine() > 0);
