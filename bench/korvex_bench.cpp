@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures, side by side in one run, what capturing and showing a script's output costs
 // against gawk writing to /dev/null, and how long the program takes to show its window.
 // Prints figures and ratios, no verdicts.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "dialogs/FindReplDlg.h"
 #include "dialogs/ShowText.h"
@@ -335,7 +338,7 @@ private Q_SLOTS:
         test::Window w(*form);
         QCOMPARE(w.text(), QStringLiteral("{€}\n"));
         QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8"));
-        QVERIFY(form->editorPage()->SaveScriptFile(script));
+        QVERIFY(form->editorPage()->saveScriptFile(script));
         QCOMPARE(test::ReadFile(script), QByteArray("{\xE2\x82\xAC}\n"));
     }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/FileStamp.h"
 #include "platform/FileUtils.h"
 
@@ -410,7 +413,7 @@ void TestFileUtils::fileStamp()
     const QString file = m_tmp->filePath(QStringLiteral("s.awk"));
     test::WriteFile(file, "mine\n");
     QVERIFY(SetOwnModificationTime(file, TargetTime));
-    const FileStamp stamp = FileStamp::Of(file, "mine\n");
+    const FileStamp stamp = FileStamp::of(file, "mine\n");
     QCOMPARE(stamp.path(), file);
     QVERIFY(!FileStamp().changedOnDisk());
     if (change == QStringLiteral("touch")) {
@@ -435,7 +438,7 @@ void TestFileUtils::fileStamp()
     }
     QCOMPARE(stamp.changedOnDisk(), changed);
     // What is there now is the new reference.
-    QVERIFY(!FileStamp::Read(file).changedOnDisk());
+    QVERIFY(!FileStamp::read(file).changedOnDisk());
 }
 
 void TestFileUtils::fileDateTimeOfLink()

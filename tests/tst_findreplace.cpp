@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "dialogs/FindReplDlg.h"
 #include "mainwin/MainForm.h"
@@ -364,14 +367,14 @@ private Q_SLOTS:
         open(s, true);
         QTRY_VERIFY(s.control("pnlReplace")->isVisible());
         QVERIFY(s.button("btnReplAll")->isVisible());
-        QVERIFY(s.dialog->Options().testFlag(SynSearchOption::ssoReplace));
+        QVERIFY(s.dialog->options().testFlag(SynSearchOption::ssoReplace));
         const int replaceHeight = s.dialog->height();
         s.click("CancelBtn");
         open(s, false);
         QVERIFY(!s.control("pnlReplace")->isVisible());
         QVERIFY(!s.button("btnReplAll")->isVisible());
         QVERIFY(!s.button("btnRepeat")->isVisible());
-        QVERIFY(!s.dialog->Options().testFlag(SynSearchOption::ssoReplace));
+        QVERIFY(!s.dialog->options().testFlag(SynSearchOption::ssoReplace));
         QTRY_VERIFY(s.dialog->height() < replaceHeight);
         // Escape closes it.
         QTest::keyClick(s.combo("cbxSearch")->lineEdit(), Qt::Key_Escape);

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and tries it as a user gets it: lintian must report no error, the
 # desktop entry must be valid and listed under Development, and the program unpacked into a
 # throw-away root (dpkg -x) must start the way the desktop entry starts it, with a sample

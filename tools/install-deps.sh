@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Korvex need.
 # Sourced by run.sh and test.sh; does nothing when everything is present.
 set -euo pipefail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/EditorPage.h"
 
 #include "core/ScriptApp.h"
@@ -233,8 +236,8 @@ void EditorPage::newScript()
     m_settings.EditApp = m_settings.SelApp >= 0 && m_settings.SelApp < apps ? m_settings.SelApp
                          : apps > 0                                         ? 0
                                                                             : -1;
-    m_tools->ApplyTabOptions();
-    PrepareEditor();
+    m_tools->applyTabOptions();
+    prepareEditor();
     ui->syScript->setFocus();
 }
 
@@ -245,15 +248,15 @@ bool EditorPage::editScript(const QString& path)
         return true;
     }
     rememberCaret();
-    if (!LoadScriptFile(path))
+    if (!loadScriptFile(path))
         return false;
     m_settings.EditFile = path;
     m_settings.LastScript = QFileInfo(path).absolutePath();
     setScriptName(gettext("Script: ") + path);
     m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
     restoreCaret();
-    m_tools->ApplyTabOptions();
-    PrepareEditor();
+    m_tools->applyTabOptions();
+    prepareEditor();
     ui->syScript->setFocus();
     return true;
 }
@@ -287,7 +290,7 @@ void EditorPage::goToLine(int line)
     ed->setFocus();
 }
 
-bool EditorPage::LoadScriptFile(const QString& path)
+bool EditorPage::loadScriptFile(const QString& path)
 {
     const std::optional<QByteArray> bytes = ReadOrComplain(path);
     if (!bytes)
@@ -296,7 +299,7 @@ bool EditorPage::LoadScriptFile(const QString& path)
     ui->syScript->setScriptText(script.utf8, script.lineEnd);
     setEncoding(script.encoding);
     updateScriptName();
-    setOnDisk(FileStamp::Of(path, *bytes));
+    setOnDisk(FileStamp::of(path, *bytes));
     return true;
 }
 
@@ -331,16 +334,16 @@ void EditorPage::offerReload()
                       FormatText(gettext("The file %s was changed by another program.\n"
                                          "Load it again?"),
                                  {path})) &&
-        LoadScriptFile(path)) {
+        loadScriptFile(path)) {
         ui->syScript->setFirstVisibleLine(top);
         ui->syScript->setCursorPosition(line, 0);
         return;
     }
     // Not asked again until the file changes once more.
-    m_declined = FileStamp::Read(path);
+    m_declined = FileStamp::read(path);
 }
 
-bool EditorPage::SaveScriptFile(const QString& path)
+bool EditorPage::saveScriptFile(const QString& path)
 {
     std::optional<QByteArray> bytes = EncodeScript(ui->syScript->scriptText(), encoding());
     if (!bytes) {
@@ -364,11 +367,11 @@ bool EditorPage::SaveScriptFile(const QString& path)
         return false;
     }
     ui->syScript->setModified(false);
-    setOnDisk(FileStamp::Of(path, *bytes));
+    setOnDisk(FileStamp::of(path, *bytes));
     return true;
 }
 
-void EditorPage::PrepareEditor()
+void EditorPage::prepareEditor()
 {
     ScriptEditor* ed = ui->syScript;
     QsciLexer* old = ed->lexer();
@@ -397,13 +400,13 @@ void EditorPage::onLoad()
     if (path.isEmpty() || !saveBeforeLeaving())
         return;
     rememberCaret();
-    if (!LoadScriptFile(path))
+    if (!loadScriptFile(path))
         return;
     m_settings.EditFile = path;
     setScriptName(path);
     m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
     restoreCaret();
-    PrepareEditor();
+    prepareEditor();
 }
 
 void EditorPage::onInsertSample()
@@ -468,13 +471,13 @@ bool EditorPage::onSave()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().constFirst();
-    if (!SaveScriptFile(path))
+    if (!saveScriptFile(path))
         return false;
     rememberCaret();
     m_settings.EditFile = path;
     setScriptName(path);
     m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
-    PrepareEditor();
+    prepareEditor();
     return true;
 }
 
@@ -490,7 +493,7 @@ bool EditorPage::saveBeforeLeaving()
                             DefaultMonitor::dmActiveForm)) {
     case QMessageBox::Yes:
         // A script that has no file yet gets one through Save as; cancelling it keeps the page.
-        return m_settings.EditFile.isEmpty() ? onSave() : SaveScriptFile(m_settings.EditFile);
+        return m_settings.EditFile.isEmpty() ? onSave() : saveScriptFile(m_settings.EditFile);
     case QMessageBox::No:
         // The text stays until the page is entered again, but nothing of it is kept any more.
         ui->syScript->setModified(false);
@@ -515,14 +518,14 @@ void EditorPage::recover(const LeftScript& left)
     ui->syScript->markModified();
     setEncoding(script.encoding);
     // The file as it is now is what saving over it would replace.
-    setOnDisk(script.path.isEmpty() ? FileStamp() : FileStamp::Read(script.path));
+    setOnDisk(script.path.isEmpty() ? FileStamp() : FileStamp::read(script.path));
     m_settings.EditFile = script.path;
     setScriptName(script.path.isEmpty() ? gettext("New script")
                                         : gettext("Script: ") + script.path);
     m_settings.EditApp =
         script.path.isEmpty() ? -1 : FindAppByExt(m_settings.ScriptApps, script.path);
-    m_tools->ApplyTabOptions();
-    PrepareEditor();
+    m_tools->applyTabOptions();
+    prepareEditor();
     m_recovery->takeOver(left.file);
     ui->syScript->setFocus();
 }

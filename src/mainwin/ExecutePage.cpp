@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/ExecutePage.h"
 
 #include "core/Settings.h"
@@ -190,7 +193,7 @@ void ExecutePage::loadSettings(Settings& settings)
     ui->coScript->setCurrentIndex(
         settings.ScriptIndex < ui->coScript->count() ? settings.ScriptIndex : 0);
     ui->lvFiles->clearFiles();
-    ui->lvFiles->AddFileEntries(std::exchange(settings.Files, {}), settings.DocRoot);
+    ui->lvFiles->addFileEntries(std::exchange(settings.Files, {}), settings.DocRoot);
     ui->lvFiles->selectPosition(std::max(ui->lvFiles->positionOf(settings.SelectedFile), 0));
     ui->DosWindow->setWrapLines(settings.WrapLines);
 }
@@ -473,7 +476,7 @@ void ExecutePage::onAddFile()
         return;
     m_settings.InputFilter = FilterPatterns(filter);
     m_settings.LastFile = AddPathDelimiter(QFileInfo(files.last()).absolutePath());
-    ui->lvFiles->selectPosition(ui->lvFiles->AddFileEntries(files, m_settings.DocRoot));
+    ui->lvFiles->selectPosition(ui->lvFiles->addFileEntries(files, m_settings.DocRoot));
 }
 
 void ExecutePage::refreshFiles() { ui->lvFiles->refresh(); }
@@ -516,7 +519,7 @@ void ExecutePage::HandleDroppedFiles(const QStringList& paths)
     QStringList files;
     std::copy_if(paths.begin(), paths.end(), std::back_inserter(files), IsExistingFile);
     // The last file of the drop ends up selected, as when they are added one by one.
-    const int position = ui->lvFiles->AddFileEntries(files, m_settings.DocRoot);
+    const int position = ui->lvFiles->addFileEntries(files, m_settings.DocRoot);
     if (position >= 0)
         ui->lvFiles->selectPosition(position);
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/FileListView.h"
 
 #include "i18n/Translate.h"
@@ -266,7 +269,7 @@ int FileListView::AddFileEntry(const QString& path, const QString& filesDir)
     return m_model->add(MakeEntry(path, filesDir));
 }
 
-int FileListView::AddFileEntries(const QStringList& paths, const QString& filesDir)
+int FileListView::addFileEntries(const QStringList& paths, const QString& filesDir)
 {
     QList<FileEntry> entries;
     entries.reserve(paths.size());

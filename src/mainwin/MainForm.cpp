@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/MainForm.h"
 
 #include "core/ScriptRecovery.h"
@@ -106,7 +109,7 @@ void MainForm::FormCreate()
     m_settings.CmdScript = args.size() > 1 ? args[1] : QString();
     if (m_settings.ScriptApps.isEmpty())
         CreateDefaultApp(m_settings.ScriptApps);
-    m_settingsPage->UpdateAppList();
+    m_settingsPage->showAppList();
     m_settings.SelApp = 0;
 }
 

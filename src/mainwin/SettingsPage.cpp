@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/SettingsPage.h"
 
 #include "core/ScriptApp.h"
@@ -116,7 +119,7 @@ AppDialog& SettingsPage::appDialog()
     return *m_appDialog;
 }
 
-void SettingsPage::UpdateAppList()
+void SettingsPage::showAppList()
 {
     korvex::UpdateAppList(m_settings);
     QTreeWidget* list = ui->lvApps;
@@ -131,7 +134,7 @@ void SettingsPage::UpdateAppList()
         }
     }
     selectRow(list->topLevelItemCount() > 0 ? 0 : -1);
-    ShowAppScriptDir(selectedRow());
+    showScriptDirOf(selectedRow());
 }
 
 void SettingsPage::enter()
@@ -142,7 +145,7 @@ void SettingsPage::enter()
     ui->udWait->setValue(m_settings.WaitSeconds);
     if (m_settings.SelApp < 0 || m_settings.SelApp >= m_settings.ScriptApps.size())
         return;
-    ShowAppScriptDir(m_settings.SelApp);
+    showScriptDirOf(m_settings.SelApp);
     selectRow(m_settings.SelApp);
     ui->bbSetOK->setFocus();
 }
@@ -203,7 +206,7 @@ void SettingsPage::selectRow(int row)
     ui->sbScriptDir->setEnabled(item != nullptr);
 }
 
-void SettingsPage::ShowAppScriptDir(int index)
+void SettingsPage::showScriptDirOf(int index)
 {
     if (index < 0 || index >= m_settings.ScriptApps.size())
         return;
@@ -218,7 +221,7 @@ void SettingsPage::onAppSelected()
     const int row = selectedRow();
     // The chosen folder belongs to the selected application; without one there is no target.
     ui->sbScriptDir->setEnabled(row >= 0);
-    ShowAppScriptDir(row);
+    showScriptDirOf(row);
 }
 
 void SettingsPage::onAddApp()
@@ -227,7 +230,7 @@ void SettingsPage::onAddApp()
     if (!appDialog().Execute(BottomRightPos(ui->bbAddApp), app))
         return;
     m_settings.ScriptApps.append(app);
-    UpdateAppList();
+    showAppList();
 }
 
 void SettingsPage::onEditApp()
@@ -239,7 +242,7 @@ void SettingsPage::onEditApp()
     if (!appDialog().Execute(BottomRightPos(ui->bbEditApp), app))
         return;
     m_settings.ScriptApps[row] = app;
-    UpdateAppList();
+    showAppList();
 }
 
 void SettingsPage::onRemoveApp()
@@ -249,7 +252,7 @@ void SettingsPage::onRemoveApp()
         !ConfirmDialog(BottomRightPos(ui->bbRemApp), gettext("Remove selected application?")))
         return;
     m_settings.ScriptApps.removeAt(row);
-    UpdateAppList();
+    showAppList();
 }
 
 void SettingsPage::onChooseScriptDir()
@@ -316,7 +319,7 @@ void SettingsPage::onOk()
     if (m_settings.ScriptApps.isEmpty()) {
         CreateDefaultApp(m_settings.ScriptApps);
         m_settings.ScriptApps[0].ScriptDir = ui->edScriptDir->text();
-        UpdateAppList();
+        showAppList();
     }
     int firstApp = -1;
     if (const QString missing = missingFolders(firstApp); !missing.isEmpty()) {
@@ -340,7 +343,7 @@ void SettingsPage::onOk()
     m_settings.DocRoot = filesDir;
     m_settings.Editor = ui->edTextEditor->text();
     setNotice({});
-    UpdateAppList();
+    showAppList();
     Q_EMIT accepted();
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "widgets/ScriptEditor.h"
 
 #include "widgets/Highlighters.h"
@@ -258,7 +261,7 @@ qint64 ScriptEditor::findAscii(const QByteArray& what, qint64 from, qint64 to, i
     return result;
 }
 
-int ScriptEditor::SearchReplace(const QString& search, const QString& replace,
+int ScriptEditor::searchReplace(const QString& search, const QString& replace,
                                 SynSearchOptions options, const ReplaceConfirm& confirm)
 {
     if (search.isEmpty())

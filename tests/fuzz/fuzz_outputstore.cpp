@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Output of both streams and report lines in any order and any pieces, megabytes of it beyond a
 // small memory limit so that blocks go to the spill file: the store of the document a view shows
 // agrees with a plain copy of the bytes in size, lines, line lengths, the kind of every byte and
