@@ -95,6 +95,16 @@ void ShowActive(QWidget& window)
 
 QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
 
+std::unique_ptr<MainForm> StartMainForm(const Settings& settings, QSize size)
+{
+    SaveSettings(IniPath(), settings);
+    auto form = std::make_unique<MainForm>();
+    if (size.isValid())
+        form->resize(size);
+    ShowActive(*form);
+    return form;
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

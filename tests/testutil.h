@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QComboBox;
@@ -33,6 +35,7 @@ class FileListView;
 class MainForm;
 class OutputView;
 class RunResults;
+struct Settings;
 class ScriptEditor;
 class ScriptPicker;
 } // namespace korvex
@@ -69,6 +72,10 @@ void ShowActive(QWidget& window);
 
 /// The settings file that a MainForm started by the test reads and writes.
 QString IniPath();
+
+/// Stores settings as the program's file and starts the window on them, active and, when a
+/// size is given, of that size.
+std::unique_ptr<MainForm> StartMainForm(const Settings& settings, QSize size = {});
 
 /// Writes bytes to path, creating its folders; fails the test on error. Any file name can be
 /// given, also one that is not valid UTF-8 (see DecodeBytes).

@@ -69,11 +69,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = {script};
         s.ScriptIndex = 0;
-        SaveSettings(test::IniPath(), s);
-        auto form = std::make_unique<MainForm>();
-        form->resize(900, 700);
-        test::ShowActive(*form);
-        return form;
+        return test::StartMainForm(s, {900, 700});
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

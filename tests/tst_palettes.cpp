@@ -87,11 +87,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = {script};
         s.ScriptIndex = 0;
-        SaveSettings(test::IniPath(), s);
-        auto form = std::make_unique<MainForm>();
-        form->resize(900, 700);
-        test::ShowActive(*form);
-        return form;
+        return test::StartMainForm(s, {900, 700});
     }
 
     // Palette rows: the palette the window starts with, and the one it shows when looked at,

@@ -73,10 +73,7 @@ private:
         s.DocRoot = m_dir->filePath(QStringLiteral("files"));
         s.Scripts = {file(QStringLiteral("scripts/out.awk"), script)};
         s.ScriptIndex = 0;
-        SaveSettings(test::IniPath(), s);
-        auto form = std::make_unique<MainForm>();
-        test::ShowActive(*form);
-        return form;
+        return test::StartMainForm(s);
     }
 
     static OutputView* pane(MainForm& form)
