@@ -63,12 +63,15 @@ private Q_SLOTS:
     void signalToKorvexEndsTheRun();
     void helpListsTheOptions_data();
     void helpListsTheOptions();
+    void loadsNoWindowLibrary_data();
+    void loadsNoWindowLibrary();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString scriptDir() const { return path(QStringLiteral("scripts")); }
     void writeSettings(const QString& awkPath, int waitSeconds);
-    std::unique_ptr<QProcess> start(const QStringList& arguments);
+    std::unique_ptr<QProcess> start(const QStringList& arguments,
+                                    const QProcessEnvironment& extra = {});
     Finished run(const QStringList& arguments);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -108,7 +111,8 @@ void TestHeadless::writeSettings(const QString& awkPath, int waitSeconds)
     }
 }
 
-std::unique_ptr<QProcess> TestHeadless::start(const QStringList& arguments)
+std::unique_ptr<QProcess> TestHeadless::start(const QStringList& arguments,
+                                              const QProcessEnvironment& extra)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -117,6 +121,7 @@ std::unique_ptr<QProcess> TestHeadless::start(const QStringList& arguments)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    environment.insert(extra);
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(m_dir->path());
     // Standard input stays an open pipe: a script that read it would wait for ever.
@@ -361,6 +366,43 @@ void TestHeadless::helpListsTheOptions()
     const QString help = QString::fromUtf8(finished.out);
     for (const QString& part : expected)
         QVERIFY2(help.contains(part), qPrintable(help));
+}
+
+void TestHeadless::loadsNoWindowLibrary_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("--run") << QStringList{QStringLiteral("--run"), QStringLiteral("scripts/ok.awk")}
+                           << QByteArray("ran\n");
+    QTest::newRow("--help") << QStringList{QStringLiteral("-lang:de"), QStringLiteral("--help")}
+                            << QByteArray("Aufruf:");
+}
+
+// The dynamic loader's own record of what it looked for and mapped: Qt Core and the program's
+// library, nothing of the window (its widgets, drawing, printing or editor control).
+void TestHeadless::loadsNoWindowLibrary()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, out);
+    test::WriteFile(path(QStringLiteral("scripts/ok.awk")), "BEGIN { print \"ran\" }\n");
+    QProcessEnvironment loaderLog;
+    loaderLog.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    loaderLog.insert(QStringLiteral("LD_DEBUG_OUTPUT"), path(QStringLiteral("loader")));
+    const auto process = start(options, loaderLog);
+    QVERIFY(process->waitForStarted());
+    // The loader names its record after the process, which QProcess forgets once it has ended.
+    const qint64 pid = process->processId();
+    QVERIFY(process->waitForFinished(60000));
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY(process->readAllStandardOutput().startsWith(out));
+    const QByteArray loaded =
+        test::ReadFile(path(QStringLiteral("loader.%1").arg(pid)));
+    QVERIFY2(loaded.contains("calling init: ") && loaded.contains("/libQt6Core.so") &&
+                 loaded.contains("/libkorvex-base.so"),
+             loaded.constData());
+    for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport",
+                                "libqscintilla2", "korvex-window"})
+        QVERIFY2(!loaded.contains(library), library);
 }
 
 KORVEX_TEST_MAIN(TestHeadless)

@@ -3,6 +3,7 @@
 
 #include "testutil.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QIcon>
 #include <QProcess>
@@ -65,10 +66,19 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(m_prefix.filePath(path)).isFile());
     }
 
+    void programIsStripped_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("program") << QStringLiteral("bin/korvex");
+        QTest::newRow("its library") << privateFile(QStringLiteral("libkorvex-base.so"));
+        QTest::newRow("window module") << privateFile(QStringLiteral("korvex-window.so"));
+    }
+
     void programIsStripped()
     {
+        QFETCH(QString, path);
         const Result sections =
-            Run(QStringLiteral("readelf"), {QStringLiteral("-S"), m_prefix.filePath("bin/korvex")});
+            Run(QStringLiteral("readelf"), {QStringLiteral("-S"), m_prefix.filePath(path)});
         QVERIFY2(sections.ok, qPrintable(sections.output));
         QVERIFY(sections.output.contains(QStringLiteral(".rodata")));
         QVERIFY(!sections.output.contains(QStringLiteral(".symtab")));
@@ -168,7 +178,40 @@ private Q_SLOTS:
         QVERIFY2(errors.contains(expected), qPrintable(errors));
     }
 
+    // The program finds its library in the installed tree, not in the build tree, and runs a
+    // script from the command line also where the window module is missing; the window then
+    // says what it lacks.
+    void commandLineNeedsNoWindowModule()
+    {
+        QTemporaryDir copy;
+        QVERIFY(copy.isValid());
+        const QString library = privateFile(QStringLiteral("libkorvex-base.so"));
+        for (const QString& path : {QStringLiteral("bin/korvex"), library}) {
+            QVERIFY(QDir().mkpath(QFileInfo(copy.filePath(path)).path()));
+            QVERIFY(QFile::copy(m_prefix.filePath(path), copy.filePath(path)));
+        }
+        const QString program = copy.filePath(QStringLiteral("bin/korvex"));
+        const QString script = copy.filePath(QStringLiteral("hello.awk"));
+        test::WriteFile(script, "BEGIN { print \"hello\" }\n");
+
+        const Result run = Run(program, {QStringLiteral("--run"), script});
+        QVERIFY2(run.ok, qPrintable(run.output));
+        QCOMPARE(run.output, QStringLiteral("hello\n"));
+
+        const Result window = Run(program, {QStringLiteral("-lang:en")});
+        QVERIFY(!window.ok);
+        QVERIFY2(window.output.startsWith(QStringLiteral("korvex: Unable to load korvex-window.so")),
+                 qPrintable(window.output));
+    }
+
 private:
+    // path relative to the prefix of a file in the program's private library folder.
+    QString privateFile(const QString& name) const
+    {
+        QDirIterator files(m_prefix.path(), {name}, QDir::Files, QDirIterator::Subdirectories);
+        return files.hasNext() ? QDir(m_prefix.path()).relativeFilePath(files.next()) : name;
+    }
+
     QTemporaryDir m_prefix;
 };
 

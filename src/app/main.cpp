@@ -1,16 +1,39 @@
 // SPDX-FileCopyrightText: 2026 Korvex developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "app/WindowMain.h"
 #include "core/Language.h"
 #include "exec/CommandLineRun.h"
-#include "mainwin/MainForm.h"
+#include "i18n/Translate.h"
 #include "platform/ProgramPaths.h"
-#include "platform/QuitSignals.h"
 #include "text/ByteText.h"
+#include "text/Failure.h"
 
-#include <QApplication>
-#include <QIcon>
-#include <QSessionManager>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace {
+
+// The window's libraries are mapped only here. dlopen from the program itself searches the
+// program's RUNPATH, the folder of its own shared library, where the module lies beside it.
+int ShowWindow(int& argc, char** argv)
+{
+    void* module = ::dlopen(KORVEX_WINDOW_MODULE, RTLD_NOW | RTLD_LOCAL);
+    void* entry = module ? ::dlsym(module, "KorvexWindowMain") : nullptr;
+    if (!entry) {
+        const korvex::Failure failure{korvex::gettext("Unable to load %s"),
+                                      QStringLiteral(KORVEX_WINDOW_MODULE),
+                                      korvex::DecodeBytes(::dlerror())};
+        const QString message =
+            korvex::ProgramBaseName() + QStringLiteral(": ") + failure.message() + u'\n';
+        std::fputs(korvex::EncodeBytes(message).constData(), stderr);
+        return EXIT_FAILURE;
+    }
+    return reinterpret_cast<decltype(&KorvexWindowMain)>(entry)(argc, argv);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -19,31 +42,8 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         options.append(korvex::DecodeBytes(argv[i]));
     korvex::InitLanguage({}, {}, {QStringLiteral("vclrtl"), QStringLiteral("units")}, options);
-    // A run from the command line needs no window system; nothing of the window is made.
+    // A run from the command line needs no window system; nothing of the window is loaded.
     if (korvex::IsCommandLineCall(options))
         return korvex::RunCommandLine(options);
-
-    QApplication app(argc, argv);
-    // The desktop entry org.example.korvex.desktop names the icon for launchers; the window
-    // carries it too.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.korvex"));
-    QApplication::setWindowIcon(QIcon(korvex::DataFolder() + QStringLiteral("korvex.svg")));
-    korvex::LoadQtTranslations();
-    // Before the window reads its settings: a signal that comes while a long list loads then
-    // waits for the event loop and closes the window in order, which saves the settings.
-    korvex::QuitSignals quitSignals;
-    korvex::MainForm mainForm;
-    QObject::connect(&quitSignals, &korvex::QuitSignals::quitRequested, &mainForm,
-                     &korvex::MainForm::closeWithoutQuestions);
-    // The session manager ends the program itself once every client has agreed; until then
-    // the window stays, and a question may only be asked with the manager's leave.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
-                     [&mainForm](QSessionManager& manager) {
-                         const bool mayAsk = manager.allowsInteraction();
-                         mainForm.commitData(mayAsk);
-                         if (mayAsk)
-                             manager.release();
-                     });
-    mainForm.show();
-    return app.exec();
+    return ShowWindow(argc, argv);
 }
