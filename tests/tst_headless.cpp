@@ -395,13 +395,12 @@ void TestHeadless::loadsNoWindowLibrary()
     QVERIFY(process->waitForFinished(60000));
     QCOMPARE(process->exitCode(), 0);
     QVERIFY(process->readAllStandardOutput().startsWith(out));
-    const QByteArray loaded =
-        test::ReadFile(path(QStringLiteral("loader.%1").arg(pid)));
+    const QByteArray loaded = test::ReadFile(path(QStringLiteral("loader.%1").arg(pid)));
     QVERIFY2(loaded.contains("calling init: ") && loaded.contains("/libQt6Core.so") &&
                  loaded.contains("/libkorvex-base.so"),
              loaded.constData());
-    for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport",
-                                "libqscintilla2", "korvex-window"})
+    for (const char* library :
+         {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libqscintilla2", "korvex-window"})
         QVERIFY2(!loaded.contains(library), library);
 }
 

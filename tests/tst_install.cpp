@@ -200,8 +200,9 @@ private Q_SLOTS:
 
         const Result window = Run(program, {QStringLiteral("-lang:en")});
         QVERIFY(!window.ok);
-        QVERIFY2(window.output.startsWith(QStringLiteral("korvex: Unable to load korvex-window.so")),
-                 qPrintable(window.output));
+        QVERIFY2(
+            window.output.startsWith(QStringLiteral("korvex: Unable to load korvex-window.so")),
+            qPrintable(window.output));
     }
 
 private:
