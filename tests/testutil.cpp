@@ -133,7 +133,8 @@ QByteArray ReadFile(const QString& path)
 }
 
 ModalAnswer::ModalAnswer(Action act)
-    : m_act(std::move(act)), m_before(QApplication::activeModalWidget())
+    : m_act(std::move(act)), m_before(QApplication::activeModalWidget()),
+      m_window(QApplication::activeWindow())
 {
     m_timer.setInterval(10);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
@@ -167,6 +168,13 @@ void ModalAnswer::poll()
             dialog->reject();
         else
             guard->close();
+    }
+    // This platform leaves no window active when a dialog closes, and a window's shortcuts
+    // act only while it is active.
+    if ((!guard || !guard->isVisible()) && m_window && m_window->isVisible() &&
+        !m_window->isActiveWindow()) {
+        m_window->activateWindow();
+        QTest::qWaitForWindowActive(m_window);
     }
 }
 

@@ -62,7 +62,8 @@ QByteArray ReadFile(const QString& path);
 
 /// Acts once on the next modal widget that becomes active after construction, from the event
 /// loop, so a test can answer a dialog that the code under test runs with exec(). Keep the
-/// object alive until that dialog has closed; acted() says whether it ran.
+/// object alive until that dialog has closed; acted() says whether it ran. Once the dialog is
+/// closed, the window that was active at construction is active again, as a desktop makes it.
 class ModalAnswer {
 public:
     using Action = std::function<void(QWidget*)>;
@@ -82,6 +83,7 @@ private:
 
     Action m_act;
     QPointer<QWidget> m_before;
+    QPointer<QWidget> m_window;
     QTimer m_timer;
     bool m_acted = false;
     int m_inactivePolls = 0;

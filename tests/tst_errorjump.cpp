@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "mainwin/EditorPage.h"
 #include "mainwin/MainForm.h"
 #include "output/OutputView.h"
 #include "platform/ProgramPaths.h"
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QVERIFY2(int(w.pane->markedLines().size()) > mark, qPrintable(w.pane->text()));
         w.clickLine(w.pane->markedLines()[std::size_t(mark)]);
         QCOMPARE(w.pageName(), QStringLiteral("editor"));
-        QCOMPARE(form->settings().EditFile, path(opened));
+        QCOMPARE(form->editorPage()->editedFile(), path(opened));
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + path(opened));
         QCOMPARE(w.caretLine(), line);
         QCOMPARE(w.editor->markedLine(), line - 1);
@@ -239,7 +240,7 @@ private Q_SLOTS:
         for (const auto& step : steps) {
             w.press(Qt::Key_F8, step.modifiers);
             QCOMPARE(w.pageName(), QStringLiteral("editor"));
-            QCOMPARE(form->settings().EditFile, step.file);
+            QCOMPARE(form->editorPage()->editedFile(), step.file);
             QCOMPARE(w.caretLine(), step.line);
             QCOMPARE(w.editor->markedLine(), step.line - 1);
             QCOMPARE(QApplication::focusWidget(), w.editor);
@@ -333,7 +334,7 @@ private Q_SLOTS:
         Window w(*form);
         w.run();
         w.press(Qt::Key_F8);
-        QCOMPARE(form->settings().EditFile, script);
+        QCOMPARE(form->editorPage()->editedFile(), script);
         QTest::keyClicks(w.editor, QStringLiteral("# changed"));
         QTest::keyClick(w.editor, Qt::Key_Return);
         {
@@ -342,7 +343,7 @@ private Q_SLOTS:
             QVERIFY(question.acted());
             QCOMPARE(question.text(), QStringLiteral("Save modified script?"));
         }
-        QCOMPARE(form->settings().EditFile, path(QStringLiteral("helper.py")));
+        QCOMPARE(form->editorPage()->editedFile(), path(QStringLiteral("helper.py")));
         QCOMPARE(w.caretLine(), 2);
         QCOMPARE(test::ReadFile(script), save ? "\n# changed\nimport helper\n" : text);
     }

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Script: ") + ReadableText(script));
         QVERIFY(title->text().endsWith(shown + QStringLiteral(".pl")));
-        QCOMPARE(form.settings().EditFile, script);
+        QCOMPARE(form.editorPage()->editedFile(), script);
         form.close();
     }
 };

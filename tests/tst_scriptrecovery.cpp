@@ -570,7 +570,7 @@ private Q_SLOTS:
                  QStringLiteral("Script: ") + script + QStringLiteral(" *"));
         QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("cbEncoding"))->currentText(),
                  QStringLiteral("Latin-1"));
-        QCOMPARE(form->settings().EditFile, script);
+        QCOMPARE(form->editorPage()->editedFile(), script);
         {
             test::ModalAnswer save(QMessageBox::Yes);
             QTest::keyClick(editor, Qt::Key_Escape);

@@ -11,10 +11,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <ctime>
+#include <type_traits>
 #include <unistd.h>
+#include <variant>
 
 using namespace korvex;
 
@@ -59,6 +62,7 @@ private Q_SLOTS:
     void hugeCounts();
     void roundTrip_data();
     void roundTrip();
+    void everyStoredValueRoundTrips();
     void oddFileNamesRoundTrip();
     void bytesOfFileNamesKept();
     void damagedFileNeverGrows_data();
@@ -472,6 +476,49 @@ void TestSettings::roundTrip()
     QFETCH(QString, expected);
     SaveSettings(m_ini, sampleSettings(value));
     QCOMPARE(load(), sampleSettings(expected));
+}
+
+// Each value of the table, changed from its default, is written under its key and read back;
+// one that is never written keeps what the file had.
+void TestSettings::everyStoredValueRoundTrips()
+{
+    const QString folder = path(QStringLiteral("folder/"));
+    QVERIFY(QDir().mkpath(folder));
+    Settings defaults = load();
+    defaults.Scripts = {existingFile(QStringLiteral("a.awk"))};
+    Settings s = defaults;
+    QSet<const void*> places;
+    for (const StoredSetting& stored : StoredSettings(s)) {
+        std::visit(
+            [&](auto* value) {
+                places.insert(value);
+                using Value = std::remove_pointer_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, QString>)
+                    *value = folder; // a folder fits where one is checked for
+                else if constexpr (std::is_same_v<Value, bool>)
+                    *value = !*value;
+                else
+                    ++*value;
+            },
+            stored.value);
+    }
+    const QList<StoredSetting> table = StoredSettings(s);
+    QCOMPARE(places.size(), table.size());
+    SaveSettings(m_ini, s);
+
+    Settings expected = s;
+    const QList<StoredSetting> wanted = StoredSettings(expected);
+    const QList<StoredSetting> before = StoredSettings(defaults);
+    const IniFile ini(m_ini);
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const StoredSetting& stored = table[i];
+        QCOMPARE(ini.readString(stored.section, stored.key).isEmpty(), !stored.written);
+        if (!stored.written)
+            std::visit([&](auto* value) { *value = *std::get<decltype(value)>(before[i].value); },
+                       wanted[i].value);
+    }
+    QVERIFY(expected != defaults);
+    QCOMPARE(load(), expected);
 }
 
 void TestSettings::oddFileNamesRoundTrip()
