@@ -174,7 +174,8 @@ void ModalAnswer::poll()
     if ((!guard || !guard->isVisible()) && m_window && m_window->isVisible() &&
         !m_window->isActiveWindow()) {
         m_window->activateWindow();
-        QTest::qWaitForWindowActive(m_window);
+        if (!QTest::qWaitForWindowActive(m_window))
+            qWarning("the window below the dialog did not become active");
     }
 }
 
