@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Korvex in build/ and starts it; arguments are passed on to the program.
 set -euo pipefail
 cd "$(dirname "$0")"

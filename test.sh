@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Korvex and its tests in build/ and runs every test through CTest, except the long
 # ones (ctest -L long).
 #   ./test.sh --sanitize   the same in build-asan/ with AddressSanitizer (leaks included) and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures what running a script over every listed file costs beyond the interpreter: the
 // same gawk run once per file straight from this process against "Apply to all" in a main
 // window of this process. Prints figures, no verdicts.

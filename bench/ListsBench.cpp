@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures what long lists cost: start-up and closing of the program with many files and
 // scripts in its settings file against the same start with empty lists, the memory per entry,
 // and adding many dropped files to the running window. Prints figures, no verdicts.

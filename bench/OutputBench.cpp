@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "OutputBench.h"
 
 #include "BenchUtil.h"
@@ -9,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -84,7 +88,7 @@ double SaveMs(const OutputStore& store, const QString& path, double& worstGapMs,
 {
     GapMeter gaps;
     QElapsedTimer clock;
-    OutputSaver saver(store, path);
+    OutputSaver saver(store, path, OutputSaver::Content::Everything);
     bool done = false;
     QObject::connect(&saver, &OutputSaver::finished, &saver, [&](bool, const QString& reason) {
         done = true;
@@ -168,7 +172,10 @@ QStringList StoreFigures(int megabytes)
     for (int lineBytes : {80, 2})
         lines.append(Ingest(lineBytes, std::min(megabytes, InMemoryMb)));
 
+    OutputDocument output(std::make_shared<OutputPool>(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
     OutputView view;
+    view.setDocument(&output);
     view.resize(1000, 700);
     view.show();
     QCoreApplication::processEvents();
@@ -179,12 +186,12 @@ QStringList StoreFigures(int megabytes)
     clock.start();
     const int chunks = int(megabytes * MB / ChunkBytes);
     for (int i = 0; i < chunks; ++i) {
-        view.appendOutput(chunk, OutputStream::Standard);
+        output.append(chunk, OutputStream::Standard);
         if (i % 16 == 0)
             QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
-    const OutputStore& store = view.store();
+    const OutputStore& store = output.store();
     lines.append(QStringLiteral("(g) %1 MB of 80-byte lines into the view with spilling above "
                                 "%2 MB: %3 ms; growth of the process %4 MB (peak %5 MB), %6 "
                                 "blocks in memory")

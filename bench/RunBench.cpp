@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What "korvex --run" adds to the interpreter: the start-up cost, and the cost per byte of
 // output that goes to a pipe. Each case runs gawk directly and through korvex, one after the
 // other and each first in turn, so a slow phase of the machine touches both alike.

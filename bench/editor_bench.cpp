@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures the script editor on a large AWK script: opening it, a key press styled and
 // painted at the top, in the middle and at the end, Find next across it, and Replace all of
 // many matches as one undo step. Prints figures, no verdicts.
@@ -158,7 +161,7 @@ int main(int argc, char* argv[])
     editor->SendScintilla(QsciScintilla::SCI_DOCUMENTSTART);
     QElapsedTimer find;
     find.start();
-    const int found = editor->SearchReplace(QStringLiteral("needle"), QString(), {});
+    const int found = editor->searchReplace(QStringLiteral("needle"), QString(), {});
     editor->viewport()->repaint();
     Print(QStringLiteral("find next across the script, paint included: %1 ms (found %2)")
               .arg(Ms(find), 0, 'f', 1)
@@ -166,7 +169,7 @@ int main(int argc, char* argv[])
     QElapsedTimer findWord;
     findWord.start();
     editor->SendScintilla(QsciScintilla::SCI_DOCUMENTSTART);
-    editor->SearchReplace(QStringLiteral("NEEDLE"), QString(),
+    editor->searchReplace(QStringLiteral("NEEDLE"), QString(),
                           SynSearchOption::ssoWholeWord | SynSearchOption::ssoEntireScope);
     Print(QStringLiteral("the same, whole word and letter case ignored: %1 ms")
               .arg(Ms(findWord), 0, 'f', 1));
@@ -180,7 +183,7 @@ int main(int argc, char* argv[])
     QElapsedTimer replace;
     replace.start();
     const int replaced =
-        editor->SearchReplace(QStringLiteral("count"), QStringLiteral("total"),
+        editor->searchReplace(QStringLiteral("count"), QStringLiteral("total"),
                               SynSearchOption::ssoReplace | SynSearchOption::ssoReplaceAll |
                                   SynSearchOption::ssoEntireScope | SynSearchOption::ssoMatchCase);
     editor->viewport()->repaint();

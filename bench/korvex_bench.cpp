@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures, side by side in one run, what capturing and showing a script's output costs
 // against gawk writing to /dev/null, and how long the program takes to show its window.
 // Prints figures and ratios, no verdicts.
@@ -204,7 +207,7 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     if (!pane || !apply)
         return figures;
     if (!testErrorLines)
-        pane->setLineTest({});
+        page->findChild<OutputDocument*>()->setLineTest({});
 
     const QString report = ReportLine(RunResult{});
     QList<std::pair<double, qint64>> samples;
@@ -213,7 +216,7 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     QTimer poll;
     poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        const OutputStore& store = pane->store();
+        const OutputStore& store = pane->document()->store();
         samples.append({clock->elapsedMs(), store.size()});
         const qint64 lines = store.lineCount();
         if (lines >= 2 &&
@@ -236,7 +239,7 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
     poll.stop();
     QTest::qWait(50);
     figures.lastLineShown =
-        pane->firstVisibleLine() + pane->visibleLines() >= pane->store().lineCount();
+        pane->firstVisibleLine() + pane->visibleLines() >= pane->document()->store().lineCount();
     figures.worstGapMs = gaps.worstMs();
     figures.peakPerMb = double(PeakResidentBytes() - idle) / MB / outputMb;
     TenthRates(samples, figures);
@@ -247,7 +250,9 @@ RunFigures ThroughPage(const QString& gawk, const QString& script, int pipeSize,
 // the first and the last tenth, in microseconds.
 std::pair<double, double> PaneAppendCost(int megabytes)
 {
+    OutputDocument output;
     OutputView pane;
+    pane.setDocument(&output);
     pane.resize(1000, 500);
     pane.show();
     const QByteArray line = QByteArray("0000000000 ") + QByteArray(LineBytes - 12, 'x') + '\n';
@@ -257,7 +262,7 @@ std::pair<double, double> PaneAppendCost(int megabytes)
     QElapsedTimer clock;
     for (int i = 0; i < chunks; ++i) {
         clock.start();
-        pane.appendOutput(chunk, i % 16 == 15 ? OutputStream::Error : OutputStream::Standard);
+        output.append(chunk, i % 16 == 15 ? OutputStream::Error : OutputStream::Standard);
         QCoreApplication::processEvents();
         costs.append(double(clock.nsecsElapsed()) / 1e3);
     }
@@ -296,18 +301,19 @@ QStringList ErrorLineCost(int megabytes)
     };
     QStringList lines;
     for (const auto& c : cases) {
+        OutputDocument output;
+        if (c.tested)
+            output.setLineTest(ErrorJump::namesPlace);
         OutputView pane;
+        pane.setDocument(&output);
         pane.resize(1000, 500);
         pane.show();
-        std::optional<ErrorJump> errors;
-        if (c.tested)
-            errors.emplace(&pane, nullptr);
         const QByteArray chunk = c.line.repeated(PaneChunk / c.line.size());
         const int chunks = int(megabytes * MB / double(chunk.size()));
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < chunks; ++i) {
-            pane.appendOutput(chunk, c.stream);
+            output.append(chunk, c.stream);
             QCoreApplication::processEvents();
         }
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -315,7 +321,7 @@ QStringList ErrorLineCost(int megabytes)
                          .arg(QString::fromLatin1(c.name))
                          .arg(megabytes)
                          .arg(double(chunks) * double(chunk.size()) / MB / seconds, 0, 'f', 0)
-                         .arg(pane.markedLines().size()));
+                         .arg(output.markedLines().size()));
     }
     return lines;
 }
@@ -513,7 +519,7 @@ int main(int argc, char* argv[])
                   .arg(Median(Field(runs, &RunFigures::lastTenthMsPerMb)), 0, 'f', 1)
                   .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
     }
-    // (d') Error output through the execute page: the pane tests its lines for places in
+    // (d') Error output through the execute page: its output tests the lines for places in
     // scripts, as it does in the program, or is kept from testing them.
     const struct {
         const char* name;

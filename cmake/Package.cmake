@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package: cmake --build <dir> --target package writes korvex_<version>_<arch>.deb
 # from the install rules, the program stripped (the German catalogs are linked in as data, so
 # they survive). tools/check-package.sh builds it, runs lintian and tries the installed program.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Message catalogs: the German catalogs compiled from po/de/<domain>.po, the object library
 # korvex_german_catalogs that carries them into a program, and the update-po target that
 # refreshes the templates and merges them into the translations.

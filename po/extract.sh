@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Extracts the translatable texts of Korvex into <output dir>/<domain>.pot, one template for
 # each catalog domain, from the sources and from the form headers (ui_*.h) that uic generated
 # in the build folder.

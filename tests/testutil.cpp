@@ -1,20 +1,40 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "testutil.h"
 
 #include "core/Settings.h"
+#include "mainwin/FileListView.h"
+#include "mainwin/MainForm.h"
+#include "mainwin/RunResults.h"
+#include "mainwin/ScriptPicker.h"
 #include "output/OutputView.h"
 #include "text/ByteText.h"
+#include "widgets/Qsci.h"
+#include "widgets/ScriptEditor.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTreeWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -69,11 +89,33 @@ void HideSystemDefaults()
 void ShowActive(QWidget& window)
 {
     window.show();
-    if (!QTest::qWaitForWindowActive(&window))
-        qWarning("the window did not become active");
+    BringToFront(window);
+}
+
+void BringToFront(QWidget& window)
+{
+    // This platform leaves no window in front once a dialog has closed, and tells so, as it
+    // tells of an activation, only when its events are taken; it cannot wait for one either.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (window.isActiveWindow() || (modal && modal != &window))
+        return;
+    window.activateWindow();
+    if (!QTest::qWaitFor([&window] { return window.isActiveWindow(); }))
+        qWarning("the window did not come to the front");
 }
 
 QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
+
+std::unique_ptr<MainForm> StartMainForm(const Settings& settings, QSize size)
+{
+    SaveSettings(IniPath(), settings);
+    auto form = std::make_unique<MainForm>();
+    if (size.isValid())
+        form->resize(size);
+    ShowActive(*form);
+    return form;
+}
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -173,9 +215,7 @@ void ModalAnswer::poll()
     // act only while it is active.
     if ((!guard || !guard->isVisible()) && m_window && m_window->isVisible() &&
         !m_window->isActiveWindow()) {
-        m_window->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_window))
-            qWarning("the window below the dialog did not become active");
+        BringToFront(*m_window);
     }
 }
 
@@ -292,6 +332,296 @@ void ClickButton(QWidget* dialog, const QString& objectName)
                          dialog->windowTitle()));
     QTest::mouseClick(target, Qt::LeftButton);
 }
+
+void Press(QWidget& window, int key, Qt::KeyboardModifiers modifiers)
+{
+    // A user types into the window in front, and its shortcuts act only while it is. An open
+    // list or menu takes the keys itself.
+    if (!QApplication::activePopupWidget())
+        BringToFront(window);
+    QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
+void TypeInto(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        spin->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+}
+
+void ChooseInFileDialog(QWidget* dialog, const QString& names)
+{
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    QVERIFY2(files, "not a file dialog");
+    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    // While the field lacks the focus, the dialog replaces its text with the files selected in
+    // its list, and keeps files selected before in what it returns.
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    // Set whole: typing opens the name completer's list, which would take the next click.
+    name->setText(names);
+    // The Open or Save button follows the dialog's look-up of the names in the background, late
+    // on a loaded machine, and a click before then does nothing; Return in the name field
+    // accepts what it names, looked up at once. Either is tried again only while it changed
+    // nothing: a question the dialog asked, such as whether to replace a file, has its answer.
+    auto* buttons = files->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QAbstractButton* take = buttons->button(files->acceptMode() == QFileDialog::AcceptOpen
+                                                ? QDialogButtonBox::Open
+                                                : QDialogButtonBox::Save);
+    QVERIFY(take);
+    const QPointer<QFileDialog> open(files);
+    bool asked = false;
+    const QMetaObject::Connection question =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, files,
+                         [&asked, files](QWindow* now) {
+                             asked = asked || (now && now != files->windowHandle());
+                         });
+    QDeadlineTimer deadline(20000);
+    while (open && open->isVisible() && !asked && !deadline.hasExpired()) {
+        if (QTest::qWaitFor([take] { return take->isEnabled(); }, 2000))
+            QTest::mouseClick(take, Qt::LeftButton);
+        else
+            QTest::keyClick(name, Qt::Key_Return);
+    }
+    QObject::disconnect(question);
+    QVERIFY2(!open || !open->isVisible() || asked,
+             qPrintable(QStringLiteral("the file dialog stays open on ") + names));
+}
+
+QString Gawk() { return QStandardPaths::findExecutable(QStringLiteral("gawk")); }
+
+Window::Window(MainForm& f)
+    : form(f), pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain"))),
+      files(f.findChild<FileListView*>(QStringLiteral("lvFiles"))),
+      picker(f.findChild<ScriptPicker*>(QStringLiteral("coScript"))),
+      apply(f.findChild<QPushButton*>(QStringLiteral("bbApply"))),
+      applyAll(f.findChild<QPushButton*>(QStringLiteral("bbApplyAll"))),
+      pane(f.findChild<OutputView*>(QStringLiteral("DosWindow"))),
+      results(f.findChild<RunResults*>(QStringLiteral("lvResults"))),
+      progress(f.findChild<QLabel*>(QStringLiteral("laProgress"))),
+      editor(f.findChild<ScriptEditor*>(QStringLiteral("syScript"))),
+      name(f.findChild<QLabel*>(QStringLiteral("laScriptName"))),
+      encoding(f.findChild<QComboBox*>(QStringLiteral("cbEncoding"))),
+      apps(f.findChild<QTreeWidget*>(QStringLiteral("lvApps"))),
+      scriptDir(f.findChild<QLineEdit*>(QStringLiteral("edScriptDir"))),
+      scriptDirLabel(f.findChild<QLabel*>(QStringLiteral("laScriptDir"))),
+      filesDir(f.findChild<QLineEdit*>(QStringLiteral("edFilesDir"))),
+      textEditor(f.findChild<QLineEdit*>(QStringLiteral("edTextEditor"))),
+      bufSize(f.findChild<QSpinBox*>(QStringLiteral("udBufSize"))),
+      wait(f.findChild<QSpinBox*>(QStringLiteral("udWait"))),
+      ok(f.findChild<QPushButton*>(QStringLiteral("bbSetOK")))
+{
+}
+
+int Window::page() const { return pages->currentIndex(); }
+
+QAbstractButton* Window::button(const char* objectName) const
+{
+    return form.findChild<QAbstractButton*>(QString::fromLatin1(objectName));
+}
+
+void Window::click(const char* objectName) const
+{
+    QAbstractButton* b = button(objectName);
+    QVERIFY2(b, objectName);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void Window::press(int key, Qt::KeyboardModifiers modifiers) const { Press(form, key, modifiers); }
+
+void Window::press(int key, Qt::KeyboardModifiers modifiers, QChar c) const
+{
+    QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+    QTest::sendKeyEvent(QTest::Click, target, static_cast<Qt::Key>(key), QString(c), modifiers);
+}
+
+QMenu* Window::menu(const char* objectName) const
+{
+    return form.findChild<QMenu*>(QString::fromLatin1(objectName));
+}
+
+QStringList Window::menuTexts(const char* objectName) const
+{
+    QStringList texts;
+    for (QAction* a : menu(objectName)->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+void Window::chooseFromMenu(const char* menuName, int key, Qt::KeyboardModifiers modifiers,
+                            const QString& text) const
+{
+    press(key, modifiers);
+    QMenu* m = menu(menuName);
+    QVERIFY2(m, menuName);
+    QTRY_VERIFY(m->isVisible());
+    for (QAction* a : m->actions()) {
+        if (a->text() == text) {
+            QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + text));
+}
+
+void Window::chooseFromContextMenu(QWidget* owner, const char* menuName, const char* entry) const
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            owner->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(owner, &event);
+    QMenu* m = menu(menuName);
+    QVERIFY2(m, menuName);
+    QTRY_VERIFY(m->isVisible());
+    auto* action = m->findChild<QAction*>(QString::fromLatin1(entry));
+    QVERIFY2(action, entry);
+    QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(action).center());
+    QTRY_VERIFY(!m->isVisible());
+}
+
+QStringList Window::fileNames() const
+{
+    QStringList names;
+    for (int i = 0; i < files->count(); ++i)
+        names.append(files->text(i, 0));
+    return names;
+}
+
+QStringList Window::scriptNames() const
+{
+    QStringList names;
+    for (int i = 0; i < picker->count(); ++i)
+        names.append(picker->itemText(i));
+    return names;
+}
+
+void Window::selectScript(const QString& scriptName) const
+{
+    picker->setCurrentIndex(picker->findText(scriptName));
+}
+
+QList<QStringList> Window::resultRows() const
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < results->topLevelItemCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < results->columnCount(); ++column)
+            cells.append(results->topLevelItem(row)->text(column));
+        rows.append(cells);
+    }
+    return rows;
+}
+
+void Window::clickResult(int row) const
+{
+    QTreeWidgetItem* item = results->topLevelItem(row);
+    QVERIFY(item);
+    results->scrollToItem(item);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                      results->visualItemRect(item).center());
+}
+
+void Window::drop(const QList<QUrl>& urls) const
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    QWidget* target = files->viewport();
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    QVERIFY(dropped.isAccepted());
+}
+
+void Window::run() const
+{
+    apply->setFocus();
+    press(Qt::Key_F9);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->text().contains(QStringLiteral("Error processing script")) ||
+                                 pane->text().contains(QStringLiteral("successfully")),
+                             20000);
+}
+
+QString Window::firstLineOfRun() const
+{
+    // A run that cannot start says why in a message box instead, which is answered and told.
+    const ModalAnswer refusal(QMessageBox::Ok);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    const auto reported = [this, &refusal] {
+        return refusal.acted() ||
+               pane->text().contains(QStringLiteral("Error processing script")) ||
+               pane->text().contains(QStringLiteral("successfully"));
+    };
+    [&reported] { QTRY_VERIFY_WITH_TIMEOUT(reported(), 20000); }();
+    return refusal.acted() ? refusal.text() : pane->text().section(u'\n', 0, 0);
+}
+
+void Window::clickLine(qint64 line) const
+{
+    const QFontMetrics metrics(pane->font());
+    const qint64 start = pane->document()->store().lineStart(line);
+    const qint64 middle = start + (pane->document()->store().lineEnd(line) - start) / 2;
+    pane->showLine(line);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {},
+                      pane->pointOf(middle) + QPoint(1, metrics.lineSpacing() / 2));
+}
+
+QString Window::text() const { return QString::fromUtf8(editor->scriptText()); }
+
+QString Window::language() const
+{
+    return editor->lexer() ? QString::fromLatin1(editor->lexer()->language()) : QString();
+}
+
+int Window::caretLine() const
+{
+    int line = 0;
+    int index = 0;
+    editor->getCursorPosition(&line, &index);
+    return line + 1;
+}
+
+bool Window::lineInView(int line) const
+{
+    const int first = editor->firstVisibleLine();
+    const auto shown = int(editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+    return line - 1 >= first && line - 1 < first + shown;
+}
+
+QStringList Window::appNames() const
+{
+    QStringList list;
+    for (int i = 0; i < apps->topLevelItemCount(); ++i)
+        list.append(apps->topLevelItem(i)->text(0));
+    return list;
+}
+
+int Window::selectedApp() const
+{
+    const auto selected = apps->selectedItems();
+    return selected.isEmpty() ? -1 : apps->indexOfTopLevelItem(selected.first());
+}
+
+void Window::clickApp(int row) const
+{
+    QTest::mouseClick(apps->viewport(), Qt::LeftButton, {},
+                      apps->visualItemRect(apps->topLevelItem(row)).center());
+}
+
+UrlCatcher::UrlCatcher()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+}
+
+UrlCatcher::~UrlCatcher() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
 namespace {
 

@@ -1,4 +1,9 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
+
+#include "text/Failure.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -6,16 +11,34 @@
 #include <QPalette>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTreeWidget;
 
 namespace korvex {
+class FileListView;
+class MainForm;
 class OutputView;
-}
+class RunResults;
+struct Settings;
+class ScriptEditor;
+class ScriptPicker;
+} // namespace korvex
 
 namespace korvex::test {
 
@@ -31,6 +54,12 @@ private:
     QString m_path;
 };
 
+/// The message of a failed result, empty for a value: the text for QVERIFY2.
+template <typename T> QString FailureText(const Expected<T>& result)
+{
+    return result ? QString() : result.error().message();
+}
+
 /// The isolated home of this test run.
 const QString& HomePath();
 
@@ -41,8 +70,16 @@ void HideSystemDefaults();
 /// Shows the window and waits until it is active, as a user's window would be.
 void ShowActive(QWidget& window);
 
+/// Makes the window the active one, as a user's click on it would, unless a dialog of the
+/// program holds the keys.
+void BringToFront(QWidget& window);
+
 /// The settings file that a MainForm started by the test reads and writes.
 QString IniPath();
+
+/// Stores settings as the program's file and starts the window on them, active and, when a
+/// size is given, of that size.
+std::unique_ptr<MainForm> StartMainForm(const Settings& settings, QSize size = {});
 
 /// Writes bytes to path, creating its folders; fails the test on error. Any file name can be
 /// given, also one that is not valid UTF-8 (see DecodeBytes).
@@ -106,6 +143,109 @@ private:
     Action m_act;
     QTimer m_timer;
     bool m_acted = false;
+};
+
+/// Presses a key as the keyboard delivers it: to the window's focused control.
+void Press(QWidget& window, int key, Qt::KeyboardModifiers modifiers = {});
+
+/// Replaces the text of a field by typing into it.
+void TypeInto(QWidget* field, const QString& text);
+
+/// Answers Qt's own file dialog as a user does: puts the names (one, or several as
+/// "\"a\" \"b\"") into its name field and presses Return there; fails the test when the
+/// dialog neither takes them nor asks about them (whether to replace a file).
+void ChooseInFileDialog(QWidget* dialog, const QString& names);
+
+/// The gawk of this machine; empty when it has none.
+QString Gawk();
+
+/// The main window as a user drives it: its controls found by their names as a user finds
+/// them by sight, keys to the focused control, clicks with the mouse.
+class Window {
+public:
+    explicit Window(MainForm& form);
+
+    /// The page shown, in MainPage's order.
+    int page() const;
+    QAbstractButton* button(const char* objectName) const;
+    void click(const char* objectName) const;
+    void press(int key, Qt::KeyboardModifiers modifiers = {}) const;
+    /// A key that types the character, to the focused control.
+    void press(int key, Qt::KeyboardModifiers modifiers, QChar c) const;
+    QMenu* menu(const char* objectName) const;
+    /// The entries of the menu, "-" for a separator.
+    QStringList menuTexts(const char* objectName) const;
+    /// Opens the menu with its key and clicks the entry of that text with the mouse.
+    void chooseFromMenu(const char* menuName, int key, Qt::KeyboardModifiers modifiers,
+                        const QString& text) const;
+    /// Opens the owner's context menu as a right click does and clicks its entry of that
+    /// object name.
+    void chooseFromContextMenu(QWidget* owner, const char* menuName, const char* entry) const;
+
+    // The execute page.
+    QStringList fileNames() const;
+    QStringList scriptNames() const;
+    void selectScript(const QString& name) const;
+    /// The cells of the results table, row by row, as shown.
+    QList<QStringList> resultRows() const;
+    void clickResult(int row) const;
+    /// Drags urls onto the file list and drops them there, as a file manager does.
+    void drop(const QList<QUrl>& urls) const;
+    /// Runs the selected script with F9 from Apply and waits for the report line.
+    void run() const;
+    /// Clicks Apply and returns the first line of the output, which for scripts that print
+    /// their interpreter's name says which one ran them; or the message of a run that could
+    /// not start.
+    QString firstLineOfRun() const;
+    /// Clicks the middle of the text of an output line, as a user clicks a link.
+    void clickLine(qint64 line) const;
+
+    // The editor page.
+    QString text() const;
+    /// The language the editor colours the script as; empty without colouring.
+    QString language() const;
+    int caretLine() const;
+    bool lineInView(int line) const;
+
+    // The settings page.
+    QStringList appNames() const;
+    /// The row of the selected application; -1 for none.
+    int selectedApp() const;
+    void clickApp(int row) const;
+
+    MainForm& form;
+    QStackedWidget* pages;
+    FileListView* files;
+    ScriptPicker* picker;
+    QPushButton* apply;
+    QPushButton* applyAll;
+    OutputView* pane;
+    RunResults* results;
+    QLabel* progress;
+    ScriptEditor* editor;
+    QLabel* name;
+    QComboBox* encoding;
+    QTreeWidget* apps;
+    QLineEdit* scriptDir;
+    QLabel* scriptDirLabel;
+    QLineEdit* filesDir;
+    QLineEdit* textEditor;
+    QSpinBox* bufSize;
+    QSpinBox* wait;
+    QPushButton* ok;
+};
+
+/// While alive, receives the file URLs the desktop is asked to open instead of the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher();
+    ~UrlCatcher() override;
+
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void openUrl(const QUrl& url) { urls.append(url); }
 };
 
 /// The colours painted in the cell of the output view where position is, without their alpha.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Helper of tst_embedded: a small program that chooses its language like Korvex and prints
 // translations, so that a copy of it in a temporary folder shows which catalogs it uses.
 //

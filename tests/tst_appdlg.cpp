@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/AppDlg.h"
 #include "dialogs/ShellDirDlg.h"
 
@@ -26,21 +29,7 @@ QLineEdit* Edit(QWidget* dialog, const char* name)
 // Replaces the text of the edit by typing, as a user would.
 void Type(QWidget* dialog, const char* name, const QString& text)
 {
-    QLineEdit* edit = Edit(dialog, name);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-// Types the names into Qt's own file dialog and presses its Open button.
-void ChooseFiles(QWidget* dialog, const QString& names)
-{
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->clear();
-    QTest::keyClicks(name, names);
-    test::ClickStandardButton(dialog, QMessageBox::Open);
+    test::TypeInto(Edit(dialog, name), text);
 }
 
 ScriptApp SampleApp()
@@ -257,14 +246,14 @@ void TestAppDlg::manualsQuoted()
             test::ModalAnswer files([&](QWidget* f) {
                 title = f->windowTitle();
                 startFolder = static_cast<QFileDialog*>(f)->directory().absolutePath();
-                ChooseFiles(f, "\"" + plain + "\" \"" + blank + "\"");
+                test::ChooseInFileDialog(f, "\"" + plain + "\" \"" + blank + "\"");
             });
             test::ClickButton(d, "sbManuals");
             QVERIFY(files.acted());
         }
         QCOMPARE(Edit(d, "edManuals")->text(), plain + ",\"" + blank + "\"");
         {
-            test::ModalAnswer files([&](QWidget* f) { ChooseFiles(f, third); });
+            test::ModalAnswer files([&](QWidget* f) { test::ChooseInFileDialog(f, third); });
             QTest::keyClick(Edit(d, "edName"), Qt::Key_M, Qt::ControlModifier);
             QVERIFY(files.acted());
         }
@@ -286,7 +275,7 @@ void TestAppDlg::interpreterChosen()
         {
             test::ModalAnswer file([&](QWidget* f) {
                 title = f->windowTitle();
-                ChooseFiles(f, program);
+                test::ChooseInFileDialog(f, program);
             });
             // In a field Ctrl+A selects its text; elsewhere it chooses the program.
             QTest::mouseClick(Edit(d, "edName"), Qt::LeftButton);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "testutil.h"
 #include "widgets/AwkLexer.h"
 #include "widgets/ScriptEditor.h"
@@ -13,7 +16,7 @@ QStringList Pieces(const QByteArray& line)
 {
     QStringList pieces;
     int at = 0;
-    for (const auto& [length, style] : AwkLexer::StyleLine(line.constData(), int(line.size()))) {
+    for (const auto& [length, style] : AwkLexer::styleLine(line.constData(), int(line.size()))) {
         const QString text = QString::fromUtf8(line.mid(at, length));
         at += length;
         if (style != AwkLexer::Default || !text.trimmed().isEmpty())
@@ -97,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(Pieces(line), pieces);
         // The runs cover the line exactly.
         int total = 0;
-        for (const auto& run : AwkLexer::StyleLine(line.constData(), int(line.size())))
+        for (const auto& run : AwkLexer::styleLine(line.constData(), int(line.size())))
             total += run.first;
         QCOMPARE(total, line.size());
     }

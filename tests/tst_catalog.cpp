@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "i18n/Catalog.h"
 #include "i18n/CatalogStore.h"
 #include "i18n/Translate.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "dialogs/FindReplDlg.h"
 #include "dialogs/ShowText.h"
@@ -12,7 +15,6 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -33,15 +35,6 @@ using namespace korvex;
 
 namespace {
 
-void ChooseFile(QWidget* dialog, const QString& path, QMessageBox::StandardButton button)
-{
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    // Set whole: typing would open the name completer's list, which takes the next click.
-    name->setText(path);
-    test::ClickStandardButton(dialog, button);
-}
-
 // Types text that the test's key table may not know, one character per key press.
 void TypeText(QWidget* target, const QString& text)
 {
@@ -52,89 +45,6 @@ void TypeText(QWidget* target, const QString& text)
         QApplication::sendEvent(target, &release);
     }
 }
-
-// Receives the URLs the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { urls.append(url); }
-};
-
-// The main window's controls that these tests use, found by name as a user finds them by sight.
-struct Window {
-    explicit Window(MainForm& f)
-        : form(f), pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain"))),
-          editor(f.findChild<ScriptEditor*>(QStringLiteral("syScript"))),
-          name(f.findChild<QLabel*>(QStringLiteral("laScriptName"))),
-          encoding(f.findChild<QComboBox*>(QStringLiteral("cbEncoding"))),
-          picker(f.findChild<ScriptPicker*>(QStringLiteral("coScript")))
-    {
-    }
-
-    QAbstractButton* button(const char* objectName) const
-    {
-        return form.findChild<QAbstractButton*>(QString::fromLatin1(objectName));
-    }
-    void click(const char* objectName) const
-    {
-        QAbstractButton* b = button(objectName);
-        QVERIFY(b);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    }
-    // A key that types the character, to the focused control.
-    void press(int key, Qt::KeyboardModifiers modifiers, QChar c) const
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::sendKeyEvent(QTest::Click, target, static_cast<Qt::Key>(key), QString(c),
-                            modifiers);
-    }
-    int page() const { return pages->currentIndex(); }
-    QString text() const { return QString::fromUtf8(editor->scriptText()); }
-    QString language() const
-    {
-        return editor->lexer() ? QString::fromLatin1(editor->lexer()->language()) : QString();
-    }
-    QMenu* menu(const char* objectName) const
-    {
-        return form.findChild<QMenu*>(QString::fromLatin1(objectName));
-    }
-    QStringList menuTexts(const char* objectName) const
-    {
-        QStringList texts;
-        for (QAction* a : menu(objectName)->actions())
-            texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-        return texts;
-    }
-    // Opens the menu with its key and clicks the entry as the mouse does.
-    void chooseFromMenu(const char* objectName, int key, Qt::KeyboardModifiers modifiers,
-                        const QString& text) const
-    {
-        press(key, modifiers);
-        QMenu* m = menu(objectName);
-        QTRY_VERIFY(m->isVisible());
-        for (QAction* a : m->actions()) {
-            if (a->text() == text) {
-                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no menu entry ") + text));
-    }
-
-    MainForm& form;
-    QStackedWidget* pages;
-    ScriptEditor* editor;
-    QLabel* name;
-    QComboBox* encoding;
-    ScriptPicker* picker;
-};
 
 // Answers modal dialogs that come one after another, each with its own action, and keeps
 // what each of them said.
@@ -173,7 +83,7 @@ test::ModalAnswer::Action Answer(QMessageBox::StandardButton button)
 
 test::ModalAnswer::Action SaveAs(const QString& path)
 {
-    return [path](QWidget* d) { ChooseFile(d, path, QMessageBox::Save); };
+    return [path](QWidget* d) { test::ChooseInFileDialog(d, path); };
 }
 
 test::ModalAnswer::Action Cancel()
@@ -286,7 +196,7 @@ private:
                           : apps,
                       {script});
         auto form = start();
-        Window w(*form);
+        test::Window w(*form);
         w.press(Qt::Key_E, Qt::ControlModifier);
         if (w.page() != EditorPageIndex)
             qWarning("the editor page did not open");
@@ -314,7 +224,7 @@ private Q_SLOTS:
     {
         writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))});
         auto form = start();
-        Window w(*form);
+        test::Window w(*form);
         w.press(Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(w.page(), EditorPageIndex);
         QCOMPARE(w.name->text(), QStringLiteral("New script"));
@@ -342,7 +252,7 @@ private Q_SLOTS:
     {
         const QString script = file(QStringLiteral("scripts/sum.awk"), "BEGIN { x = 1 }\r\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(w.page(), EditorPageIndex);
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script);
         QCOMPARE(w.text(), QStringLiteral("BEGIN { x = 1 }\r\n"));
@@ -366,7 +276,7 @@ private Q_SLOTS:
         writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))},
                       {script});
         auto form = start();
-        Window w(*form);
+        test::Window w(*form);
         QFile::setPermissions(script, {});
         test::PermissionsEnforced enforced;
         if (!enforced.enforced())
@@ -407,11 +317,11 @@ private Q_SLOTS:
         QFETCH(QString, encoding);
         const QString script = file(QStringLiteral("scripts/x.awk"), bytes);
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(w.encoding->currentText(), encoding);
         const QString copy = path(QStringLiteral("copy.awk"));
         {
-            test::ModalAnswer save([&](QWidget* d) { ChooseFile(d, copy, QMessageBox::Save); });
+            test::ModalAnswer save([&](QWidget* d) { test::ChooseInFileDialog(d, copy); });
             w.press(Qt::Key_F2);
             QVERIFY(save.acted());
         }
@@ -425,10 +335,10 @@ private Q_SLOTS:
         const QString script =
             file(QStringLiteral("scripts/w.awk"), QByteArray("\xFF\xFE{\0\xAC\x20}\0\n\0", 10));
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(w.text(), QStringLiteral("{€}\n"));
         QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8"));
-        QVERIFY(form->editorPage()->SaveScriptFile(script));
+        QVERIFY(form->editorPage()->saveScriptFile(script));
         QCOMPARE(test::ReadFile(script), QByteArray("{\xE2\x82\xAC}\n"));
     }
 
@@ -464,7 +374,7 @@ private Q_SLOTS:
         QFETCH(QString, encodingAfter);
         const QString script = file(QStringLiteral("scripts/l.awk"), "x\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         w.encoding->setCurrentIndex(w.encoding->findText(QStringLiteral("Latin-1")));
         w.editor->setFocus();
         TypeText(w.editor, typed);
@@ -536,7 +446,7 @@ private Q_SLOTS:
         // A new script is offered its application's folder.
         const QString newScript = path(QStringLiteral("n.awk"));
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(w.page(), EditorPageIndex);
         if (start == Start::NeverSaved) {
             w.click("bbCloseEditor");
@@ -595,7 +505,7 @@ private Q_SLOTS:
 
         const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(w.page(), EditorPageIndex);
         w.editor->setFocus();
         QTest::keyClicks(w.editor, QStringLiteral("new "));
@@ -621,7 +531,7 @@ private Q_SLOTS:
     {
         const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         w.editor->setFocus();
         QTest::keyClicks(w.editor, QStringLiteral("new "));
         ChangeOutside(script, Outside::Rewritten);
@@ -661,7 +571,7 @@ private Q_SLOTS:
         QFETCH(QString, textAfter);
         const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         if (edited) {
             w.editor->setFocus();
             QTest::keyClicks(w.editor, QStringLiteral("new "));
@@ -698,7 +608,7 @@ private Q_SLOTS:
     {
         writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))});
         auto form = start();
-        Window w(*form);
+        test::Window w(*form);
         w.press(Qt::Key_N, Qt::ControlModifier);
         QTest::keyClicks(w.editor, QStringLiteral("x"));
         {
@@ -736,12 +646,12 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
         const QString other = file(QStringLiteral("scripts/other.awk"), "other\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         w.editor->setFocus();
         QTest::keyClicks(w.editor, QStringLiteral("new "));
         QList<test::ModalAnswer::Action> answers;
         if (way == QStringLiteral("Load"))
-            answers.append([&other](QWidget* d) { ChooseFile(d, other, QMessageBox::Open); });
+            answers.append([&other](QWidget* d) { test::ChooseInFileDialog(d, other); });
         if (answer == QStringLiteral("Cancel"))
             answers.append(Answer(QMessageBox::Cancel));
         else if (answer == QStringLiteral("Escape"))
@@ -804,14 +714,14 @@ private Q_SLOTS:
         auto form = startEditing(
             script, {app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk")),
                      app(QStringLiteral("Perl"), QStringLiteral("pl"), QStringLiteral("pl"))});
-        Window w(*form);
+        test::Window w(*form);
         w.editor->setFocus();
         if (modified)
             QTest::keyClicks(w.editor, QStringLiteral("changed"));
         QString startFolder;
         answers.prepend([&](QWidget* d) {
             startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
-            ChooseFile(d, other, QMessageBox::Open);
+            test::ChooseInFileDialog(d, other);
         });
         ModalChain chain(answers);
         w.press(Qt::Key_F2, Qt::ShiftModifier);
@@ -834,7 +744,7 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/a.awk"), "12\n");
         const QString sample = file(QStringLiteral("samples/s.awk"), "\xC3\xA4");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         w.editor->setFocus();
         w.editor->setCursorPosition(0, 1);
         // The samples that travel with the program, beside it in the build tree.
@@ -843,7 +753,7 @@ private Q_SLOTS:
         QString startFolder;
         ModalChain chain({[&](QWidget* d) {
             startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
-            ChooseFile(d, sample, QMessageBox::Open);
+            test::ChooseInFileDialog(d, sample);
         }});
         w.press(Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(chain.texts, QStringList{QStringLiteral("Insert sample script")});
@@ -910,7 +820,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         const QString script = file(QStringLiteral("scripts/x.") + scriptExt, "x = 1\n");
         auto form = startEditing(script, {app(QStringLiteral("X"), extensions, defExt)});
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(w.page(), EditorPageIndex);
         QCOMPARE(w.language(), language);
         // Every style keeps the editor's fixed pitch.
@@ -947,27 +857,27 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
         auto form = startEditing(script, {app(QStringLiteral("AWK"), QStringLiteral("awk"),
                                               QStringLiteral("awk"), manuals)});
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(w.menuTexts("pmManual"),
                  (QStringList{QStringLiteral("&Help text"), QStringLiteral("-"),
                               QStringLiteral("-"), QStringLiteral("1 guide.pdf"),
                               QStringLiteral("2 ref.pdf"), QStringLiteral("3 gone.pdf")}));
 
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
-        w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("2 ref.pdf"));
-        QTRY_COMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(quoted)});
-        w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("1 guide.pdf"));
-        QTRY_COMPARE(catcher.urls.size(), 2);
-        QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(first));
         {
-            test::ModalAnswer error(QMessageBox::Ok);
-            w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("3 gone.pdf"));
-            QTRY_VERIFY(error.acted());
-            QCOMPARE(error.text(), QStringLiteral("File not found: ") + missing);
+            test::UrlCatcher catcher;
+            w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("2 ref.pdf"));
+            QTRY_COMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(quoted)});
+            w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("1 guide.pdf"));
+            QTRY_COMPARE(catcher.urls.size(), 2);
+            QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(first));
+            {
+                test::ModalAnswer error(QMessageBox::Ok);
+                w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("3 gone.pdf"));
+                QTRY_VERIFY(error.acted());
+                QCOMPARE(error.text(), QStringLiteral("File not found: ") + missing);
+            }
+            QCOMPARE(catcher.urls.size(), 2);
         }
-        QCOMPARE(catcher.urls.size(), 2);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
         // A new script is of the same application, with the same manuals.
         const QStringList menu = w.menuTexts("pmManual");
@@ -980,7 +890,7 @@ private Q_SLOTS:
     {
         const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(w.menuTexts("pmTabs"), (QStringList{QStringLiteral("Tab&width (2)"),
                                                      QStringLiteral("&Indent automatically"),
                                                      QStringLiteral("&Automatic tabs"),
@@ -1034,7 +944,7 @@ private Q_SLOTS:
         QVERIFY2(QFile::exists(readme), qPrintable(readme));
         const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         w.chooseFromMenu("pmManual", Qt::Key_F1, {}, QStringLiteral("&Help text"));
         const auto viewerGoes = qScopeGuard([] { delete TextViewer(); });
         QTRY_VERIFY(TextViewer() && TextViewer()->isVisible());
@@ -1050,7 +960,7 @@ private Q_SLOTS:
     {
         const QString script = file(QStringLiteral("scripts/a.awk"), "abcd\nefgh\nijkl\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         w.editor->setFocus();
         QTest::keyClick(w.editor, Qt::Key_Right);
         w.press(Qt::Key_F4);
@@ -1073,7 +983,7 @@ private Q_SLOTS:
         const QString a = file(QStringLiteral("scripts/a.awk"), "1\n2\n3\n4\n5\n6\n");
         const QString b = file(QStringLiteral("scripts/b.awk"), "1\n2\n");
         auto form = startEditing(a);
-        Window w(*form);
+        test::Window w(*form);
         w.editor->setCursorPosition(4, 0);
         w.press(Qt::Key_Escape);
         form->executePage()->takeScript(b);
@@ -1093,7 +1003,7 @@ private Q_SLOTS:
     {
         const QString script = file(QStringLiteral("scripts/a.awk"), "abc\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         w.editor->setSelection(0, 0, 0, 2);
         w.click("sbCut");
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab"));
@@ -1142,7 +1052,7 @@ private Q_SLOTS:
         QDir().mkpath(awk.ScriptDir);
         writeSettings({awk, perl}, {selected});
         auto form = start();
-        Window w(*form);
+        test::Window w(*form);
         w.press(Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(w.page(), EditorPageIndex);
         QCOMPARE(w.language(), QStringLiteral("Perl"));
@@ -1163,10 +1073,7 @@ private Q_SLOTS:
                     QTest::keyClick(types, Qt::Key_Down);
                 QCOMPARE(types->currentText(), filter);
             }
-            name->setFocus();
-            name->selectAll();
-            QTest::keyClicks(name, QStringLiteral("wc"));
-            QTest::keyClick(name, Qt::Key_Return);
+            test::ChooseInFileDialog(d, QStringLiteral("wc"));
         });
         w.press(Qt::Key_F2);
         QVERIFY(dialog.acted());
@@ -1205,7 +1112,7 @@ private Q_SLOTS:
         writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))},
                       {script});
         auto form = start();
-        Window w(*form);
+        test::Window w(*form);
         auto* control = form->findChild<QWidget*>(focus);
         QVERIFY(control);
         control->setFocus();
@@ -1232,7 +1139,7 @@ private Q_SLOTS:
     {
         const QString script = file(QStringLiteral("scripts/a.awk"), "abc\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         QCOMPARE(form->focusWidget(), w.editor);
         w.press(Qt::Key_Tab, Qt::ControlModifier);
         QStringList reached;
@@ -1298,7 +1205,7 @@ private Q_SLOTS:
         QFETCH(int, pageAfter);
         const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
         auto form = startEditing(script);
-        Window w(*form);
+        test::Window w(*form);
         auto* target = form->findChild<QWidget*>(focus);
         QVERIFY(target);
         target->setFocus();
@@ -1328,7 +1235,7 @@ private Q_SLOTS:
         writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))},
                       {script});
         auto form = start();
-        Window w(*form);
+        test::Window w(*form);
         if (page == EditorPageIndex)
             w.press(Qt::Key_E, Qt::ControlModifier);
         else if (page == SettingsPageIndex)
@@ -1352,7 +1259,7 @@ private Q_SLOTS:
     {
         writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))});
         auto form = start();
-        Window w(*form);
+        test::Window w(*form);
         const char* const buttons[] = {"sbLoad",      "sbInsertSample", "sbSave", "sbCut",
                                        "sbCopy",      "sbPaste",        "sbCol",  "sbFind",
                                        "sbReplace",   "sbNext",         "sbTabs", "sbManual",

@@ -1,15 +1,15 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "mainwin/EditorPage.h"
 #include "mainwin/MainForm.h"
 #include "output/OutputView.h"
 #include "platform/ProgramPaths.h"
 #include "testutil.h"
-#include "widgets/Qsci.h"
 #include "widgets/ScriptEditor.h"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QStandardPaths>
 
 #include <memory>
@@ -22,72 +22,13 @@ constexpr int ExecutePageIndex = 0;
 constexpr int EditorPageIndex = 1;
 const QString Lead = QStringLiteral("# a line that leads to the error\n").repeated(59);
 
-// The controls a user sees while going from errors to their lines.
-struct Window {
-    explicit Window(MainForm& f)
-        : form(f), pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain"))),
-          pane(f.findChild<OutputView*>(QStringLiteral("DosWindow"))),
-          editor(f.findChild<ScriptEditor*>(QStringLiteral("syScript"))),
-          name(f.findChild<QLabel*>(QStringLiteral("laScriptName")))
-    {
-    }
-
-    // A key press as the keyboard delivers it: to the focused control.
-    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    }
-
-    // Runs the selected script with F9 and waits for the report line.
-    void run() const
-    {
-        form.findChild<QPushButton*>(QStringLiteral("bbApply"))->setFocus();
-        press(Qt::Key_F9);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->text().contains(QStringLiteral("Error processing script")) ||
-                                     pane->text().contains(QStringLiteral("successfully")),
-                                 20000);
-    }
-
-    // Clicks the middle of the text of an output line, as a user clicks a link.
-    void clickLine(qint64 line) const
-    {
-        const QFontMetrics metrics(pane->font());
-        const qint64 start = pane->store().lineStart(line);
-        const qint64 middle = start + (pane->store().lineEnd(line) - start) / 2;
-        pane->showLine(line);
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {},
-                          pane->pointOf(middle) + QPoint(1, metrics.lineSpacing() / 2));
-    }
-
-    int caretLine() const
-    {
-        int line = 0;
-        int index = 0;
-        editor->getCursorPosition(&line, &index);
-        return line + 1;
-    }
-
-    bool lineInView(int line) const
-    {
-        const int first = editor->firstVisibleLine();
-        const auto shown = int(editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
-        return line - 1 >= first && line - 1 < first + shown;
-    }
-
-    QString pageName() const
-    {
-        return pages->currentIndex() == EditorPageIndex    ? QStringLiteral("editor")
-               : pages->currentIndex() == ExecutePageIndex ? QStringLiteral("execute")
-                                                           : QStringLiteral("settings");
-    }
-
-    MainForm& form;
-    QStackedWidget* pages;
-    OutputView* pane;
-    ScriptEditor* editor;
-    QLabel* name;
-};
+// The page shown, by name.
+QString PageName(const test::Window& w)
+{
+    return w.page() == EditorPageIndex    ? QStringLiteral("editor")
+           : w.page() == ExecutePageIndex ? QStringLiteral("execute")
+                                          : QStringLiteral("settings");
+}
 
 } // namespace
 
@@ -129,11 +70,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = {script};
         s.ScriptIndex = 0;
-        SaveSettings(test::IniPath(), s);
-        auto form = std::make_unique<MainForm>();
-        form->resize(900, 700);
-        test::ShowActive(*form);
-        return form;
+        return test::StartMainForm(s, {900, 700});
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -194,11 +131,11 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         QFETCH(int, line);
         auto form = start(file(script, text));
-        Window w(*form);
+        test::Window w(*form);
         w.run();
-        QVERIFY2(int(w.pane->markedLines().size()) > mark, qPrintable(w.pane->text()));
-        w.clickLine(w.pane->markedLines()[std::size_t(mark)]);
-        QCOMPARE(w.pageName(), QStringLiteral("editor"));
+        QVERIFY2(int(w.pane->document()->markedLines().size()) > mark, qPrintable(w.pane->text()));
+        w.clickLine(w.pane->document()->markedLines()[std::size_t(mark)]);
+        QCOMPARE(PageName(w), QStringLiteral("editor"));
         QCOMPARE(form->editorPage()->editedFile(), path(opened));
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + path(opened));
         QCOMPARE(w.caretLine(), line);
@@ -217,9 +154,9 @@ private Q_SLOTS:
                                                                "\n"
                                                                "import helper\n");
         auto form = start(script);
-        Window w(*form);
+        test::Window w(*form);
         w.press(Qt::Key_F8);
-        QCOMPARE(w.pageName(), QStringLiteral("execute"));
+        QCOMPARE(PageName(w), QStringLiteral("execute"));
         w.run();
         const QString helper = path(QStringLiteral("helper.py"));
         const struct {
@@ -239,7 +176,7 @@ private Q_SLOTS:
         };
         for (const auto& step : steps) {
             w.press(Qt::Key_F8, step.modifiers);
-            QCOMPARE(w.pageName(), QStringLiteral("editor"));
+            QCOMPARE(PageName(w), QStringLiteral("editor"));
             QCOMPARE(form->editorPage()->editedFile(), step.file);
             QCOMPARE(w.caretLine(), step.line);
             QCOMPARE(w.editor->markedLine(), step.line - 1);
@@ -253,27 +190,27 @@ private Q_SLOTS:
     void placeOnLinesInARowIsOneError()
     {
         auto form = start(file(QStringLiteral("prog.awk"), "BEGIN {\n  x = (\n}\n"));
-        Window w(*form);
+        test::Window w(*form);
         w.run();
-        QCOMPARE(w.pane->markedLines().size(), std::size_t(2));
+        QCOMPARE(w.pane->document()->markedLines().size(), std::size_t(2));
         w.pane->setFocus();
         for (int i = 0; i < 2; ++i) {
             w.press(Qt::Key_F8);
             QCOMPARE(w.caretLine(), 3);
             QCOMPARE(w.pane->selectionStart(),
-                     w.pane->store().lineStart(w.pane->markedLines().front()));
+                     w.pane->document()->store().lineStart(w.pane->document()->markedLines().front()));
         }
         w.press(Qt::Key_F8, Qt::ShiftModifier);
         QCOMPARE(w.pane->selectionStart(),
-                 w.pane->store().lineStart(w.pane->markedLines().front()));
+                 w.pane->document()->store().lineStart(w.pane->document()->markedLines().front()));
         QCOMPARE(w.editor->markedLine(), 2);
 
         // Back, the keyboard is where it was; the script opened anew shows no mark.
         w.press(Qt::Key_Escape);
-        QCOMPARE(w.pageName(), QStringLiteral("execute"));
+        QCOMPARE(PageName(w), QStringLiteral("execute"));
         QCOMPARE(QApplication::focusWidget(), w.pane);
         w.press(Qt::Key_E, Qt::ControlModifier);
-        QCOMPARE(w.pageName(), QStringLiteral("editor"));
+        QCOMPARE(PageName(w), QStringLiteral("editor"));
         QCOMPARE(w.editor->markedLine(), -1);
     }
 
@@ -283,17 +220,17 @@ private Q_SLOTS:
     {
         auto form = start(file(QStringLiteral("prog.pl"), "use warnings;\nmy $x;\nmy $s = $x + 1;\n"
                                                           "my $y;\nmy $t = \"a\" . $y;\n"));
-        Window w(*form);
+        test::Window w(*form);
         w.run();
-        QCOMPARE(w.pane->markedLines(), (std::vector<qint64>{0, 1}));
+        QCOMPARE(w.pane->document()->markedLines(), (std::vector<qint64>{0, 1}));
         w.pane->setFocus();
-        w.pane->select(w.pane->store().size(), w.pane->store().size());
+        w.pane->select(w.pane->document()->store().size(), w.pane->document()->store().size());
         w.press(Qt::Key_Up);
         w.press(Qt::Key_Return);
-        QCOMPARE(w.pageName(), QStringLiteral("execute"));
+        QCOMPARE(PageName(w), QStringLiteral("execute"));
         w.press(Qt::Key_Up);
         w.press(Qt::Key_Return);
-        QCOMPARE(w.pageName(), QStringLiteral("editor"));
+        QCOMPARE(PageName(w), QStringLiteral("editor"));
         QCOMPARE(w.caretLine(), 5);
     }
 
@@ -303,7 +240,7 @@ private Q_SLOTS:
         auto form = start(file(QStringLiteral("prog.pl"),
                                "use warnings;\nmy $x;\nprint $x + 1, \"\\n\";\nmy $y;\n"
                                "print \"a\" . $y, \"\\n\";\n"));
-        Window w(*form);
+        test::Window w(*form);
         w.run();
         w.press(Qt::Key_F8);
         QCOMPARE(w.caretLine(), 3);
@@ -331,7 +268,7 @@ private Q_SLOTS:
         const QByteArray text("\nimport helper\n");
         const QString script = file(QStringLiteral("prog.py"), text);
         auto form = start(script);
-        Window w(*form);
+        test::Window w(*form);
         w.run();
         w.press(Qt::Key_F8);
         QCOMPARE(form->editorPage()->editedFile(), script);

@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
+#include "mainwin/MainPage.h"
 #include "mainwin/RunControl.h"
 #include "mainwin/RunResults.h"
 #include "mainwin/ScriptPicker.h"
@@ -15,10 +19,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -26,7 +28,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -47,140 +48,12 @@ using namespace korvex;
 namespace {
 
 const QString Success = QStringLiteral("Script was successfully processed!");
-
-// The widgets of the execute page, found by their names as a user finds them by sight.
-struct Page {
-    explicit Page(MainForm& f)
-        : form(f), files(f.findChild<FileListView*>(QStringLiteral("lvFiles"))),
-          picker(f.findChild<ScriptPicker*>(QStringLiteral("coScript"))),
-          apply(f.findChild<QPushButton*>(QStringLiteral("bbApply"))),
-          pane(f.findChild<OutputView*>(QStringLiteral("DosWindow"))),
-          pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain"))),
-          applyAll(f.findChild<QPushButton*>(QStringLiteral("bbApplyAll"))),
-          results(f.findChild<RunResults*>(QStringLiteral("lvResults"))),
-          progress(f.findChild<QLabel*>(QStringLiteral("laProgress")))
-    {
-    }
-
-    // The cells of the results table, row by row, as shown.
-    QList<QStringList> resultRows() const
-    {
-        QList<QStringList> rows;
-        for (int row = 0; row < results->topLevelItemCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < results->columnCount(); ++column)
-                cells.append(results->topLevelItem(row)->text(column));
-            rows.append(cells);
-        }
-        return rows;
-    }
-
-    // Clicks a row of the results table as the mouse does.
-    void clickResult(int row) const
-    {
-        QTreeWidgetItem* item = results->topLevelItem(row);
-        QVERIFY(item);
-        results->scrollToItem(item);
-        QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
-                          results->visualItemRect(item).center());
-    }
-
-    QPushButton* button(const char* name) const
-    {
-        return form.findChild<QPushButton*>(QString::fromLatin1(name));
-    }
-
-    QStringList fileNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < files->count(); ++i)
-            names.append(files->text(i, 0));
-        return names;
-    }
-
-    QStringList scriptNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < picker->count(); ++i)
-            names.append(picker->itemText(i));
-        return names;
-    }
-
-    // Drags urls onto the file list and drops them there, as a file manager does.
-    void drop(const QList<QUrl>& urls) const
-    {
-        QMimeData mime;
-        mime.setUrls(urls);
-        QWidget* target = files->viewport();
-        const QPoint at(10, 10);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        QVERIFY(dropped.isAccepted());
-    }
-
-    // A key press as the keyboard delivers it: to the focused control.
-    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    }
-
-    void selectScript(const QString& name) const
-    {
-        picker->setCurrentIndex(picker->findText(name));
-    }
-
-    // Opens a context menu as a right click does and clicks its entry.
-    void chooseFromMenu(QWidget* owner, const char* menuName, const char* entry) const
-    {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                owner->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(owner, &event);
-        auto* menu = form.findChild<QMenu*>(QString::fromLatin1(menuName));
-        QVERIFY(menu);
-        QTRY_VERIFY(menu->isVisible());
-        auto* action = menu->findChild<QAction*>(QString::fromLatin1(entry));
-        QVERIFY(action);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        QTRY_VERIFY(!menu->isVisible());
-    }
-
-    MainForm& form;
-    FileListView* files;
-    ScriptPicker* picker;
-    QPushButton* apply;
-    OutputView* pane;
-    QStackedWidget* pages;
-    QPushButton* applyAll;
-    RunResults* results;
-    QLabel* progress;
-};
+// Scripts that say which interpreter ran them.
+const QByteArray AwkRan = "BEGIN { print \"awk ran\" }\n";
+const QByteArray PerlRan = "print \"perl ran\\n\";\n";
 
 // Closes whatever modal dialog comes next, as Escape would.
 void Dismiss(QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }
-
-// Types the path into Qt's own file dialog and presses its Open button.
-void ChooseFile(QWidget* dialog, const QString& path)
-{
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setFocus();
-    name->clear();
-    QTest::keyClicks(name, path);
-    test::ClickStandardButton(dialog, QMessageBox::Open);
-}
-
-// Receives the URLs the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { urls.append(url); }
-};
 
 enum Effect { Dialog, Page_, Run, RunAll, Copy, PickerList, Find, Quit, Nothing };
 
@@ -225,6 +98,16 @@ private:
         return form;
     }
 
+    // The settings page, opened with Ctrl+S, selects the application of the picked script and
+    // gives OK the focus.
+    static void settingsShowApplication(const test::Window& page, int row)
+    {
+        page.press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(page.page(), int(MainPage::Settings));
+        QCOMPARE(page.selectedApp(), row);
+        QCOMPARE(page.form.focusWidget(), page.ok);
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_scriptDir;
     QString m_filesDir;
@@ -263,7 +146,7 @@ private Q_SLOTS:
         const QString outside = file(QStringLiteral("elsewhere/zeta.csv"));
         writeSettings({}, -1, {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         QCOMPARE(page.fileNames(), QStringList{QStringLiteral("<none>")});
         for (const char* name : {"gamma.csv", "sub/beta.csv", "alpha.csv"})
             form->executePage()->AddFileEntry(file(QStringLiteral("files/") + QLatin1String(name)));
@@ -311,7 +194,7 @@ private Q_SLOTS:
         f.close();
         writeSettings({}, -1, {name});
         auto form = start();
-        QCOMPARE(Page(*form).files->text(1, 1), shown);
+        QCOMPARE(test::Window(*form).files->text(1, 1), shown);
     }
 
     void removeAndClearAskFirst_data()
@@ -329,7 +212,7 @@ private Q_SLOTS:
                                 file(QStringLiteral("files/c.txt"))};
         writeSettings({}, -1, files);
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         const QStringList all = page.fileNames();
         const QMessageBox::StandardButton answer = yes ? QMessageBox::Yes : QMessageBox::No;
 
@@ -362,17 +245,17 @@ private Q_SLOTS:
 
     void loadScriptThroughDialog()
     {
-        const QString other = file(QStringLiteral("elsewhere/other.awk"), "BEGIN{}\n");
+        const QString other = file(QStringLiteral("elsewhere/other.awk"), AwkRan);
         const QString sum = file(QStringLiteral("scripts/sum.awk"), "BEGIN{}\n");
         writeSettings({}, -1, {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
 
         QString startFolder;
         {
             test::ModalAnswer dialog([&](QWidget* d) {
                 startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
-                ChooseFile(d, other);
+                test::ChooseInFileDialog(d, other);
             });
             QTest::mouseClick(page.button("bbLoadScript"), Qt::LeftButton);
             QVERIFY(dialog.acted());
@@ -381,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(startFolder, m_scriptDir);
         QCOMPARE(page.picker->currentText(), QStringLiteral("other.awk"));
         QCOMPARE(page.picker->selectedPath(), other);
-        QCOMPARE(form->settings().SelApp, 0);
+        QCOMPARE(page.firstLineOfRun(), QStringLiteral("awk ran"));
         QCOMPARE(form->settings().LastScript, path(QStringLiteral("elsewhere/")));
 
         // The next dialog starts in the folder of the last choice; cancelling changes nothing.
@@ -397,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(page.scriptNames(), QStringList{QStringLiteral("other.awk")});
 
         {
-            test::ModalAnswer dialog([&](QWidget* d) { ChooseFile(d, sum); });
+            test::ModalAnswer dialog([&](QWidget* d) { test::ChooseInFileDialog(d, sum); });
             page.press(Qt::Key_F2);
         }
         QCOMPARE(page.scriptNames(),
@@ -433,12 +316,12 @@ private Q_SLOTS:
                 while (types->currentText() != pick && types->currentIndex() + 1 < types->count())
                     QTest::keyClick(types, Qt::Key_Down);
                 QCOMPARE(types->currentText(), pick);
-                ChooseFile(d, names);
+                test::ChooseInFileDialog(d, names);
             };
         };
         {
             auto form = start();
-            Page page(*form);
+            test::Window page(*form);
             test::ModalAnswer dialog(answer(all, QStringLiteral("\"data.csv\" \"notes.txt\"")));
             QTest::mouseClick(page.button("bbAddFile"), Qt::LeftButton);
             QCOMPARE(dialog.title(), QStringLiteral("Select file to be processed"));
@@ -462,7 +345,7 @@ private Q_SLOTS:
             form->close();
         }
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         shownFilter.clear();
         test::ModalAnswer look([&](QWidget* d) {
             shownFilter = static_cast<QFileDialog*>(d)->selectedNameFilter();
@@ -503,7 +386,7 @@ private Q_SLOTS:
         const QString input = file(QStringLiteral("files/in put.txt"), "one\ntwo\n");
         writeSettings({file(QStringLiteral("scripts/run.awk"), script)}, 0, {input});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.files->selectPosition(withFile ? 1 : 0);
         page.press(Qt::Key_F9);
         QTRY_VERIFY(page.pane->text().contains(lines.last()));
@@ -520,7 +403,7 @@ private Q_SLOTS:
         const QString input = file(QStringLiteral("files/in put.txt"), "one\ntwo\n");
         writeSettings({script}, 0, {input});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         auto* run = form->findChild<RunControl*>();
         QSignalSpy finished(run, &RunControl::runFinished);
         page.files->selectPosition(1);
@@ -548,7 +431,7 @@ private Q_SLOTS:
                   "BEGIN { print \"tick\"; fflush(); system(\"sleep 30\"); print \"after\" }\n")},
             0, {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         auto* menuApply = form->findChild<QAction*>(QStringLiteral("itApply"));
         page.press(Qt::Key_F9);
         QTRY_VERIFY(page.pane->text().contains(QStringLiteral("tick")));
@@ -574,7 +457,7 @@ private Q_SLOTS:
                       0, {});
         auto form = start();
         form->settings().WaitSeconds = 1;
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9);
         QTRY_VERIFY_WITH_TIMEOUT(
             page.pane->text().contains(
@@ -594,15 +477,15 @@ private Q_SLOTS:
                       0, {});
         auto form = start();
         form->settings().OutputMemory = 1;
-        Page page(*form);
+        test::Window page(*form);
         const auto runToEnd = [&page] {
             page.press(Qt::Key_F9);
             QTRY_VERIFY_WITH_TIMEOUT(page.apply->text() == QStringLiteral("Apply") &&
-                                         page.pane->store().size() > 3200000,
+                                         page.pane->document()->store().size() > 3200000,
                                      20000);
         };
         runToEnd();
-        const OutputStore& store = page.pane->store();
+        const OutputStore& store = page.pane->document()->store();
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QVERIFY(store.isSpilled());
         QCOMPARE(store.pool()->spillFolder(), cache);
@@ -645,11 +528,11 @@ private Q_SLOTS:
         auto form = start();
         form->settings().OutputMemory = 1;
         form->settings().WaitSeconds = 120;
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9, series ? Qt::ShiftModifier : Qt::NoModifier);
         QTRY_VERIFY_WITH_TIMEOUT(page.apply->text() == QStringLiteral("Apply"), 30000);
 
-        const OutputStore& store = page.pane->target();
+        const OutputStore& store = page.pane->document()->store();
         QVERIFY(store.pool()->bytesInMemory() <= qint64(1) << 20);
         QVERIFY(!store.isSpilled());
         const QString text = page.pane->text();
@@ -683,7 +566,7 @@ private Q_SLOTS:
                                  file(QStringLiteral("files/4-last.txt"), "a\nb\nc\n")};
         writeSettings({script}, 0, inputs);
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         QVERIFY(!page.results->isVisible());
         QVERIFY(QFile::remove(inputs[1]));
         QTest::mouseClick(page.applyAll, Qt::LeftButton);
@@ -721,8 +604,8 @@ private Q_SLOTS:
         QVERIFY(page.pane->text().contains(
             QStringLiteral("bad input here\nmore\nError processing script - return code = 2!")));
         const qint64 error = page.pane->text().toUtf8().indexOf("bad input here");
-        QCOMPARE(page.pane->store().kindAt(error), OutputKind::Error);
-        QCOMPARE(page.pane->store().kindAt(0), OutputKind::Standard);
+        QCOMPARE(page.pane->document()->store().kindAt(error), OutputKind::Error);
+        QCOMPARE(page.pane->document()->store().kindAt(0), OutputKind::Standard);
         page.press(Qt::Key_Down);
         QTRY_COMPARE(page.pane->text(), inputs[3] + QStringLiteral(": 3\n") + Success + u'\n');
         page.press(Qt::Key_Up);
@@ -779,7 +662,7 @@ private Q_SLOTS:
         writeSettings({file(QStringLiteral("scripts/end.awk"), script)}, 0, {input});
         auto form = start();
         form->settings().WaitSeconds = 1;
-        Page page(*form);
+        test::Window page(*form);
         if (inputGone)
             QVERIFY(QFile::remove(input));
         // Run over all files, so that a file that is gone is reported in the pane.
@@ -788,9 +671,9 @@ private Q_SLOTS:
                                  10000);
         const qint64 at = page.pane->text().toUtf8().indexOf(report.toUtf8());
         QVERIFY2(at >= 0, qPrintable(page.pane->text()));
-        const qint64 lineStart = page.pane->store().lineStart(page.pane->store().lineOf(at));
-        QCOMPARE(page.pane->store().kindAt(lineStart),
-                 failure ? OutputKind::Failure : OutputKind::Report);
+        const OutputStore& store = page.pane->document()->store();
+        const qint64 lineStart = store.lineStart(store.lineOf(at));
+        QCOMPARE(store.kindAt(lineStart), failure ? OutputKind::Failure : OutputKind::Report);
         const QColor error = page.pane->textColour(OutputKind::Error);
         const QColor output = page.pane->textColour(OutputKind::Standard);
         QTRY_VERIFY(test::HasColour(test::CellColours(*page.pane, lineStart + 1),
@@ -857,7 +740,7 @@ private Q_SLOTS:
         s.Files = {file(QStringLiteral("files/a.txt"))};
         SaveSettings(test::IniPath(), s);
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         QTest::mouseClick(page.applyAll, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("1 of 1 files")),
                                  20000);
@@ -883,14 +766,14 @@ private Q_SLOTS:
                             "{ print \"tab\\there\" > \"/dev/stderr\"; exit 1 }\n")},
                       0, inputs);
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
         QGuiApplication::clipboard()->clear();
         page.clickResult(0);
         QCOMPARE(form->focusWidget(), page.results);
         if (byMenu)
-            page.chooseFromMenu(page.results->viewport(), "pmResults", "itCopyResults");
+            page.chooseFromContextMenu(page.results->viewport(), "pmResults", "itCopyResults");
         else
             page.press(Qt::Key_C, Qt::ControlModifier);
         const QStringList lines =
@@ -931,7 +814,7 @@ private Q_SLOTS:
                       {file(QStringLiteral("files/a.txt"))});
         auto form = start();
         form->settings().WaitSeconds = 1;
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("1 of 1 files")),
                                  10000);
@@ -946,16 +829,45 @@ private Q_SLOTS:
         writeSettings({script}, 0,
                       {file(QStringLiteral("files/a.txt")), file(QStringLiteral("files/b.txt"))});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
-        QCOMPARE(page.pane->markedLines().size(), std::size_t(2));
+        QCOMPARE(page.pane->document()->markedLines().size(), std::size_t(2));
         for (int row = 0; row < 2; ++row) {
             page.clickResult(row);
             QTRY_VERIFY(page.pane->text().contains(script + QStringLiteral(":3:")));
-            QCOMPARE(page.pane->markedLines().size(), std::size_t(2));
-            QVERIFY(page.pane->testedText(page.pane->markedLines().front()).contains(script));
+            QCOMPARE(page.pane->document()->markedLines().size(), std::size_t(2));
+            const OutputDocument& output = *page.pane->document();
+            QVERIFY(output.testedText(output.markedLines().front()).contains(script));
         }
+    }
+
+    // The output of a chosen row is read from its start, that of the last run too; the next
+    // run over all files shows its own output, whichever row was chosen before.
+    void chosenOutputIsReadFromItsStart()
+    {
+        writeSettings({file(QStringLiteral("scripts/many.awk"),
+                            "{ for (i = 0; i < 500; i++) print $0, i }\n")},
+                      0,
+                      {file(QStringLiteral("files/a.txt"), "first\n"),
+                       file(QStringLiteral("files/b.txt"), "second\n")});
+        auto form = start();
+        test::Window page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
+        QTRY_VERIFY(page.pane->firstVisibleLine() > 0);
+        for (const int row : {0, 1}) {
+            page.clickResult(row);
+            QTRY_VERIFY(page.pane->text().startsWith(row == 0 ? QStringLiteral("first 0\n")
+                                                              : QStringLiteral("second 0\n")));
+            QCOMPARE(page.pane->firstVisibleLine(), 0);
+        }
+
+        page.clickResult(0);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY(page.pane->text().startsWith(QStringLiteral("second 0\n")) &&
+                    page.pane->text().endsWith(Success + u'\n'));
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("2 of 2 files")));
     }
 
     // Stop ends the run going and skips the files after it; the progress names the file.
@@ -969,7 +881,7 @@ private Q_SLOTS:
                             "30\") }\n")},
                       0, inputs);
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY(page.pane->text().contains(inputs[1]));
         QVERIFY2(page.progress->text().startsWith(QStringLiteral("file 2 of 4, ")),
@@ -1004,13 +916,13 @@ private Q_SLOTS:
                       0, inputs);
         auto form = start();
         form->settings().OutputMemory = 1;
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("3 of 3 files")),
                                  30000);
         QCOMPARE(page.resultRows()[0][RunResults::OutputBytes], QString::number(30000 * 76));
-        QVERIFY(page.results->output(0)->isSpilled());
-        QVERIFY(page.results->output(1)->isSpilled());
+        QVERIFY(page.results->output(0)->store().isSpilled());
+        QVERIFY(page.results->output(1)->store().isSpilled());
         QCOMPARE(page.results->output(1)->pool(), page.results->output(0)->pool());
         QCOMPARE(page.results->output(0)->pool()->spillFolder(),
                  QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
@@ -1019,7 +931,7 @@ private Q_SLOTS:
             page.clickResult(row);
             const QString first = QString::number(row + 1) + u' ' + QString(73, u'0') + u'\n';
             QTRY_VERIFY(page.pane->text().startsWith(first));
-            QCOMPARE(page.pane->store().size(), 30000 * 76 + Success.size() + 1);
+            QCOMPARE(page.pane->document()->store().size(), 30000 * 76 + Success.size() + 1);
             QVERIFY(page.pane->text().contains(QString::number(row + 1) + u' ' + QString(68, u'0') +
                                                QStringLiteral("29999\n")));
         }
@@ -1032,7 +944,7 @@ private Q_SLOTS:
             {file(QStringLiteral("scripts/two.awk"), "BEGIN { print \"a\"; print \"b\" }\n")}, 0,
             {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         QGuiApplication::clipboard()->clear();
         QTest::mouseClick(page.apply, Qt::LeftButton);
         QTRY_VERIFY(page.pane->text().contains(Success));
@@ -1062,7 +974,7 @@ private Q_SLOTS:
                             "BEGIN { print \"first\"; print \"second\" }\n")},
                       0, {file(QStringLiteral("files/input.txt"))});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.files->selectPosition(1);
         page.press(Qt::Key_F9);
         QTRY_VERIFY(page.pane->text().contains(Success));
@@ -1072,8 +984,9 @@ private Q_SLOTS:
         QVERIFY(target);
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
+        const qint64 second = page.pane->document()->store().lineStart(1);
         if (paneSelection)
-            page.pane->select(page.pane->store().lineStart(1), page.pane->store().lineStart(1) + 6);
+            page.pane->select(second, second + 6);
         page.press(Qt::Key_C, Qt::ControlModifier);
 
         QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -1131,7 +1044,7 @@ private Q_SLOTS:
         writeSettings({file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n")}, 0,
                       {file(QStringLiteral("files/a.txt"))});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.files->selectPosition(1);
         if (effect == Copy) {
             page.press(Qt::Key_F9);
@@ -1199,7 +1112,7 @@ private Q_SLOTS:
         writeSettings({file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n")}, 0,
                       {file(QStringLiteral("files/a.txt"))});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.files->selectPosition(1);
         if (menu) {
             QWidget* owner = page.files->viewport();
@@ -1225,7 +1138,7 @@ private Q_SLOTS:
         writeSettings({file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n")}, 0,
                       {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(page.pages->currentIndex(), 2);
         page.press(Qt::Key_F9);
@@ -1268,7 +1181,7 @@ private Q_SLOTS:
             form.settings().DocRoot = missing;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        Page page(form);
+        test::Window page(form);
         QCOMPARE(page.pages->currentIndex(), expected);
         // Not Apply, where Enter would run the script.
         if (expected == 0)
@@ -1303,7 +1216,7 @@ private Q_SLOTS:
         // The built-in application has no script folder yet: the settings come first, and
         // the editor follows from the search. The desktop's command is kept whole, so it runs
         // as the desktop runs it.
-        QCOMPARE(Page(*form).pages->currentIndex(), 2);
+        QCOMPARE(test::Window(*form).pages->currentIndex(), 2);
         QTRY_COMPARE(form->settings().Editor, QStringLiteral("texted %F"));
         // The page shown meanwhile takes it too, or its OK would store the empty field.
         QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("edTextEditor"))->text(),
@@ -1345,9 +1258,9 @@ private Q_SLOTS:
 
         auto form = start();
         QCOMPARE(form->settings().Editor, QStringLiteral("x-terminal-emulator -e vim %F"));
-        Page page(*form);
+        test::Window page(*form);
         page.files->selectPosition(1);
-        page.chooseFromMenu(page.files->viewport(), "pmFileList", "itEdit");
+        page.chooseFromContextMenu(page.files->viewport(), "pmFileList", "itEdit");
         QTRY_COMPARE(test::ReadFile(path(QStringLiteral("terminal.args"))),
                      "-e\nvim\n" + QFile::encodeName(notes) + '\n');
     }
@@ -1382,10 +1295,10 @@ private Q_SLOTS:
         // Told when a file is to be opened with the editor, not at every start.
         auto form = start();
         QCOMPARE(form->settings().Editor, QString());
-        Page page(*form);
+        test::Window page(*form);
         page.files->selectPosition(1);
         test::ModalAnswer told(QMessageBox::Ok);
-        page.chooseFromMenu(page.files->viewport(), "pmFileList", "itEdit");
+        page.chooseFromContextMenu(page.files->viewport(), "pmFileList", "itEdit");
         QTRY_VERIFY(told.acted());
         QCOMPARE(told.text(), QStringLiteral("The desktop's text editor \"vim %F\" runs in a "
                                              "terminal, but no terminal emulator was found. Set "
@@ -1423,21 +1336,21 @@ private Q_SLOTS:
         QFETCH(QStringList, stored);
         QFETCH(QStringList, names);
         QFETCH(QString, selectedPath);
-        file(QStringLiteral("scripts/sum.awk"));
-        file(QStringLiteral("elsewhere/full.awk"));
+        file(QStringLiteral("scripts/sum.awk"), AwkRan);
+        file(QStringLiteral("elsewhere/full.awk"), AwkRan);
         QStringList scripts;
         for (const QString& s : stored)
-            scripts.append(file(s));
+            scripts.append(file(s, AwkRan));
         writeSettings(scripts, 0, {});
         MainForm form;
         form.settings().CmdScript =
             QString(argument).replace(QStringLiteral("%dir%"), m_dir->path());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        Page page(form);
+        test::Window page(form);
         QCOMPARE(page.scriptNames(), names);
         QCOMPARE(page.picker->selectedPath(), path(selectedPath));
-        QCOMPARE(form.settings().SelApp, 0);
+        QCOMPARE(page.firstLineOfRun(), QStringLiteral("awk ran"));
     }
 
     // A file that is gone at the start (a drive not plugged in) stays listed, greyed and
@@ -1453,12 +1366,12 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(inputs[1], away));
         for (int run = 0; run < 2; ++run) {
             auto form = start();
-            Page page(*form);
+            test::Window page(*form);
             QCOMPARE(page.files->filePaths(), inputs);
             QVERIFY(form->close());
         }
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         QCOMPARE(page.files->filePaths(), inputs);
         const QAbstractItemModel* model = page.files->model();
         const auto shownAsMissing = [model](int row) {
@@ -1512,7 +1425,7 @@ private Q_SLOTS:
     {
         writeSettings({}, -1, {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         const QString folder = path(QStringLiteral("files/folder"));
         QDir().mkpath(folder);
         const QString a = file(QStringLiteral("files/b dropped.txt"));
@@ -1540,7 +1453,7 @@ private Q_SLOTS:
         writeSettings({script}, 0, {});
         {
             auto form = start();
-            Page page(*form);
+            test::Window page(*form);
             page.drop({QUrl::fromEncoded("file://" + EncodeBytes(input).toPercentEncoding("/"))});
             QCOMPARE(page.fileNames(),
                      (QStringList{QStringLiteral("<none>"), QStringLiteral("in\uFFFD\uFFFD.txt")}));
@@ -1549,7 +1462,7 @@ private Q_SLOTS:
         }
         QCOMPARE(LoadSettings(test::IniPath(), QDir::homePath(), {}).Files, QStringList{input});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.files->selectPosition(1);
         page.press(Qt::Key_F9);
         QTRY_VERIFY(page.pane->text().contains(Success));
@@ -1579,7 +1492,7 @@ private Q_SLOTS:
             file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n");
         writeSettings({awk, file(QStringLiteral("scripts/") + name)}, 0, {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         QTest::mouseClick(page.apply, Qt::LeftButton);
         QTRY_VERIFY(page.pane->text().contains(Success));
 
@@ -1588,7 +1501,6 @@ private Q_SLOTS:
         QTest::keyClick(page.picker->view(), Qt::Key_Down);
         QTest::keyClick(page.picker->view(), Qt::Key_Return);
         QCOMPARE(page.picker->currentText(), name);
-        QTRY_COMPARE(form->settings().SelApp, -1);
         {
             test::ModalAnswer error(QMessageBox::Ok);
             QTest::mouseClick(page.apply, Qt::LeftButton);
@@ -1630,17 +1542,17 @@ private Q_SLOTS:
                              m_scriptDir,
                              {},
                              QStringLiteral("%scriptfile% %inputfile%")};
-        writeSettings({file(QStringLiteral("scripts/a.awk"), "BEGIN { print \"awk ran\" }\n"),
-                       file(QStringLiteral("scripts/b.pl"), "print \"perl ran\\n\";\n")},
+        writeSettings({file(QStringLiteral("scripts/a.awk"), AwkRan),
+                       file(QStringLiteral("scripts/b.pl"), PerlRan)},
                       0, {});
         MainForm form;
         form.settings().ScriptApps.append(perl);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        Page page(form);
+        test::Window page(form);
+        QCOMPARE(page.firstLineOfRun(), QStringLiteral("awk ran"));
         page.picker->setFocus();
         QTRY_VERIFY(page.picker->hasFocus());
-        QCOMPARE(form.settings().SelApp, 0);
 
         // Moves the picker one entry down (+1) or up (-1) as the user does it.
         const auto step = [&](int direction) {
@@ -1655,14 +1567,12 @@ private Q_SLOTS:
         };
         step(+1);
         QCOMPARE(page.picker->currentText(), QStringLiteral("b.pl"));
-        QCOMPARE(form.settings().SelApp, 1);
         page.press(Qt::Key_F9);
         QTRY_VERIFY(page.pane->text().contains(Success));
         QCOMPARE(page.pane->text().split(u'\n').first(), QStringLiteral("perl ran"));
 
         step(-1);
         QCOMPARE(page.picker->currentText(), QStringLiteral("a.awk"));
-        QCOMPARE(form.settings().SelApp, 0);
         page.press(Qt::Key_F9);
         QTRY_VERIFY(page.pane->text().contains(Success));
         QCOMPARE(page.pane->text().split(u'\n').first(), QStringLiteral("awk ran"));
@@ -1677,19 +1587,20 @@ private Q_SLOTS:
                        {},
                        {},
                        {},
-                       {}};
-        writeSettings({file(QStringLiteral("scripts/a.awk")), file(QStringLiteral("scripts/b.pl"))},
+                       QStringLiteral("%scriptfile% %inputfile%")};
+        writeSettings({file(QStringLiteral("scripts/a.awk"), AwkRan),
+                       file(QStringLiteral("scripts/b.pl"), PerlRan)},
                       0, {});
         MainForm form;
         form.settings().ScriptApps.append(perl);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        Page page(form);
-        QCOMPARE(form.settings().SelApp, 0);
+        test::Window page(form);
+        QCOMPARE(page.firstLineOfRun(), QStringLiteral("awk ran"));
         page.picker->showPopup();
         QTest::keyClick(page.picker->view(), Qt::Key_Down);
         QTest::keyClick(page.picker->view(), Qt::Key_Return);
-        QTRY_COMPARE(form.settings().SelApp, 1);
+        QCOMPARE(page.firstLineOfRun(), QStringLiteral("perl ran"));
 
         // Closing the list of an empty picker changes nothing.
         page.picker->clear();
@@ -1697,7 +1608,10 @@ private Q_SLOTS:
         QTest::keyClick(page.picker->view(), Qt::Key_Escape);
         QTRY_VERIFY(!page.picker->view()->isVisible());
         QCoreApplication::processEvents();
-        QCOMPARE(form.settings().SelApp, 1);
+        // A new script is of the application still chosen.
+        page.press(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(page.page(), int(MainPage::Editor));
+        QCOMPARE(page.language(), QStringLiteral("Perl"));
     }
 
     void startFailureIsReported()
@@ -1707,7 +1621,7 @@ private Q_SLOTS:
         QFile::setPermissions(broken, QFile::permissions(broken) | QFileDevice::ExeOwner);
         writeSettings({file(QStringLiteral("scripts/hello.awk"))}, 0, {}, broken);
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         test::ModalAnswer error(QMessageBox::Ok);
         QTest::mouseClick(page.apply, Qt::LeftButton);
         QTRY_VERIFY(error.acted());
@@ -1722,7 +1636,7 @@ private Q_SLOTS:
         const QString missing = path(QStringLiteral("no/such/gawk"));
         writeSettings({file(QStringLiteral("scripts/hello.awk"))}, 0, {}, missing);
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         test::ModalAnswer error(QMessageBox::Ok);
         QTest::mouseClick(page.apply, Qt::LeftButton);
         QTRY_VERIFY(error.acted());
@@ -1740,7 +1654,7 @@ private Q_SLOTS:
         writeSettings({file(QStringLiteral("scripts/a.awk"))}, 0,
                       {file(QStringLiteral("files/a.txt"))});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         const QStringList order{QStringLiteral("lvFiles"),      QStringLiteral("coScript"),
                                 QStringLiteral("bbEditScript"), QStringLiteral("bbNewScript"),
                                 QStringLiteral("bbLoadScript"), QStringLiteral("bbAddFile"),
@@ -1783,7 +1697,7 @@ private Q_SLOTS:
         writeSettings({file(QStringLiteral("scripts/a.awk"), "{ print }\n")}, 0, inputs);
         auto form = start();
         form->resize(640, 480);
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("3 of 3 files")));
         auto* splitter = form->findChild<QSplitter*>(QStringLiteral("Splitter1"));
@@ -1818,7 +1732,7 @@ private Q_SLOTS:
         QStringList scriptNames;
         {
             auto form = start();
-            Page page(*form);
+            test::Window page(*form);
             QVERIFY(!page.pane->wrapsLines());
             page.selectScript(QStringLiteral("two.awk"));
             form->executePage()->AddFileEntry(file(QStringLiteral("files/w.txt")));
@@ -1828,7 +1742,7 @@ private Q_SLOTS:
             page.press(Qt::Key_Down);
             page.press(Qt::Key_Down);
             QCOMPARE(page.files->selectedPosition(), 2);
-            page.chooseFromMenu(page.pane->viewport(), "pmOutput", "itOutputWrap");
+            page.chooseFromContextMenu(page.pane->viewport(), "pmOutput", "itOutputWrap");
             QVERIFY(page.pane->wrapsLines());
             fileNames = page.fileNames();
             scriptNames = page.scriptNames();
@@ -1836,7 +1750,7 @@ private Q_SLOTS:
             QVERIFY(!form->isVisible());
         }
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         QCOMPARE(page.scriptNames(), scriptNames);
         QCOMPARE(page.picker->currentText(), QStringLiteral("two.awk"));
         QCOMPARE(page.fileNames(), fileNames);
@@ -1852,7 +1766,7 @@ private Q_SLOTS:
                             "BEGIN { print PROCINFO[\"pid\"]; fflush(); system(\"sleep 30\") }\n")},
                       0, {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_F9);
         QTRY_VERIFY(page.pane->text().trimmed().toInt() > 0);
         const QString proc = QStringLiteral("/proc/") + page.pane->text().trimmed();
@@ -1887,23 +1801,20 @@ private Q_SLOTS:
         arguments.replaceInStrings(QStringLiteral("%file%"), spaced);
         arguments.replaceInStrings(QStringLiteral("%url%"),
                                    QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded));
-        Page page(*form);
-        UrlCatcher desktop;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "openUrl");
-        const auto restore =
-            qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+        test::Window page(*form);
+        test::UrlCatcher desktop;
         const QString args = m_editor + QStringLiteral(".args");
         QWidget* list = page.files->viewport();
 
         // With "<none>" selected neither entry does anything.
-        page.chooseFromMenu(list, "pmFileList", "itOpen");
-        page.chooseFromMenu(list, "pmFileList", "itEdit");
+        page.chooseFromContextMenu(list, "pmFileList", "itOpen");
+        page.chooseFromContextMenu(list, "pmFileList", "itEdit");
         QVERIFY(desktop.urls.isEmpty());
 
         page.files->selectPosition(1);
-        page.chooseFromMenu(list, "pmFileList", "itOpen");
+        page.chooseFromContextMenu(list, "pmFileList", "itOpen");
         QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(spaced)});
-        page.chooseFromMenu(list, "pmFileList", "itEdit");
+        page.chooseFromContextMenu(list, "pmFileList", "itEdit");
         QTRY_COMPARE(test::ReadFile(args), QFile::encodeName(arguments.join(u'\n')) + '\n');
         QVERIFY(!QFile::exists(path(QStringLiteral("files/with"))));
     }
@@ -1919,13 +1830,13 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
         QDir::setCurrent(m_dir->path());
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         const QString refused = QStringLiteral("sh -c \"echo %f >> ") + opened + u'"';
         form->settings().Editor = refused;
         page.files->selectPosition(1);
         {
             test::ModalAnswer refusal(QMessageBox::Ok);
-            page.chooseFromMenu(page.files->viewport(), "pmFileList", "itEdit");
+            page.chooseFromContextMenu(page.files->viewport(), "pmFileList", "itEdit");
             QTRY_VERIFY(refusal.acted());
             QCOMPARE(refusal.text(),
                      "The text editor is not started: its command line puts a file name inside "
@@ -1934,7 +1845,7 @@ private Q_SLOTS:
         }
         form->settings().Editor =
             QStringLiteral("sh -c \"echo \\\"\\$1\\\" >> ") + opened + QStringLiteral("\" sh %f");
-        page.chooseFromMenu(page.files->viewport(), "pmFileList", "itEdit");
+        page.chooseFromContextMenu(page.files->viewport(), "pmFileList", "itEdit");
         QTRY_COMPARE(test::ReadFile(opened), QFile::encodeName(hostile) + '\n');
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("X"))));
     }
@@ -1944,8 +1855,8 @@ private Q_SLOTS:
         writeSettings({file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n")}, 0,
                       {});
         auto form = start();
-        Page page(*form);
-        page.chooseFromMenu(page.files->viewport(), "pmFileList", "itApply");
+        test::Window page(*form);
+        page.chooseFromContextMenu(page.files->viewport(), "pmFileList", "itApply");
         QTRY_VERIFY(page.pane->text().contains(Success));
     }
 
@@ -1964,13 +1875,13 @@ private Q_SLOTS:
                                   file(QStringLiteral("scripts/c.awk"))};
         writeSettings(scripts, 0, {});
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         {
             test::ModalAnswer dialog([yes](QWidget* d) {
                 test::ClickButton(d, QStringLiteral("DownBtn"));
                 test::ClickButton(d, QString::fromLatin1(yes ? "OKBtn" : "CancelBtn"));
             });
-            page.chooseFromMenu(page.picker, "pmHistList", "itTLEdit");
+            page.chooseFromContextMenu(page.picker, "pmHistList", "itTLEdit");
             QTRY_VERIFY(dialog.acted());
         }
         const QStringList moved{QStringLiteral("b.awk"), QStringLiteral("a.awk"),
@@ -1983,13 +1894,13 @@ private Q_SLOTS:
 
         {
             test::ModalAnswer question(yes ? QMessageBox::Yes : QMessageBox::No);
-            page.chooseFromMenu(page.picker, "pmHistList", "itTlClear");
+            page.chooseFromContextMenu(page.picker, "pmHistList", "itTlClear");
             QTRY_VERIFY(question.acted());
             QCOMPARE(question.text(), QStringLiteral("Remove all items from list?"));
         }
         QCOMPARE(page.picker->count(), yes ? 0 : 3);
         QCOMPARE(page.picker->currentIndex(), yes ? -1 : 0);
-        QCOMPARE(form->settings().SelApp, 0);
+        settingsShowApplication(page, 0);
     }
 
     void programInfo()
@@ -1997,7 +1908,7 @@ private Q_SLOTS:
         writeSettings({}, -1, {});
         auto form = start();
         test::ModalAnswer info(QMessageBox::Ok);
-        QTest::mouseClick(Page(*form).button("InfoBtn"), Qt::LeftButton);
+        QTest::mouseClick(test::Window(*form).button("InfoBtn"), Qt::LeftButton);
         QVERIFY(info.acted());
         const Settings& s = form->settings();
         QCOMPARE(info.text(), s.ProgVersName + QStringLiteral(" - ") + s.ProgVersDate +

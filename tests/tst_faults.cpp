@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "exec/RunRecord.h"
 #include "exec/ScriptRunner.h"
@@ -39,15 +42,13 @@ using namespace korvex;
 
 namespace {
 
-QString Gawk() { return QStandardPaths::findExecutable(QStringLiteral("gawk")); }
-
 // Settings that start on the execute page, with gawk as the one application and script as the
 // one script.
 void SaveSettingsWithScript(const QString& script, int waitSeconds = 10)
 {
     Settings settings;
     ScriptApp awk = DefaultApp();
-    awk.Path = Gawk();
+    awk.Path = test::Gawk();
     awk.ScriptDir = QFileInfo(script).path();
     settings.ScriptApps = {awk};
     settings.DocRoot = awk.ScriptDir;
@@ -156,7 +157,8 @@ void Save(Writer writer, const QString& file, qsizetype size, const std::functio
         for (qsizetype written = 0; written < size; written += 600)
             record.append(run);
         begin();
-        record.save(&message);
+        if (const Expected<void> saved = record.save(); !saved)
+            message = saved.error().message();
         return;
     }
     case Writer::Output: {
@@ -186,7 +188,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY2(!Gawk().isEmpty(), "gawk is needed");
+        QVERIFY2(!test::Gawk().isEmpty(), "gawk is needed");
     }
 
     void savesAreHonest_data()
@@ -259,6 +261,9 @@ private Q_SLOTS:
             return;
 
         QVERIFY2(message.contains(file), qPrintable(message));
+        // One sentence for a failed write, whoever writes.
+        QVERIFY2(message.startsWith(QStringLiteral("Unable to write to ") + file + u'\n'),
+                 qPrintable(message));
         QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(reason))),
                  qPrintable(message));
         QCOMPARE(test::ReadFile(file), old);
@@ -377,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(apply->text(), QStringLiteral("Apply"));
         QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
 
-        const OutputStore& store = view->store();
+        const OutputStore& store = view->document()->store();
         // The line, the report, and the empty line after the report's line break.
         QCOMPARE(store.lineCount(), 3);
         QCOMPARE(store.bytes(store.lineStart(1), store.lineEnd(1)),
@@ -424,7 +429,7 @@ private Q_SLOTS:
         test::WriteFile(input, "data\n");
         Settings settings;
         ScriptApp awk = DefaultApp();
-        awk.Path = Gawk();
+        awk.Path = test::Gawk();
         settings.ScriptApps = {awk};
         settings.Scripts = {script};
         settings.ScriptIndex = 0;

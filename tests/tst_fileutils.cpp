@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/FileStamp.h"
 #include "platform/FileUtils.h"
 
@@ -151,8 +154,8 @@ void TestFileUtils::wholeWriteAccess()
         QVERIFY(::stat(probe.constData(), &st) == 0);
         mode = int(st.st_mode & 07777);
     }
-    QString error;
-    QVERIFY2(SaveFileWhole(path, "new", error, access), qPrintable(error));
+    const Expected<void> saved = SaveFileWhole(path, "new", access);
+    QVERIFY2(saved, qPrintable(test::FailureText(saved)));
     struct stat st {};
     QVERIFY(::stat(encoded.constData(), &st) == 0);
     QCOMPARE(int(st.st_mode & 07777), mode);
@@ -166,8 +169,8 @@ void TestFileUtils::wholeWriteThroughLink()
     const QString link = m_tmp->filePath(QStringLiteral("link.awk"));
     test::WriteFile(target, "old");
     QVERIFY(QFile::link(target, link));
-    QString error;
-    QVERIFY2(SaveFileWhole(link, "new", error), qPrintable(error));
+    const Expected<void> saved = SaveFileWhole(link, "new");
+    QVERIFY2(saved, qPrintable(test::FailureText(saved)));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(test::ReadFile(target), QByteArray("new"));
     QCOMPARE(QDir(m_tmp->filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
@@ -410,7 +413,7 @@ void TestFileUtils::fileStamp()
     const QString file = m_tmp->filePath(QStringLiteral("s.awk"));
     test::WriteFile(file, "mine\n");
     QVERIFY(SetOwnModificationTime(file, TargetTime));
-    const FileStamp stamp = FileStamp::Of(file, "mine\n");
+    const FileStamp stamp = FileStamp::of(file, "mine\n");
     QCOMPARE(stamp.path(), file);
     QVERIFY(!FileStamp().changedOnDisk());
     if (change == QStringLiteral("touch")) {
@@ -435,7 +438,7 @@ void TestFileUtils::fileStamp()
     }
     QCOMPARE(stamp.changedOnDisk(), changed);
     // What is there now is the new reference.
-    QVERIFY(!FileStamp::Read(file).changedOnDisk());
+    QVERIFY(!FileStamp::read(file).changedOnDisk());
 }
 
 void TestFileUtils::fileDateTimeOfLink()

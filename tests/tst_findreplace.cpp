@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "dialogs/FindReplDlg.h"
 #include "mainwin/MainForm.h"
@@ -56,8 +59,7 @@ private:
         }
         void press(int key, Qt::KeyboardModifiers modifiers = {}) const
         {
-            QWidget* target = form->focusWidget() ? form->focusWidget() : form.get();
-            QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+            test::Press(*form, key, modifiers);
         }
         QString text() const { return QString::fromUtf8(editor->scriptText()); }
         QString selected() const { return editor->selectedText(); }
@@ -107,6 +109,8 @@ private:
         s.editor->setFocus();
         s.press(replace ? Qt::Key_R : Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(s.dialog->isVisible());
+        // What is typed next goes to the dialog, as it comes to the front when it opens.
+        QTRY_VERIFY(s.dialog->isActiveWindow());
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -365,14 +369,14 @@ private Q_SLOTS:
         open(s, true);
         QTRY_VERIFY(s.control("pnlReplace")->isVisible());
         QVERIFY(s.button("btnReplAll")->isVisible());
-        QVERIFY(s.dialog->Options().testFlag(SynSearchOption::ssoReplace));
+        QVERIFY(s.dialog->options().testFlag(SynSearchOption::ssoReplace));
         const int replaceHeight = s.dialog->height();
         s.click("CancelBtn");
         open(s, false);
         QVERIFY(!s.control("pnlReplace")->isVisible());
         QVERIFY(!s.button("btnReplAll")->isVisible());
         QVERIFY(!s.button("btnRepeat")->isVisible());
-        QVERIFY(!s.dialog->Options().testFlag(SynSearchOption::ssoReplace));
+        QVERIFY(!s.dialog->options().testFlag(SynSearchOption::ssoReplace));
         QTRY_VERIFY(s.dialog->height() < replaceHeight);
         // Escape closes it.
         QTest::keyClick(s.combo("cbxSearch")->lineEdit(), Qt::Key_Escape);

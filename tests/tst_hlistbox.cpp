@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/HListBox.h"
 #include "testutil.h"
 
@@ -36,11 +39,11 @@ private Q_SLOTS:
     {
         HistoryList list;
         for (const char* s : {"a", "b", "a"})
-            list.AddString(QString::fromLatin1(s));
+            list.addString(QString::fromLatin1(s));
         QCOMPARE(list.entries(), (QStringList{"a", "b"}));
-        list.AddString(QStringLiteral("A"));
+        list.addString(QStringLiteral("A"));
         QCOMPARE(list.entries(), (QStringList{"A", "b"}));
-        list.AddString(QString());
+        list.addString(QString());
         QCOMPARE(list.count(), 2);
     }
 
@@ -80,21 +83,21 @@ private Q_SLOTS:
         list.setMaxLen(maxLen);
         list.setMenu(&menu);
         for (int i = 0; i < added; ++i)
-            list.AddString(QStringLiteral("e%1").arg(i));
+            list.addString(QStringLiteral("e%1").arg(i));
         QCOMPARE(Captions(menu), captions);
-        list.ClearAll();
+        list.clearAll();
         QCOMPARE(Captions(menu), ownItems ? (QStringList{"&Help text", "-"}) : QStringList());
     }
 
     void maxLenLimits()
     {
         HistoryList list;
-        QCOMPARE(list.MaxLen(), 15);
+        QCOMPARE(list.maxLen(), 15);
         for (const int ignored : {0, 101})
             list.setMaxLen(ignored);
-        QCOMPARE(list.MaxLen(), 15);
+        QCOMPARE(list.maxLen(), 15);
         for (int i = 0; i < 5; ++i)
-            list.AddString(QStringLiteral("e%1").arg(i));
+            list.addString(QStringLiteral("e%1").arg(i));
         QMenu menu;
         list.setMenu(&menu);
         list.setMaxLen(2);
@@ -122,7 +125,7 @@ private Q_SLOTS:
         list.setMaxLen(20);
         list.setMenu(&menu);
         for (int i = 10; i >= 0; --i)
-            list.AddString(QString(QChar(u'a' + i)));
+            list.addString(QString(QChar(u'a' + i)));
         QSignalSpy clicks(&list, &HistoryList::autoItemClickIndex);
         QAction* item = menu.actions().at(1);
         item->setText(caption);
@@ -141,8 +144,8 @@ private Q_SLOTS:
         QMenu menu;
         HistoryList list;
         list.setMenu(&menu);
-        list.AddString(QStringLiteral("b & c"));
-        list.AddString(QStringLiteral("a"));
+        list.addString(QStringLiteral("b & c"));
+        list.addString(QStringLiteral("a"));
         QCOMPARE(Captions(menu), (QStringList{"1 a", "2 b && c"}));
         QSignalSpy clicks(&list, &HistoryList::autoItemClickIndex);
         menu.popup(QPoint(10, 10));
@@ -159,10 +162,10 @@ private Q_SLOTS:
         HistoryList list;
         list.setRadioMenu(true);
         list.setMenu(&menu);
-        list.AddString(QStringLiteral("a"));
-        list.AddString(QStringLiteral("b"));
+        list.addString(QStringLiteral("a"));
+        list.addString(QStringLiteral("b"));
         Item(menu, QStringLiteral("1 b"))->trigger();
-        list.AddString(QStringLiteral("c"));
+        list.addString(QStringLiteral("c"));
         QVERIFY(Item(menu, QStringLiteral("2 b"))->isChecked());
         QVERIFY(!Item(menu, QStringLiteral("1 c"))->isChecked());
         Item(menu, QStringLiteral("3 a"))->trigger();
@@ -172,10 +175,10 @@ private Q_SLOTS:
         HistoryList plain;
         QMenu other;
         plain.setMenu(&other);
-        plain.AddString(QStringLiteral("a"));
+        plain.addString(QStringLiteral("a"));
         Item(other, QStringLiteral("1 a"))->trigger();
         QVERIFY(Item(other, QStringLiteral("1 a"))->isChecked());
-        plain.AddString(QStringLiteral("b"));
+        plain.addString(QStringLiteral("b"));
         QVERIFY(!Item(other, QStringLiteral("2 a"))->isChecked());
     }
 
@@ -185,10 +188,10 @@ private Q_SLOTS:
         {
             QMenu menu;
             list.setMenu(&menu);
-            list.AddString(QStringLiteral("a"));
+            list.addString(QStringLiteral("a"));
         }
-        list.AddString(QStringLiteral("b"));
-        list.ClearAll();
+        list.addString(QStringLiteral("b"));
+        list.clearAll();
         QCOMPARE(list.count(), 0);
     }
 };

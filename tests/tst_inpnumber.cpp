@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/InpNumber.h"
 #include "testutil.h"
 #include "widgets/NumberEd.h"
@@ -228,9 +231,9 @@ void InpNumberTest::upDownSteps()
         const QRect edit = Field(dialog, "NumEdit")->geometry();
         QCOMPARE(upDown->geometry(), QRect(edit.left() - 16, edit.top(), 16, edit.height()));
         for (int i = 0; i < 4; ++i)
-            QTest::mouseClick(upDown, Qt::LeftButton, {}, upDown->UpRect().center());
+            QTest::mouseClick(upDown, Qt::LeftButton, {}, upDown->upRect().center());
         QCOMPARE(Field(dialog, "NumEdit")->text(), QStringLiteral("32"));
-        QTest::mouseClick(upDown, Qt::LeftButton, {}, upDown->DownRect().center());
+        QTest::mouseClick(upDown, Qt::LeftButton, {}, upDown->downRect().center());
         test::ClickButton(dialog, "OKBtn");
     });
     QVERIFY(ok);
@@ -254,7 +257,7 @@ void InpNumberTest::dualAsksTwoValues()
         QTest::keyClicks(Field(shown, "NumEdit2"), "25");
         test::ClickButton(shown, "OKBtn");
     });
-    QVERIFY(dialog.ShowDialog({-1, -1}, false, true, "Size", "Width:", "Height:", "mm", "mm", "", 1,
+    QVERIFY(dialog.showDialog({-1, -1}, false, true, "Size", "Width:", "Height:", "mm", "mm", "", 1,
                               3, 10, 60, false, width, height));
     QVERIFY(visible);
     QCOMPARE(units2, QStringLiteral("mm"));
@@ -267,7 +270,7 @@ void InpNumberTest::dualAsksTwoValues()
         test::ClickButton(shown, "OKBtn");
     });
     height = 99;
-    QVERIFY(dialog.ShowDialog({-1, -1}, false, false, "Size", "Width:", "", "mm", "", "", 1, 3, 10,
+    QVERIFY(dialog.showDialog({-1, -1}, false, false, "Size", "Width:", "", "mm", "", "", 1, 3, 10,
                               60, false, width, height));
     QVERIFY(!visible);
     QCOMPARE(height, 60);

@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "testutil.h"
 
 #include <QFileInfo>
 #include <QIcon>
 #include <QProcess>
 #include <QSettings>
+#include <QXmlStreamReader>
 
 using namespace korvex;
 
@@ -46,7 +50,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("program") << QStringLiteral("bin/korvex");
-        QTest::newRow("desktop entry") << QStringLiteral("share/applications/korvex.desktop");
+        QTest::newRow("desktop entry")
+            << QStringLiteral("share/applications/org.example.korvex.desktop");
+        QTest::newRow("AppStream data")
+            << QStringLiteral("share/metainfo/org.example.korvex.metainfo.xml");
         QTest::newRow("icon") << QStringLiteral("share/icons/hicolor/scalable/apps/korvex.svg");
         QTest::newRow("window icon in the data folder")
             << QStringLiteral("share/korvex/korvex.svg");
@@ -70,7 +77,7 @@ private Q_SLOTS:
     void desktopEntryStartsTheProgramWithAFile()
     {
         const QString entry =
-            m_prefix.filePath(QStringLiteral("share/applications/korvex.desktop"));
+            m_prefix.filePath(QStringLiteral("share/applications/org.example.korvex.desktop"));
         const Result valid = Run(QStringLiteral("desktop-file-validate"), {entry});
         QVERIFY2(valid.ok && valid.output.isEmpty(), qPrintable(valid.output));
         const QSettings desktop(entry, QSettings::IniFormat);
@@ -80,6 +87,47 @@ private Q_SLOTS:
                     .toString()
                     .split(u';')
                     .contains(QStringLiteral("Development")));
+    }
+
+    // Software centres list the program from its AppStream data: it must be valid, start the
+    // installed desktop entry, show pictures that exist and name the version being installed.
+    void appStreamDataIsValid()
+    {
+        const QString data =
+            m_prefix.filePath(QStringLiteral("share/metainfo/org.example.korvex.metainfo.xml"));
+        const Result valid = Run(QStringLiteral("appstreamcli"),
+                                 {QStringLiteral("validate"), QStringLiteral("--no-net"), data});
+        QVERIFY2(valid.ok, qPrintable(valid.output));
+
+        QFile file(data);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString id;
+        QString launchable;
+        QStringList pictures;
+        QString newestRelease;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"id") {
+                id = xml.readElementText();
+            } else if (xml.name() == u"launchable") {
+                launchable = xml.readElementText();
+            } else if (xml.name() == u"image") {
+                pictures.append(xml.readElementText().section(u'/', -1));
+            } else if (xml.name() == u"release" && newestRelease.isEmpty()) {
+                newestRelease = xml.attributes().value(QStringLiteral("version")).toString();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(launchable, id + QStringLiteral(".desktop"));
+        QVERIFY(QFileInfo(m_prefix.filePath(QStringLiteral("share/applications/") + launchable))
+                    .isFile());
+        QVERIFY(!pictures.isEmpty());
+        for (const QString& picture : pictures)
+            QVERIFY2(QFileInfo(QStringLiteral(KORVEX_SOURCE_DIR "/docs/") + picture).isFile(),
+                     qPrintable(picture));
+        QCOMPARE(newestRelease, QStringLiteral(KORVEX_PACKAGE_VERSION));
     }
 
     void iconIsScalable_data()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "testutil.h"
 #include "widgets/NumberEd.h"
 
@@ -153,13 +156,13 @@ void NumberEditTest::display()
 
     NumberEdit edit;
     QCOMPARE(edit.text(), QStringLiteral("0"));
-    edit.SetNumMode(mode);
-    edit.SetBits(static_cast<quint16>(bits));
-    edit.SetDigits(static_cast<quint16>(digits));
-    edit.SetGroupDigits(static_cast<quint16>(group));
-    edit.SetPrefix(prefix);
-    edit.SetBytes(bytes);
-    edit.SetValue(value);
+    edit.setNumMode(mode);
+    edit.setBits(static_cast<quint16>(bits));
+    edit.setDigits(static_cast<quint16>(digits));
+    edit.setGroupDigits(static_cast<quint16>(group));
+    edit.setPrefix(prefix);
+    edit.setBytes(bytes);
+    edit.setValue(value);
     QCOMPARE(edit.text(), shown);
     QCOMPARE(edit.cursorPosition(), shown.size());
     QVERIFY(!edit.hasSelectedText());
@@ -167,8 +170,8 @@ void NumberEditTest::display()
     const qint64 expected = mode == NumMode::nmDecimal || mode == NumMode::nmZeroDec || bytes
                                 ? value
                                 : static_cast<qint64>(static_cast<quint32>(value));
-    QCOMPARE(edit.ReadText(), expected);
-    QVERIFY(!edit.ConversionError());
+    QCOMPARE(edit.readText(), expected);
+    QVERIFY(!edit.conversionError());
 }
 
 void NumberEditTest::typing_data()
@@ -227,13 +230,13 @@ void NumberEditTest::typing()
     QFETCH(int, beeps);
     QFETCH(QString, left);
 
-    m_edit->SetMinValue(2);
-    m_edit->SetMaxValue(32);
-    m_edit->SetRangeCheck(false);
-    m_edit->SetNumMode(mode);
-    m_edit->SetPrefix(prefix);
-    m_edit->SetDigits(mode == NumMode::nmHex ? 2 : 0);
-    m_edit->SetValue(5);
+    m_edit->setMinValue(2);
+    m_edit->setMaxValue(32);
+    m_edit->setRangeCheck(false);
+    m_edit->setNumMode(mode);
+    m_edit->setPrefix(prefix);
+    m_edit->setDigits(mode == NumMode::nmHex ? 2 : 0);
+    m_edit->setValue(5);
     showWindow();
     QVERIFY(m_edit->hasSelectedText());
     if (start != u"*")
@@ -285,65 +288,65 @@ void NumberEditTest::reading()
     QFETCH(int, beeps);
 
     NumberEdit edit;
-    edit.SetPrefix(prefix);
-    edit.SetNumMode(mode);
+    edit.setPrefix(prefix);
+    edit.setNumMode(mode);
     edit.setText(text);
     QSignalSpy beeped(&edit, &CustomNumEdit::errorBeep);
-    QCOMPARE(edit.ReadText(), value);
+    QCOMPARE(edit.readText(), value);
     QCOMPARE(beeped.size(), beeps);
     if (!text.trimmed().isEmpty() && text.trimmed() != u"-")
-        QCOMPARE(edit.ConversionError(), beeps > 0);
+        QCOMPARE(edit.conversionError(), beeps > 0);
 }
 
 void NumberEditTest::rangeClamps()
 {
     RangeEdit edit;
-    edit.SetMinValue(2);
-    edit.SetMaxValue(32);
-    edit.SetValue(99);
-    QCOMPARE(edit.Value(), 32);
+    edit.setMinValue(2);
+    edit.setMaxValue(32);
+    edit.setValue(99);
+    QCOMPARE(edit.value(), 32);
     QCOMPARE(edit.text(), QStringLiteral("32"));
-    edit.SetValue(-7);
+    edit.setValue(-7);
     QCOMPARE(edit.text(), QStringLiteral("2"));
-    edit.SetValue(20);
-    edit.SetMaxValue(10);
+    edit.setValue(20);
+    edit.setMaxValue(10);
     QCOMPARE(edit.text(), QStringLiteral("10"));
-    edit.SetMinValue(12);
+    edit.setMinValue(12);
     QCOMPARE(edit.text(), QStringLiteral("12"));
-    edit.IncrementValue(-5);
-    QCOMPARE(edit.Value(), 12);
+    edit.incrementValue(-5);
+    QCOMPARE(edit.value(), 12);
 }
 
 void NumberEditTest::noRangeWhenBoundsEqual()
 {
     RangeEdit edit;
-    edit.SetMaxValue(0);
-    edit.SetValue(123456789012LL);
-    QCOMPARE(edit.Value(), 123456789012LL);
-    QVERIFY(edit.InRange(-5));
-    edit.SetValue(-5);
+    edit.setMaxValue(0);
+    edit.setValue(123456789012LL);
+    QCOMPARE(edit.value(), 123456789012LL);
+    QVERIFY(edit.inRange(-5));
+    edit.setValue(-5);
     QCOMPARE(edit.text(), QStringLiteral("-5"));
 }
 
 void NumberEditTest::leavingClampsWithoutCheck()
 {
-    m_edit->SetMinValue(2);
-    m_edit->SetMaxValue(32);
-    m_edit->SetRangeCheck(false);
+    m_edit->setMinValue(2);
+    m_edit->setMaxValue(32);
+    m_edit->setRangeCheck(false);
     showWindow();
     QTest::keyClicks(m_edit, "40");
-    QCOMPARE(m_edit->Value(), 40);
+    QCOMPARE(m_edit->value(), 40);
     QTest::mouseClick(m_other, Qt::LeftButton);
     QTRY_VERIFY(m_other->hasFocus());
-    QCOMPARE(m_edit->Value(), 32);
+    QCOMPARE(m_edit->value(), 32);
     QCOMPARE(m_edit->text(), QStringLiteral("32"));
-    QVERIFY(!m_edit->RangeError());
+    QVERIFY(!m_edit->rangeError());
 }
 
 void NumberEditTest::leavingOutOfRangeWithCheck()
 {
-    m_edit->SetMinValue(2);
-    m_edit->SetMaxValue(32);
+    m_edit->setMinValue(2);
+    m_edit->setMaxValue(32);
     showWindow();
     QTest::keyClicks(m_edit, "40");
     QSignalSpy beeped(m_edit, &CustomNumEdit::errorBeep);
@@ -354,7 +357,7 @@ void NumberEditTest::leavingOutOfRangeWithCheck()
     QCOMPARE(answer.text(), QStringLiteral("Range check error (2 .. 32)"));
     QCOMPARE(raised.size(), 1);
     QCOMPARE(raised.first().first().toString(), answer.text());
-    QVERIFY(m_edit->RangeError());
+    QVERIFY(m_edit->rangeError());
     QCOMPARE(beeped.size(), 1);
     QTRY_COMPARE(m_window->focusWidget(), m_edit);
     // The offscreen platform does not give the activation back when the box closes.
@@ -367,8 +370,8 @@ void NumberEditTest::leavingOutOfRangeWithCheck()
     QTest::keyClicks(m_edit, "30");
     QTest::keyClick(m_edit, Qt::Key_Tab);
     QTRY_VERIFY(m_other->hasFocus());
-    QVERIFY(!m_edit->RangeError());
-    QCOMPARE(m_edit->Value(), 30);
+    QVERIFY(!m_edit->rangeError());
+    QCOMPARE(m_edit->value(), 30);
 }
 
 void NumberEditTest::rangeErrorMessage_data()
@@ -397,17 +400,17 @@ void NumberEditTest::rangeErrorMessage()
 
 void NumberEditTest::upDownGeometry()
 {
-    m_upDown->SetAssociate(m_edit);
+    m_upDown->setAssociate(m_edit);
     QCOMPARE(m_upDown->geometry(), QRect(140, 10, 16, 24));
-    m_upDown->SetAlignButton(NumUpDown::Align::udLeft);
+    m_upDown->setAlignButton(NumUpDown::Align::udLeft);
     QCOMPARE(m_upDown->geometry(), QRect(24, 10, 16, 24));
-    QCOMPARE(m_upDown->UpRect(), QRect(0, 0, 16, 13));
-    QCOMPARE(m_upDown->DownRect(), QRect(0, 12, 16, 12));
+    QCOMPARE(m_upDown->upRect(), QRect(0, 0, 16, 13));
+    QCOMPARE(m_upDown->downRect(), QRect(0, 12, 16, 12));
 
     // Another parent: not attached.
     RangeEdit stranger;
-    m_upDown->SetAssociate(&stranger);
-    QCOMPARE(m_upDown->Associate(), nullptr);
+    m_upDown->setAssociate(&stranger);
+    QCOMPARE(m_upDown->associate(), nullptr);
 }
 
 void NumberEditTest::upDownMouse_data()
@@ -433,56 +436,56 @@ void NumberEditTest::upDownMouse()
     QFETCH(bool, upLeftPressed);
     QFETCH(bool, downLeftPressed);
 
-    m_upDown->SetAssociate(m_edit);
-    m_upDown->SetIncrement(3);
-    m_edit->SetValue(10);
+    m_upDown->setAssociate(m_edit);
+    m_upDown->setIncrement(3);
+    m_edit->setValue(10);
     showWindow();
     QSignalSpy ups(m_upDown, &NumUpDown::upClicked);
     QSignalSpy downs(m_upDown, &NumUpDown::downClicked);
     QTest::mousePress(m_upDown, Qt::LeftButton, {}, press);
     QTest::mouseRelease(m_upDown, Qt::LeftButton, {}, release);
-    QCOMPARE(m_edit->Value(), value);
+    QCOMPARE(m_edit->value(), value);
     QCOMPARE(m_edit->text(), QString::number(value));
     QCOMPARE(ups.size(), value > 10 ? 1 : 0);
     QCOMPARE(downs.size(), value < 10 ? 1 : 0);
-    QCOMPARE(m_upDown->UpPressed(), upLeftPressed);
-    QCOMPARE(m_upDown->DownPressed(), downLeftPressed);
+    QCOMPARE(m_upDown->upPressed(), upLeftPressed);
+    QCOMPARE(m_upDown->downPressed(), downLeftPressed);
     if (upLeftPressed) {
         // The next release over the up half finishes the step.
         QTest::mouseRelease(m_upDown, Qt::LeftButton, {}, QPoint(8, 3));
-        QCOMPARE(m_edit->Value(), value + 3);
-        QVERIFY(!m_upDown->UpPressed());
+        QCOMPARE(m_edit->value(), value + 3);
+        QVERIFY(!m_upDown->upPressed());
     }
 }
 
 void NumberEditTest::upDownKeys()
 {
-    m_edit->SetMinValue(2);
-    m_edit->SetMaxValue(32);
-    m_upDown->SetAssociate(m_edit);
-    m_upDown->SetIncrement(10);
-    m_edit->SetValue(15);
+    m_edit->setMinValue(2);
+    m_edit->setMaxValue(32);
+    m_upDown->setAssociate(m_edit);
+    m_upDown->setIncrement(10);
+    m_edit->setValue(15);
     m_upDown->setFocusPolicy(Qt::StrongFocus);
     showWindow();
     m_upDown->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(m_upDown->hasFocus());
     QTest::keyClick(m_upDown, Qt::Key_Plus);
-    QCOMPARE(m_edit->Value(), 25);
+    QCOMPARE(m_edit->value(), 25);
     QTest::keyClick(m_upDown, Qt::Key_Plus, Qt::KeypadModifier);
-    QCOMPARE(m_edit->Value(), 32);
+    QCOMPARE(m_edit->value(), 32);
     QTest::keyClick(m_upDown, Qt::Key_Minus);
-    QCOMPARE(m_edit->Value(), 22);
+    QCOMPARE(m_edit->value(), 22);
     QTest::keyClick(m_upDown, Qt::Key_Minus, Qt::KeypadModifier);
     QTest::keyClick(m_upDown, Qt::Key_Minus);
-    QCOMPARE(m_edit->Value(), 2);
+    QCOMPARE(m_edit->value(), 2);
     QCOMPARE(m_edit->text(), QStringLiteral("2"));
 }
 
 void NumberEditTest::upDownWheel()
 {
-    m_edit->SetMaxValue(1000);
-    m_upDown->SetAssociate(m_edit);
-    m_edit->SetValue(10);
+    m_edit->setMaxValue(1000);
+    m_upDown->setAssociate(m_edit);
+    m_edit->setValue(10);
     showWindow();
     const auto turn = [this](int delta) {
         const QPointF at(8, 10);
@@ -492,29 +495,29 @@ void NumberEditTest::upDownWheel()
     };
     turn(120);
     turn(240);
-    QCOMPARE(m_edit->Value(), 13);
+    QCOMPARE(m_edit->value(), 13);
     turn(-120);
-    QCOMPARE(m_edit->Value(), 12);
+    QCOMPARE(m_edit->value(), 12);
     // Half notches add up to a step.
     turn(60);
-    QCOMPARE(m_edit->Value(), 12);
+    QCOMPARE(m_edit->value(), 12);
     turn(60);
-    QCOMPARE(m_edit->Value(), 13);
+    QCOMPARE(m_edit->value(), 13);
 }
 
 void NumberEditTest::associateTwice()
 {
-    m_upDown->SetAssociate(m_edit);
+    m_upDown->setAssociate(m_edit);
     auto* second = new NumUpDown(m_window.get());
     second->setObjectName("udSecond");
     try {
-        second->SetAssociate(m_edit);
+        second->setAssociate(m_edit);
         QFAIL("no exception");
     } catch (const std::logic_error& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("edValue is already associated with udValue"));
     }
-    QCOMPARE(second->Associate(), nullptr);
+    QCOMPARE(second->associate(), nullptr);
 }
 
 KORVEX_TEST_MAIN(NumberEditTest)

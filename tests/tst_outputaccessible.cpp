@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "output/OutputView.h"
 #include "testutil.h"
 
@@ -25,10 +28,12 @@ private Q_SLOTS:
     // Small output is exposed whole; offsets count characters, not bytes.
     void readsTextByCharacters()
     {
+        OutputDocument output;
         OutputView view;
-        view.appendOutput("out ä😀\n", OutputStream::Standard);
-        view.appendOutput("err ✓\n", OutputStream::Error);
-        view.appendReport(QStringLiteral("done"), false);
+        view.setDocument(&output);
+        output.append("out ä😀\n", OutputStream::Standard);
+        output.append("err ✓\n", OutputStream::Error);
+        output.appendReport(QStringLiteral("done"), false);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::EditableText);
@@ -58,10 +63,12 @@ private Q_SLOTS:
     // Error output is reported red, the rest blue, each as one stretch (on a light palette).
     void errorOutputIsRed()
     {
+        OutputDocument output;
         OutputView view;
-        view.appendOutput("out ä\n", OutputStream::Standard);
-        view.appendOutput("err ✓\n", OutputStream::Error);
-        view.appendOutput("more\n", OutputStream::Standard);
+        view.setDocument(&output);
+        output.append("out ä\n", OutputStream::Standard);
+        output.append("err ✓\n", OutputStream::Error);
+        output.append("more\n", OutputStream::Standard);
         QAccessibleTextInterface* text = Text(view);
         QVERIFY(text);
         int start = 0;
@@ -80,8 +87,10 @@ private Q_SLOTS:
     // Caret and selection go both ways, in characters.
     void caretAndSelection()
     {
+        OutputDocument output;
         OutputView view;
-        view.appendOutput("ää bb\ncc\n", OutputStream::Standard);
+        view.setDocument(&output);
+        output.append("ää bb\ncc\n", OutputStream::Standard);
         QAccessibleTextInterface* text = Text(view);
         QVERIFY(text);
         view.select(4, 10); // bytes: after "ää", into "cc"
@@ -105,15 +114,17 @@ private Q_SLOTS:
     // the window moves with the view.
     void exposesTheLinesAroundTheView()
     {
+        OutputDocument output;
         OutputView view;
+        view.setDocument(&output);
         view.resize(500, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QByteArray line = QByteArray("Grüße ") + QByteArray(73, 'x') + '\n';
         for (int i = 0; i < 3 * 1024 * 1024 / line.size(); ++i)
-            view.appendOutput(QByteArray::number(i).rightJustified(8, '0') + line,
-                              OutputStream::Standard);
-        const OutputStore& store = view.store();
+            output.append(QByteArray::number(i).rightJustified(8, '0') + line,
+                          OutputStream::Standard);
+        const OutputStore& store = output.store();
         const qint64 top = OutputStore::BlockSize * 2 / (line.size() + 8);
         view.setFirstVisibleLine(top);
         QAccessibleTextInterface* text = Text(view);
@@ -135,6 +146,25 @@ private Q_SLOTS:
 
         view.setFirstVisibleLine(0);
         QVERIFY(text->text(0, 8) == QStringLiteral("00000000"));
+    }
+
+    // Switched to another document of the same size, the view exposes that one's text.
+    void followsTheDocumentShown()
+    {
+        OutputDocument first;
+        OutputDocument second;
+        first.append("first\n", OutputStream::Standard);
+        second.append("other\n", OutputStream::Error);
+        OutputView view;
+        view.setDocument(&first);
+        QAccessibleTextInterface* text = Text(view);
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("first\n"));
+        view.setDocument(&second);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("other\n"));
+        int start = 0;
+        int end = 0;
+        QVERIFY(text->attributes(1, &start, &end).contains(QStringLiteral("color:rgb(200,0,0)")));
     }
 };
 

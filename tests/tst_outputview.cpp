@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "output/OutputView.h"
 #include "testutil.h"
 
@@ -49,12 +52,13 @@ protected:
     }
 };
 
-// A view in a window with a line edit to take the focus away, shown.
+// A view of a document in a window with a line edit to take the focus away, shown.
 struct Window {
     Window()
     {
         auto* layout = new QVBoxLayout(&window);
         view = new OutputView;
+        view->setDocument(&output);
         other = new QLineEdit;
         layout->addWidget(view);
         layout->addWidget(other);
@@ -63,6 +67,7 @@ struct Window {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         view->setFocus();
     }
+    OutputDocument output;
     QWidget window;
     OutputView* view;
     QLineEdit* other;
@@ -88,39 +93,27 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
-        view.appendOutput("out ä\n", OutputStream::Standard);
-        view.appendOutput("err ✓\n", OutputStream::Error);
-        view.appendOutput({}, OutputStream::Error);
-        view.appendOutput("out \xE2\x90\x80 😀", OutputStream::Standard);
+        OutputDocument& output = w.output;
+        output.append("out ä\n", OutputStream::Standard);
+        output.append("err ✓\n", OutputStream::Error);
+        output.append({}, OutputStream::Error);
+        output.append("out \xE2\x90\x80 😀", OutputStream::Standard);
         QCOMPARE(view.text(), QStringLiteral("out ä\nerr ✓\nout \u2400 😀"));
-        QCOMPARE(view.store().kindAt(0), OutputKind::Standard);
-        QCOMPARE(view.store().kindAt(8), OutputKind::Error);
-        QCOMPARE(view.store().kindAt(16), OutputKind::Standard);
+        QCOMPARE(output.store().kindAt(0), OutputKind::Standard);
+        QCOMPARE(output.store().kindAt(8), OutputKind::Error);
+        QCOMPARE(output.store().kindAt(16), OutputKind::Standard);
         QTRY_VERIFY(test::HasColour(test::CellColours(view, 1), Qt::blue));
         QVERIFY(!test::HasColour(test::CellColours(view, 1), Qt::red));
         QVERIFY(test::HasColour(test::CellColours(view, 8), Qt::red));
         QVERIFY(!test::HasColour(test::CellColours(view, 8), Qt::blue));
     }
 
-    void largeOutputArrivesWhole()
-    {
-        OutputView view;
-        QByteArray all;
-        for (int chunk = 0; chunk < 48; ++chunk) {
-            const QByteArray text = QByteArray::number(chunk).repeated(64 * 1024 / 2) + "ä😀\n";
-            view.appendOutput(text, chunk % 5 == 4 ? OutputStream::Error : OutputStream::Standard);
-            all += text;
-        }
-        QCOMPARE(view.store().size(), all.size());
-        QVERIFY(view.store().bytes(0, all.size()) == all);
-        QCOMPARE(view.store().kindAt(4 * (32 * 1024 + 7) + 10), OutputKind::Error);
-        QCOMPARE(view.store().kindAt(5 * (32 * 1024 + 7) + 10), OutputKind::Standard);
-    }
-
     // Memory stays near one byte per byte of output, and emptying gives it back.
     void memoryStaysNearTheOutputSize()
     {
+        OutputDocument output;
         OutputView view;
+        view.setDocument(&output);
         const QByteArray chunk =
             (QByteArray("0000000000 ") + QByteArray(68, 'x') + '\n').repeated(256 * 1024 / 80);
         const qint64 idle = MemoryStatus("VmRSS");
@@ -128,11 +121,11 @@ private Q_SLOTS:
             QSKIP("the memory in use cannot be read here");
         qint64 bytes = 0;
         while (bytes < 64 * MiB) {
-            view.appendOutput(chunk, OutputStream::Standard);
+            output.append(chunk, OutputStream::Standard);
             bytes += chunk.size();
         }
         const double perByte = double(MemoryStatus("VmRSS") - idle) / double(bytes);
-        view.clearOutput();
+        output.clear();
         const qint64 left = MemoryStatus("VmRSS") - idle;
 #ifdef KORVEX_SANITIZE
         QSKIP("AddressSanitizer keeps shadow memory and holds freed memory back, so the resident "
@@ -142,45 +135,22 @@ private Q_SLOTS:
         QVERIFY2(left < 4 * MiB, QByteArray::number(left));
     }
 
-    void reportBecomesTheLastLine_data()
-    {
-        QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("empty view") << QByteArray() << QStringLiteral("Report\n");
-        QTest::newRow("output without line end")
-            << QByteArray("abc") << QStringLiteral("abc\nReport\n");
-        QTest::newRow("output with line end")
-            << QByteArray("abc\n") << QStringLiteral("abc\nReport\n");
-        QTest::newRow("output ending in CR")
-            << QByteArray("abc\r") << QStringLiteral("abc\rReport\n");
-    }
-
-    void reportBecomesTheLastLine()
-    {
-        QFETCH(QByteArray, before);
-        QFETCH(QString, after);
-        OutputView view;
-        view.appendOutput(before, OutputStream::Error);
-        view.appendReport(QStringLiteral("Report"), true);
-        QCOMPARE(view.text(), after);
-        QCOMPARE(view.store().kindAt(view.store().size() - 2), OutputKind::Report);
-    }
-
     // Emptying gives a view that works as a new one; typing changes nothing.
     void clearingStartsAfresh()
     {
         Window w;
         OutputView& view = *w.view;
-        view.appendOutput(QByteArray("x\n").repeated(3 * 1024 * 1024), OutputStream::Standard);
+        OutputDocument& output = w.output;
+        output.append(QByteArray("x\n").repeated(3 * 1024 * 1024), OutputStream::Standard);
         view.selectAll();
-        view.clearOutput();
+        output.clear();
         QCOMPARE(view.text(), QString());
         QVERIFY(!view.hasSelectedText());
-        QCOMPARE(view.store().lineCount(), 1);
-        view.appendOutput("ä", OutputStream::Error);
-        view.appendReport(QStringLiteral("Report"), false);
+        QCOMPARE(output.store().lineCount(), 1);
+        output.append("ä", OutputStream::Error);
+        output.appendReport(QStringLiteral("Report"), false);
         QCOMPARE(view.text(), QStringLiteral("ä\nReport\n"));
-        QCOMPARE(view.store().kindAt(0), OutputKind::Error);
+        QCOMPARE(output.store().kindAt(0), OutputKind::Error);
         QTest::keyClicks(&view, QStringLiteral("typed"));
         QTest::keyClick(&view, Qt::Key_Backspace);
         QTest::keyClick(&view, Qt::Key_Return);
@@ -190,12 +160,14 @@ private Q_SLOTS:
     // A successful run's report drops the selection, as it scrolls to the end.
     void reportDropsTheSelectionWhenScrolling()
     {
+        OutputDocument output;
         OutputView view;
-        view.appendOutput("output\n", OutputStream::Standard);
+        view.setDocument(&output);
+        output.append("output\n", OutputStream::Standard);
         view.selectAll();
-        view.appendReport(QStringLiteral("failed"), false);
+        output.appendReport(QStringLiteral("failed"), false);
         QVERIFY(view.hasSelectedText());
-        view.appendReport(QStringLiteral("done"), true);
+        output.appendReport(QStringLiteral("done"), true);
         QVERIFY(!view.hasSelectedText());
     }
 
@@ -205,8 +177,9 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
+        OutputDocument& output = w.output;
         const QByteArray lines = QByteArray("line\n").repeated(500);
-        view.appendOutput(lines, OutputStream::Standard);
+        output.append(lines, OutputStream::Standard);
         QTRY_COMPARE(view.firstVisibleLine(), 501 - view.visibleLines());
         QVERIFY(view.isFollowing());
 
@@ -214,10 +187,10 @@ private Q_SLOTS:
         const qint64 scrolled = view.firstVisibleLine();
         QVERIFY(scrolled < 501 - view.visibleLines());
         QVERIFY(!view.isFollowing());
-        view.appendOutput(lines, OutputStream::Standard);
+        output.append(lines, OutputStream::Standard);
         QTRY_COMPARE(view.verticalScrollBar()->maximum(), 1001 - view.visibleLines());
         QCOMPARE(view.firstVisibleLine(), scrolled);
-        view.appendReport(QStringLiteral("failed"), false);
+        output.appendReport(QStringLiteral("failed"), false);
         QCOMPARE(view.firstVisibleLine(), scrolled);
 
         // The wheel brings the end back into view, and new output is followed again.
@@ -227,13 +200,13 @@ private Q_SLOTS:
             QApplication::sendEvent(view.viewport(), &wheel);
         }
         QVERIFY(view.isFollowing());
-        view.appendOutput(lines, OutputStream::Standard);
-        QTRY_COMPARE(view.firstVisibleLine(), view.store().lineCount() - view.visibleLines());
+        output.append(lines, OutputStream::Standard);
+        QTRY_COMPARE(view.firstVisibleLine(), output.store().lineCount() - view.visibleLines());
 
         QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(view.firstVisibleLine(), 0);
-        view.appendReport(QStringLiteral("done"), true);
-        QCOMPARE(view.firstVisibleLine(), view.store().lineCount() - view.visibleLines());
+        output.appendReport(QStringLiteral("done"), true);
+        QCOMPARE(view.firstVisibleLine(), output.store().lineCount() - view.visibleLines());
     }
 
     // Output arriving often is painted at most once per frame of 16 ms.
@@ -241,11 +214,12 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
+        OutputDocument& output = w.output;
         const PaintCounter paints(view.viewport());
         QTimer feeder; // a batch every 2 ms
         feeder.setInterval(2);
-        connect(&feeder, &QTimer::timeout, &view, [&view] {
-            view.appendOutput(QByteArray("line\n").repeated(100), OutputStream::Standard);
+        connect(&feeder, &QTimer::timeout, &view, [&output] {
+            output.append(QByteArray("line\n").repeated(100), OutputStream::Standard);
         });
         QElapsedTimer clock;
         clock.start();
@@ -254,7 +228,7 @@ private Q_SLOTS:
         feeder.stop();
         QVERIFY2(paints.count >= 2 && paints.count <= clock.elapsed() / 16 + 2,
                  QByteArray::number(paints.count));
-        const qint64 lines = view.store().lineCount();
+        const qint64 lines = output.store().lineCount();
         QTRY_COMPARE(view.firstVisibleLine(), lines - view.visibleLines());
     }
 
@@ -293,14 +267,15 @@ private Q_SLOTS:
         QFETCH(qint64, caret);
         Window w;
         OutputView& view = *w.view;
-        view.appendOutput("ab€d\nx\n\nlonger line\n" + QByteArray("more\n").repeated(200),
-                          OutputStream::Standard);
+        OutputDocument& output = w.output;
+        output.append("ab€d\nx\n\nlonger line\n" + QByteArray("more\n").repeated(200),
+                      OutputStream::Standard);
         view.setFirstVisibleLine(0);
         for (qsizetype i = 0; i < keys.size(); i += 2)
             QTest::keyClick(&view, Qt::Key(keys[i]), Qt::KeyboardModifiers(keys[i + 1]));
         if (caret < 0) {
             QCOMPARE(view.selectionStart(), anchor);
-            QCOMPARE(view.store().lineOf(view.caretPosition()), view.visibleLines());
+            QCOMPARE(output.store().lineOf(view.caretPosition()), view.visibleLines());
             QCOMPARE(view.firstVisibleLine(), view.visibleLines());
             return;
         }
@@ -314,7 +289,8 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
-        view.appendOutput("first line\nsecond_word here\nthird\n", OutputStream::Standard);
+        OutputDocument& output = w.output;
+        output.append("first line\nsecond_word here\nthird\n", OutputStream::Standard);
         const QFontMetrics metrics(view.font());
         const auto at = [&](qint64 position) {
             return view.pointOf(position) + QPoint(1, metrics.lineSpacing() / 2);
@@ -339,10 +315,11 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
+        OutputDocument& output = w.output;
         QByteArray all;
         for (int i = 0; all.size() < 3 * OutputStore::BlockSize; ++i)
             all += QByteArray::number(i) + " Grüße\n";
-        view.appendOutput(all, OutputStream::Standard);
+        output.append(all, OutputStream::Standard);
         const qint64 from = OutputStore::BlockSize - 100;
         const qint64 to = 2 * OutputStore::BlockSize + 100;
         view.select(from, to);
@@ -382,13 +359,14 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
+        OutputDocument& output = w.output;
         const QByteArray chunk = QByteArray("Grüße ✓ ").repeated(1000) + '\n';
         for (qint64 size = 0; size < 70 * MiB; size += chunk.size())
-            view.appendOutput(chunk, OutputStream::Error);
+            output.append(chunk, OutputStream::Error);
         QGuiApplication::clipboard()->clear();
         view.copyAll();
         const QString copied = QGuiApplication::clipboard()->text();
-        QCOMPARE(copied.toUtf8().size(), view.store().size());
+        QCOMPARE(copied.toUtf8().size(), output.store().size());
         QVERIFY(copied.startsWith(QStringLiteral("Grüße ✓ Grüße")));
         QVERIFY(copied.endsWith(QStringLiteral("Grüße ✓ \n")));
         QVERIFY(!copied.contains(QChar::ReplacementCharacter));
@@ -399,7 +377,8 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
-        view.appendOutput("          \nsecond line\n", OutputStream::Standard);
+        OutputDocument& output = w.output;
+        output.append("          \nsecond line\n", OutputStream::Standard);
         const QRgb paper = view.palette().base().color().rgb() & 0xFFFFFF;
         QTRY_COMPARE(test::CellColours(view, 3), QSet<QRgb>{paper});
         view.selectAll();
@@ -413,10 +392,11 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
-        view.appendOutput("short\n", OutputStream::Standard);
+        OutputDocument& output = w.output;
+        output.append("short\n", OutputStream::Standard);
         QTest::qWait(50);
         QVERIFY(!view.horizontalScrollBar()->isVisible());
-        view.appendOutput(QByteArray(400, 'w') + '\n', OutputStream::Standard);
+        output.append(QByteArray(400, 'w') + '\n', OutputStream::Standard);
         QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
         QVERIFY(view.horizontalScrollBar()->maximum() > 0);
     }
@@ -427,10 +407,11 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
+        OutputDocument& output = w.output;
         QByteArray text;
         for (int line = 0; line < 300; ++line)
             text += (line == 5 || line == 290 || line == 292 ? "a needle here\n" : "hay\n");
-        view.appendOutput(text, OutputStream::Standard);
+        output.append(text, OutputStream::Standard);
         QTRY_VERIFY(view.firstVisibleLine() > 280);
         const qint64 match5 = text.indexOf("needle");
         const qint64 match290 = text.indexOf("needle", match5 + 1);
@@ -476,11 +457,12 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
+        OutputDocument& output = w.output;
         const QByteArray longLine = QByteArray(1000, 'x') + "end";
         QByteArray text = "first\n" + longLine + "\nlast\n";
         for (int i = 0; i < 100; ++i)
             text += "more\n";
-        view.appendOutput(text, OutputStream::Standard);
+        output.append(text, OutputStream::Standard);
         QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
         const int lineHeight = view.pointOf(6).y() - view.pointOf(0).y();
         QVERIFY(lineHeight > 0);
@@ -519,7 +501,7 @@ private Q_SLOTS:
         QCOMPARE(view.positionAt(view.pointOf(start + 2 * columns + 3)), start + 2 * columns + 3);
         // The scroll bar moves by lines of the output (those at its end take a row each).
         QCOMPARE(view.verticalScrollBar()->maximum(),
-                 int(view.store().lineCount() - view.visibleLines()));
+                 int(output.store().lineCount() - view.visibleLines()));
 
         // Down goes to the next row of the same line; End to the line's end.
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.pointOf(start + 3));
@@ -534,9 +516,9 @@ private Q_SLOTS:
         QCOMPARE(view.caretPosition(), start + longLine.size());
 
         // The end of the output is shown whole, its last line at the bottom.
-        view.setFirstVisibleLine(view.store().lineCount());
+        view.setFirstVisibleLine(output.store().lineCount());
         QVERIFY(view.isFollowing());
-        const qint64 end = view.store().size();
+        const qint64 end = output.store().size();
         QCOMPARE(view.pointOf(end).y(), (view.visibleLines() - 1) * lineHeight);
 
         view.setWrapLines(false);
@@ -549,11 +531,12 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
+        OutputDocument& output = w.output;
         view.setWrapLines(true);
         QByteArray line;
         for (int i = 0; i < 4000; ++i)
             line += QByteArray::number(i % 10);
-        view.appendOutput("top\n" + line + "\nbottom\n", OutputStream::Error);
+        output.append("top\n" + line + "\nbottom\n", OutputStream::Error);
         view.setFirstVisibleLine(0);
         view.select(4, 4);
         const int lineHeight = view.pointOf(4).y();
@@ -578,9 +561,10 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
+        OutputDocument& output = w.output;
         QByteArray line(8 * MiB, 'a');
         line.replace(6 * MiB, 3, "xyz");
-        view.appendOutput(line, OutputStream::Error);
+        output.append(line, OutputStream::Error);
         view.select(6 * MiB, 6 * MiB);
         QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
@@ -592,52 +576,15 @@ private Q_SLOTS:
         QTRY_VERIFY(test::HasColour(test::CellColours(view, 6 * MiB + 2), Qt::red));
     }
 
-    // Only lines that error output reaches are tested, each once it is complete, however its
-    // pieces arrive; a long line only with its start. The lines the test accepts are marked.
-    void errorLinesAreTestedOnceComplete()
-    {
-        OutputView view;
-        QStringList tested;
-        view.setLineTest([&tested](QStringView line) {
-            tested.append(line.toString());
-            return line.startsWith(u"E:");
-        });
-        view.appendOutput("out 1\nout 2\n", OutputStream::Standard);
-        view.appendOutput("E:one\nerr two\nE:th", OutputStream::Error);
-        QCOMPARE(tested, (QStringList{QStringLiteral("E:one"), QStringLiteral("err two")}));
-        view.appendOutput("ree\nE:", OutputStream::Error);
-        view.appendOutput("out 3\n", OutputStream::Standard);
-        view.appendOutput("E:four", OutputStream::Error);
-        view.appendReport(QStringLiteral("done"), false);
-        QCOMPARE(tested, (QStringList{QStringLiteral("E:one"), QStringLiteral("err two"),
-                                      QStringLiteral("E:three"), QStringLiteral("E:out 3"),
-                                      QStringLiteral("E:four")}));
-        QCOMPARE(view.markedLines(), (std::vector<qint64>{2, 4, 5, 6}));
-        QVERIFY(view.isMarked(4) && !view.isMarked(3) && !view.isMarked(7));
-        QCOMPARE(view.testedText(5), QStringLiteral("E:out 3"));
-
-        tested.clear();
-        view.appendOutput(QByteArray("E:") + QByteArray(3 * OutputView::MarkTestBytes, 'x') + '\n',
-                          OutputStream::Error);
-        QCOMPARE(tested.size(), 1);
-        QCOMPARE(tested.first().size(), OutputView::MarkTestBytes);
-        QCOMPARE(view.testedText(8), tested.first());
-        QCOMPARE(view.markedLines().back(), 8);
-
-        view.clearOutput();
-        QVERIFY(view.markedLines().empty());
-        view.appendOutput("E:again\n", OutputStream::Error);
-        QCOMPARE(view.markedLines(), std::vector<qint64>{0});
-    }
-
     // A marked line is underlined along its text, from its first visible character on; an
     // unmarked line of error output is not.
     void markedLinesAreUnderlined()
     {
         Window w;
         OutputView& view = *w.view;
-        view.setLineTest([](QStringView line) { return line.trimmed().startsWith(u"E:"); });
-        view.appendOutput("   E:xxxxxxxx\nExxxxxxxxxx\n", OutputStream::Error);
+        OutputDocument& output = w.output;
+        output.setLineTest([](QStringView line) { return line.trimmed().startsWith(u"E:"); });
+        output.append("   E:xxxxxxxx\nExxxxxxxxxx\n", OutputStream::Error);
         view.clearFocus();
         const QFontMetrics metrics(view.font());
         const int underline = std::min(metrics.ascent() + 2, metrics.lineSpacing() - 1);
@@ -645,7 +592,7 @@ private Q_SLOTS:
         // pixels between them.
         const auto redInUnderline = [&](qint64 line, int fromColumn, int toColumn) {
             const QImage image = view.viewport()->grab().toImage();
-            const qint64 start = view.store().lineStart(line);
+            const qint64 start = output.store().lineStart(line);
             const QPoint from = view.pointOf(start + fromColumn);
             const int to = view.pointOf(start + toColumn).x();
             int red = 0;
@@ -669,15 +616,16 @@ private Q_SLOTS:
     {
         Window w;
         OutputView& view = *w.view;
-        view.setLineTest([](QStringView line) { return line.startsWith(u"E:"); });
+        OutputDocument& output = w.output;
+        output.setLineTest([](QStringView line) { return line.startsWith(u"E:"); });
         view.setMarkHint(QStringLiteral("Go there"));
-        view.appendOutput("E:plain output\n", OutputStream::Standard);
-        view.appendOutput("E:first error\nother error\nE:second\n", OutputStream::Error);
-        QCOMPARE(view.markedLines(), (std::vector<qint64>{1, 3}));
+        output.append("E:plain output\n", OutputStream::Standard);
+        output.append("E:first error\nother error\nE:second\n", OutputStream::Error);
+        QCOMPARE(output.markedLines(), (std::vector<qint64>{1, 3}));
         QSignalSpy activated(&view, &OutputView::lineActivated);
         const QFontMetrics metrics(view.font());
         const auto at = [&](qint64 line, int column) {
-            return view.pointOf(view.store().lineStart(line) + column) +
+            return view.pointOf(output.store().lineStart(line) + column) +
                    QPoint(metrics.horizontalAdvance(u'x') / 2, metrics.lineSpacing() / 2);
         };
         QWidget* port = view.viewport();
@@ -685,8 +633,8 @@ private Q_SLOTS:
         QTest::mouseClick(port, Qt::LeftButton, {}, at(1, 4));
         QCOMPARE(activated.size(), 1);
         QCOMPARE(activated.takeFirst().constFirst().toLongLong(), 1);
-        const QPoint pastText =
-            view.pointOf(view.store().lineEnd(1)) + QPoint(5 * metrics.horizontalAdvance(u'x'), 2);
+        const QPoint pastText = view.pointOf(output.store().lineEnd(1)) +
+                                QPoint(5 * metrics.horizontalAdvance(u'x'), 2);
         for (const QPoint point : {at(0, 4), at(2, 4), pastText}) {
             QTest::mouseClick(port, Qt::LeftButton, {}, point);
             QVERIFY(activated.isEmpty());
@@ -708,11 +656,11 @@ private Q_SLOTS:
         QToolTip::hideText();
 
         view.setFocus();
-        view.select(view.store().lineStart(3) + 2, view.store().lineStart(3) + 2);
+        view.select(output.store().lineStart(3) + 2, output.store().lineStart(3) + 2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(activated.size(), 1);
         QCOMPARE(activated.takeFirst().constFirst().toLongLong(), 3);
-        view.select(view.store().lineStart(2), view.store().lineStart(2));
+        view.select(output.store().lineStart(2), output.store().lineStart(2));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QVERIFY(activated.isEmpty());
 
@@ -720,6 +668,97 @@ private Q_SLOTS:
         QCOMPARE(view.selectedText(), QStringLiteral("E:first error"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QCOMPARE(activated.size(), 1);
+    }
+    // A view switched between documents shows each whole with its marks: a complete one from
+    // its start, one still written to following its end. Output to a document not shown
+    // leaves the view as it is, and the find bar finds in the document shown.
+    void switchingDocumentsShowsEachWhole()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        const auto isError = [](QStringView line) { return line.startsWith(u"E:"); };
+        OutputDocument done;
+        done.setLineTest(isError);
+        done.append("E:done here\n", OutputStream::Error);
+        done.append(QByteArray("done\n").repeated(300), OutputStream::Standard);
+        done.appendReport(QStringLiteral("finished"), true);
+        done.complete();
+        OutputDocument& live = w.output;
+        live.setLineTest(isError);
+        live.append(QByteArray("live\n").repeated(300), OutputStream::Standard);
+        QTRY_COMPARE(view.firstVisibleLine(), 301 - view.visibleLines());
+        const QFontMetrics metrics(view.font());
+        const auto at = [&](qint64 line) {
+            return view.pointOf(view.document()->store().lineStart(line)) +
+                   QPoint(metrics.horizontalAdvance(u'x') * 3 / 2, metrics.lineSpacing() / 2);
+        };
+        QWidget* port = view.viewport();
+
+        view.setDocument(&done);
+        QCOMPARE(view.document(), &done);
+        QCOMPARE(view.text(), QStringLiteral("E:done here\n") +
+                                  QStringLiteral("done\n").repeated(300) +
+                                  QStringLiteral("finished\n"));
+        QCOMPARE(view.firstVisibleLine(), 0);
+        QVERIFY(!view.isFollowing());
+        QTest::mouseMove(port, at(0));
+        QTRY_COMPARE(port->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(port, at(1));
+        QTRY_COMPARE(port->cursor().shape(), Qt::IBeamCursor);
+        view.select(2, 4);
+        live.append("E:while hidden\n", OutputStream::Error);
+        live.appendReport(QStringLiteral("ran"), true);
+        QTest::qWait(50);
+        QCOMPARE(view.firstVisibleLine(), 0);
+        QCOMPARE(view.selectedText(), QStringLiteral("do"));
+        QVERIFY(view.text().endsWith(QStringLiteral("finished\n")));
+
+        view.select(0, 0);
+        view.showFindBar();
+        auto* edit = view.findChild<QLineEdit*>(QStringLiteral("edFindText"));
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("E:"));
+        QTRY_COMPARE(view.selectedText(), QStringLiteral("E:"));
+        QCOMPARE(view.selectionStart(), 0);
+
+        view.setDocument(&live);
+        QCOMPARE(view.text(),
+                 QStringLiteral("live\n").repeated(300) + QStringLiteral("E:while hidden\nran\n"));
+        QVERIFY(view.isFollowing());
+        QCOMPARE(view.firstVisibleLine(), live.store().lineCount() - view.visibleLines());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(view.selectionStart(), live.store().lineStart(300));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QSignalSpy activated(&view, &OutputView::lineActivated);
+        QTest::mouseClick(port, Qt::LeftButton, {}, at(299));
+        QTest::mouseClick(port, Qt::LeftButton, {}, at(300));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.takeFirst().constFirst().toLongLong(), 300);
+
+        view.setDocument(&done);
+        QCOMPARE(view.firstVisibleLine(), 0);
+        QVERIFY(!view.hasSelectedText());
+    }
+
+    // A document that goes while shown leaves the view empty and working.
+    void documentGoneLeavesTheViewEmpty()
+    {
+        Window w;
+        OutputView& view = *w.view;
+        auto gone = std::make_unique<OutputDocument>();
+        gone->append("going\n", OutputStream::Standard);
+        view.setDocument(gone.get());
+        view.selectAll();
+        gone.reset();
+        QCOMPARE(view.text(), QString());
+        QVERIFY(!view.hasSelectedText());
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QCOMPARE(view.caretPosition(), 0);
+
+        view.setDocument(&w.output);
+        w.output.append("back\n", OutputStream::Standard);
+        QCOMPARE(view.text(), QStringLiteral("back\n"));
     }
 };
 

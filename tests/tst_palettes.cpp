@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "mainwin/MainForm.h"
 #include "output/OutputView.h"
@@ -84,17 +87,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = {script};
         s.ScriptIndex = 0;
-        SaveSettings(test::IniPath(), s);
-        auto form = std::make_unique<MainForm>();
-        form->resize(900, 700);
-        test::ShowActive(*form);
-        return form;
-    }
-
-    static void press(MainForm& form, int key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+        return test::StartMainForm(s, {900, 700});
     }
 
     // Palette rows: the palette the window starts with, and the one it shows when looked at,
@@ -155,7 +148,7 @@ private Q_SLOTS:
         auto form = start();
         auto* pane = form->findChild<OutputView*>(QStringLiteral("DosWindow"));
         form->findChild<QPushButton*>(QStringLiteral("bbApply"))->setFocus();
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_VERIFY_WITH_TIMEOUT(pane->text().contains(ErrorReport), 20000);
         const QPalette palette = test::SchemePalette(scheme);
         test::SetAppPalette(palette);
@@ -189,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(PaintedAt(pane->viewport(), pane->viewport()->rect().bottomRight()), c.paper);
 
         pane->setFocus();
-        pane->showLine(pane->store().lineOf(error));
+        pane->showLine(pane->document()->store().lineOf(error));
         QTRY_VERIFY(test::CellColours(*pane, error).contains(c.selection.rgb() & 0xFFFFFF));
         QVERIFY(test::HasColour(test::CellColours(*pane, error), c.selectedText));
     }
@@ -222,7 +215,7 @@ private Q_SLOTS:
         QFETCH(QString, scheme);
         test::SetAppPalette(test::SchemePalette(startScheme));
         auto form = start();
-        press(*form, Qt::Key_E, Qt::ControlModifier);
+        test::Press(*form, Qt::Key_E, Qt::ControlModifier);
         QTRY_COMPARE(form->findChild<QStackedWidget*>(QStringLiteral("pcMain"))->currentIndex(),
                      EditorPageIndex);
         auto* editor = form->findChild<ScriptEditor*>(QStringLiteral("syScript"));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "exec/RunRecord.h"
 #include "mainwin/ExecutePage.h"
@@ -34,13 +37,13 @@ void WriteRecord(const QList<RunSummary>& runs)
     RunRecord record(RunRecordPath());
     for (const RunSummary& run : runs)
         record.append(run);
-    QVERIFY(record.save(nullptr));
+    QVERIFY(record.save());
 }
 
 QList<RunSummary> StoredRuns()
 {
     RunRecord record(RunRecordPath());
-    if (!record.load().isEmpty())
+    if (!record.load())
         qWarning("the record file is damaged");
     return record.runs();
 }
@@ -93,13 +96,6 @@ private:
         return form.findChild<QToolButton*>(QStringLiteral("bbRecentRuns"));
     }
 
-    // Presses a key on the focused control, as the keyboard does.
-    static void press(MainForm& form, int key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    }
-
     // The cells of the list's entries that are shown.
     static QList<QStringList> shownEntries(QWidget* dialog)
     {
@@ -127,7 +123,7 @@ private:
             entries = shownEntries(dialog);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
-        press(form, Qt::Key_H, Qt::ControlModifier);
+        test::Press(form, Qt::Key_H, Qt::ControlModifier);
         if (!answer.acted())
             qWarning("Ctrl+H opened no list");
         return entries;
@@ -155,7 +151,7 @@ private:
             test::ClickButton(dialog, QStringLiteral("btRun"));
         });
         if (keyboard)
-            press(form, Qt::Key_H, Qt::ControlModifier);
+            test::Press(form, Qt::Key_H, Qt::ControlModifier);
         else
             QTest::mouseClick(recentButton(form), Qt::LeftButton);
         QVERIFY(answer.acted());
@@ -190,9 +186,9 @@ private Q_SLOTS:
             auto form = start();
             QSignalSpy finished(form->findChild<RunControl*>(), &RunControl::runFinished);
             form->findChild<FileListView*>(QStringLiteral("lvFiles"))->selectPosition(1);
-            press(*form, Qt::Key_F9);
+            test::Press(*form, Qt::Key_F9);
             QTRY_COMPARE(finished.size(), 1);
-            press(*form, Qt::Key_F9);
+            test::Press(*form, Qt::Key_F9);
             QTRY_COMPARE(finished.size(), 2);
             form->close();
         }
@@ -283,7 +279,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
-        press(*form, Qt::Key_H, Qt::ControlModifier);
+        test::Press(*form, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(answer.acted());
         QVERIFY(fits);
         // 150 runs of other.awk on files of their own, one entry for the 50 of tally.awk.
@@ -322,11 +318,11 @@ private Q_SLOTS:
         auto* picker = form->findChild<ScriptPicker*>(QStringLiteral("coScript"));
         auto* files = form->findChild<FileListView*>(QStringLiteral("lvFiles"));
         files->selectPosition(1);
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_VERIFY(pane(*form)->text().contains(Success));
         picker->setCurrentIndex(1);
         files->selectPosition(0);
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_COMPARE(pane(*form)->text(), QStringLiteral("second\n") + Success + u'\n');
         if (listsEmptied) {
             picker->clear();
@@ -431,7 +427,7 @@ private Q_SLOTS:
             QTRY_VERIFY(message.acted());
             QVERIFY2(message.text().startsWith(QStringLiteral("The record of runs ") +
                                                RunRecordPath() +
-                                               QStringLiteral(" cannot be read (not valid JSON")),
+                                               QStringLiteral(" cannot be read.\nnot valid JSON")),
                      qPrintable(message.text()));
             QVERIFY(message.text().contains(QStringLiteral("runs.json.damaged-")));
         }
@@ -440,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(aside.size(), 1);
         QVERIFY(!QFileInfo::exists(RunRecordPath()));
 
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_VERIFY(pane(*form)->text().contains(Success));
         QCOMPARE(listEntries(*form).size(), 1);
         form->close();
@@ -452,7 +448,7 @@ private Q_SLOTS:
     {
         writeSettings({file(QStringLiteral("scripts/one.awk"), "BEGIN { print 1 }\n")}, {});
         auto form = start();
-        press(*form, Qt::Key_F9);
+        test::Press(*form, Qt::Key_F9);
         QTRY_VERIFY(pane(*form)->text().contains(Success));
         QTRY_COMPARE_WITH_TIMEOUT(StoredRuns().size(), 1, 5000);
     }

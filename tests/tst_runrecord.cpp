@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/ScriptApp.h"
 #include "exec/RunRecord.h"
 #include "platform/ProgramPaths.h"
@@ -127,15 +130,15 @@ private Q_SLOTS:
         QVERIFY(run.outputBytes > 0);
 
         RunRecord record(recordPath());
-        QCOMPARE(record.load(), QString());
+        QVERIFY(record.load());
         record.append(run);
-        QString error;
-        QVERIFY2(record.save(&error), qPrintable(error));
+        const Expected<void> saved = record.save();
+        QVERIFY2(saved, qPrintable(test::FailureText(saved)));
         QCOMPARE(Entries(QFileInfo(recordPath()).absolutePath()),
                  QStringList{QStringLiteral("runs.json")});
 
         RunRecord again(recordPath());
-        QCOMPARE(again.load(), QString());
+        QVERIFY(again.load());
         QCOMPARE(again.runs().size(), 1);
         QVERIFY(SameRun(again.runs().first(), run));
         QCOMPARE(again.runs().first().command.arguments.last(),
@@ -151,10 +154,10 @@ private Q_SLOTS:
         run.command.arguments = {QStringLiteral("-f"), run.script, run.input};
         RunRecord record(recordPath());
         record.append(run);
-        QVERIFY(record.save(nullptr));
+        QVERIFY(record.save());
         QVERIFY(QJsonDocument::fromJson(test::ReadFile(recordPath())).isObject());
         RunRecord again(recordPath());
-        QCOMPARE(again.load(), QString());
+        QVERIFY(again.load());
         QVERIFY(SameRun(again.runs().first(), run));
         QCOMPARE(EncodeBytes(again.runs().first().input), QByteArray("/f/\xff\xfe data"));
     }
@@ -185,9 +188,9 @@ private Q_SLOTS:
         for (int n = 1; n <= 250; ++n)
             record.append(NumberedRun(n));
         QCOMPARE(record.runs().size(), RunRecord::Limit);
-        QVERIFY(record.save(nullptr));
+        QVERIFY(record.save());
         RunRecord again(recordPath());
-        QCOMPARE(again.load(), QString());
+        QVERIFY(again.load());
         QCOMPARE(again.runs().size(), 200);
         QVERIFY(SameRun(again.runs().first(), NumberedRun(51)));
         QVERIFY(SameRun(again.runs().last(), NumberedRun(250)));
@@ -201,20 +204,20 @@ private Q_SLOTS:
     {
         RunRecord first(recordPath());
         RunRecord second(recordPath());
-        QCOMPARE(first.load(), QString());
-        QCOMPARE(second.load(), QString());
+        QVERIFY(first.load());
+        QVERIFY(second.load());
         first.append(NumberedRun(1));
         second.append(NumberedRun(2));
         first.append(NumberedRun(3));
         first.mergeFile();
-        QVERIFY(first.save(nullptr));
+        QVERIFY(first.save());
         second.mergeFile();
-        QVERIFY(second.save(nullptr));
+        QVERIFY(second.save());
         second.mergeFile();
         QCOMPARE(second.runs().size(), 3);
 
         RunRecord again(recordPath());
-        QCOMPARE(again.load(), QString());
+        QVERIFY(again.load());
         QCOMPARE(again.runs().size(), 3);
         for (int n = 1; n <= 3; ++n)
             QVERIFY(SameRun(again.runs()[n - 1], NumberedRun(n)));
@@ -291,7 +294,9 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         test::WriteFile(recordPath(), content);
         RunRecord record(recordPath());
-        const QString message = record.load();
+        const Expected<void> loaded = record.load();
+        QVERIFY(!loaded);
+        const QString message = loaded.error().message();
         QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY(message.contains(recordPath()));
         QVERIFY(record.runs().isEmpty());
@@ -306,9 +311,9 @@ private Q_SLOTS:
 
         // The new record begins beside it.
         record.append(NumberedRun(9));
-        QVERIFY(record.save(nullptr));
+        QVERIFY(record.save());
         RunRecord again(recordPath());
-        QCOMPARE(again.load(), QString());
+        QVERIFY(again.load());
         QCOMPARE(again.runs().size(), 1);
     }
 
@@ -316,14 +321,16 @@ private Q_SLOTS:
     {
         QVERIFY(QDir().mkpath(recordPath() + QStringLiteral("/inside")));
         RunRecord record(recordPath());
-        const QString message = record.load();
+        const Expected<void> loaded = record.load();
+        QVERIFY(!loaded);
+        const QString message = loaded.error().message();
         QVERIFY2(message.contains(QStringLiteral("it is a folder")), qPrintable(message));
         const QString folder = QFileInfo(recordPath()).absolutePath();
         const QStringList aside = QDir(folder).entryList({QStringLiteral("runs.json.damaged-*")});
         QCOMPARE(aside.size(), 1);
         QVERIFY(QFileInfo(folder + u'/' + aside.first() + QStringLiteral("/inside")).isDir());
         record.append(NumberedRun(1));
-        QVERIFY(record.save(nullptr));
+        QVERIFY(record.save());
         QVERIFY(QFileInfo(recordPath()).isFile());
     }
 
@@ -337,14 +344,16 @@ private Q_SLOTS:
         const QString folder = QFileInfo(recordPath()).absolutePath();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         RunRecord record(recordPath());
-        const QString message = record.load();
+        const Expected<void> loaded = record.load();
+        QVERIFY(!loaded);
+        const QString message = loaded.error().message();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
-        QVERIFY2(message.contains(QStringLiteral("nor renamed")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("cannot be renamed either")), qPrintable(message));
         record.append(NumberedRun(1));
-        QString error;
-        QVERIFY(!record.save(&error));
-        QVERIFY(error.contains(recordPath()));
+        const Expected<void> saved = record.save();
+        QVERIFY(!saved);
+        QVERIFY(saved.error().message().contains(recordPath()));
         QCOMPARE(test::ReadFile(recordPath()), QByteArray("garbage"));
     }
 
@@ -356,14 +365,14 @@ private Q_SLOTS:
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ReadOther));
         RunRecord record(recordPath());
-        QCOMPARE(record.load(), QString());
+        QVERIFY(record.load());
         record.append(NumberedRun(1));
-        QVERIFY(record.save(nullptr));
+        QVERIFY(record.save());
         QCOMPARE(QFileInfo(recordPath()).permissions() & QFileDevice::Permissions(0x7777),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser);
         QFile::remove(recordPath());
-        QVERIFY(record.save(nullptr));
+        QVERIFY(record.save());
         QCOMPARE(QFileInfo(recordPath()).permissions() & QFileDevice::Permissions(0x7777),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser);
@@ -373,7 +382,7 @@ private Q_SLOTS:
     {
         RunRecord record(recordPath());
         record.append(NumberedRun(1));
-        QVERIFY(record.save(nullptr));
+        QVERIFY(record.save());
         const QByteArray before = test::ReadFile(recordPath());
         test::PermissionsEnforced enforced;
         if (!enforced.enforced())
@@ -381,12 +390,12 @@ private Q_SLOTS:
         const QString folder = QFileInfo(recordPath()).absolutePath();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         record.append(NumberedRun(2));
-        QString error;
-        const bool saved = record.save(&error);
+        const Expected<void> saved = record.save();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
         QVERIFY(!saved);
-        QVERIFY2(error.startsWith(QStringLiteral("Unable to write to ") + recordPath()),
+        const QString error = saved.error().message();
+        QVERIFY2(error.startsWith(QStringLiteral("Unable to write to ") + recordPath() + u'\n'),
                  qPrintable(error));
         QCOMPARE(test::ReadFile(recordPath()), before);
     }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/MainForm.h"
@@ -20,7 +23,7 @@ namespace {
 
 const QString Success = QStringLiteral("Script was successfully processed!");
 
-// Types the path into Qt's own file dialog and presses its Save button; with everything,
+// Chooses the path in Qt's own file dialog to save to; with everything,
 // first chooses "Everything shown" with the keyboard.
 void ChooseSaveFile(QWidget* dialog, const QString& path, bool everything = false)
 {
@@ -32,16 +35,15 @@ void ChooseSaveFile(QWidget* dialog, const QString& path, bool everything = fals
         QTest::keyClick(content, Qt::Key_Down);
         QCOMPARE(content->currentText(), QStringLiteral("Everything shown"));
     }
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setFocus();
-    name->clear();
-    QTest::keyClicks(name, path);
-    test::ClickStandardButton(dialog, QMessageBox::Save);
+    test::ChooseInFileDialog(dialog, path);
 }
 
 // All of the pane's stored text, as UTF-8.
-QByteArray PaneBytes(const OutputView& pane) { return pane.store().bytes(0, pane.store().size()); }
+QByteArray PaneBytes(const OutputView& pane)
+{
+    const OutputStore& store = pane.document()->store();
+    return store.bytes(0, store.size());
+}
 
 // Files in folder.
 QStringList Entries(const QString& folder)
@@ -71,10 +73,7 @@ private:
         s.DocRoot = m_dir->filePath(QStringLiteral("files"));
         s.Scripts = {file(QStringLiteral("scripts/out.awk"), script)};
         s.ScriptIndex = 0;
-        SaveSettings(test::IniPath(), s);
-        auto form = std::make_unique<MainForm>();
-        test::ShowActive(*form);
-        return form;
+        return test::StartMainForm(s);
     }
 
     static OutputView* pane(MainForm& form)
@@ -172,7 +171,7 @@ private Q_SLOTS:
         run(*form);
         QVERIFY(pane(*form)->text().endsWith(u'!' + QString(u'\n')));
         if (memoryMB == 1)
-            QVERIFY(pane(*form)->store().isSpilled());
+            QVERIFY(pane(*form)->document()->store().isSpilled());
         const QString target = m_dir->filePath(QStringLiteral("saved/result.txt"));
 
         QString folder;
@@ -214,13 +213,15 @@ private Q_SLOTS:
     void cancelLeavesNoFile()
     {
         auto form = startWith("BEGIN { print 1 }\n");
-        OutputView* view = pane(*form);
-        view->setMemoryLimit(qint64(16) << 20);
+        // The page's own output, as a run writes it.
+        auto* output = form->findChild<OutputDocument*>();
+        QVERIFY(output && pane(*form)->document() == output);
+        output->pool()->setMemoryLimit(qint64(16) << 20);
         const QByteArray lines = QByteArray(79, 'x') + '\n';
         const QByteArray chunk = lines.repeated((1 << 20) / lines.size());
         for (int i = 0; i < 512; ++i)
-            view->appendOutput(chunk, OutputStream::Standard);
-        QVERIFY(view->store().isSpilled());
+            output->append(chunk, OutputStream::Standard);
+        QVERIFY(output->store().isSpilled());
         const QString target = m_dir->filePath(QStringLiteral("saved/big.txt"));
 
         std::optional<test::ModalAnswer> progress;
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->findChild<QProgressDialog*>() ||
                     !form->findChild<QProgressDialog*>()->isVisible());
         QCOMPARE(Entries(m_dir->filePath(QStringLiteral("saved"))), QStringList{});
-        QCOMPARE(view->store().size(), qint64(512) * chunk.size());
+        QCOMPARE(output->store().size(), qint64(512) * chunk.size());
     }
 
     void failureNamesTheFileAndTheReason_data()
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
         QCOMPARE(message->text().section(u'\n', 0, 0),
-                 QStringLiteral("Cannot save the output to ") + target);
+                 QStringLiteral("Unable to write to ") + target);
         QVERIFY2(message->text().section(u'\n', 1).contains(reason), qPrintable(message->text()));
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(Entries(folder), QStringList{});

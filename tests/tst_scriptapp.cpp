@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/ScriptApp.h"
 #include "core/Settings.h"
 
 #include "testutil.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace korvex;
@@ -141,7 +145,11 @@ void TestScriptApp::interpreterProblem()
     test::WriteFile(dir.filePath("plain"), "text");
     ScriptApp app = NamedApp("Tool", "t");
     app.Path = path.contains(u"%1") ? path.arg(dir.path()) : path;
-    QCOMPARE(InterpreterProblem(app), problem.contains(u"%1") ? problem.arg(dir.path()) : problem);
+    const Expected<QString> interpreter = FindInterpreter(app);
+    QCOMPARE(test::FailureText(interpreter),
+             problem.contains(u"%1") ? problem.arg(dir.path()) : problem);
+    if (interpreter)
+        QVERIFY(QFileInfo(*interpreter).isExecutable() && QFileInfo(*interpreter).isAbsolute());
 }
 
 KORVEX_TEST_MAIN(TestScriptApp)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/ScriptRecovery.h"
 #include "core/Settings.h"
 #include "mainwin/EditorPage.h"
@@ -364,8 +367,8 @@ private Q_SLOTS:
             UnsavedScript{QStringLiteral("/s/a.awk"), ScriptEncoding::Latin1, "x\n"};
         ScriptRecovery recovery([&unsaved] { return unsaved; });
         QCOMPARE(QFileInfo(recovery.file()).absolutePath() + u'/', RecoveryFolder());
-        QString error;
-        QVERIFY2(recovery.writeNow(error), qPrintable(error));
+        const Expected<void> written = recovery.writeNow();
+        QVERIFY2(written, qPrintable(test::FailureText(written)));
         QCOMPARE(test::ReadFile(recovery.file()), RecoveryFileBytes(*unsaved));
         QCOMPARE(ModeOf(recovery.file()), mode_t(0600));
         QCOMPARE(ModeOf(RecoveryFolder()), mode_t(0700));
@@ -373,12 +376,12 @@ private Q_SLOTS:
                  QStringList{QFileInfo(recovery.file()).fileName()});
 
         unsaved->text = "y\n";
-        QVERIFY(recovery.writeNow(error));
+        QVERIFY(recovery.writeNow());
         QCOMPARE(test::ReadFile(recovery.file()), RecoveryFileBytes(*unsaved));
         QCOMPARE(ModeOf(recovery.file()), mode_t(0600));
 
         unsaved.reset();
-        QVERIFY(recovery.writeNow(error));
+        QVERIFY(recovery.writeNow());
         QVERIFY(!QFile::exists(recovery.file()));
     }
 
@@ -388,9 +391,10 @@ private Q_SLOTS:
         // A file where the folder should be.
         QDir(RecoveryFolder()).removeRecursively();
         test::WriteFile(WithoutPathDelimiter(RecoveryFolder()), "");
-        QString error;
-        QVERIFY(!recovery.writeNow(error));
-        QVERIFY2(error.startsWith(QStringLiteral("Cannot write file ") + recovery.file() + u'\n'),
+        const Expected<void> written = recovery.writeNow();
+        QVERIFY(!written);
+        const QString error = written.error().message();
+        QVERIFY2(error.startsWith(QStringLiteral("Unable to write to ") + recovery.file() + u'\n'),
                  qPrintable(error));
         // The reason follows.
         QVERIFY(!error.section(u'\n', 1).trimmed().isEmpty());
@@ -474,8 +478,7 @@ private Q_SLOTS:
         {
             test::ModalAnswer saveAs([&script](QWidget* d) {
                 test::ModalAnswer overwrite(QMessageBox::Yes);
-                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(script);
-                test::ClickStandardButton(d, QMessageBox::Save);
+                test::ChooseInFileDialog(d, script);
                 QVERIFY(overwrite.acted());
             });
             QTest::keyClick(editor, Qt::Key_F2);
@@ -573,7 +576,7 @@ private Q_SLOTS:
         QCOMPARE(form->editorPage()->editedFile(), script);
         {
             test::ModalAnswer save(QMessageBox::Yes);
-            QTest::keyClick(editor, Qt::Key_Escape);
+            test::Press(*form, Qt::Key_Escape);
             QCOMPARE(save.text(), QStringLiteral("Save modified script?"));
         }
         QCOMPARE(pages->currentIndex(), ExecutePageIndex);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/ScriptApp.h"
 #include "exec/ScriptRunner.h"
 #include "testutil.h"
@@ -43,8 +46,6 @@ struct Capture {
     }
 };
 
-QString Gawk() { return QStandardPaths::findExecutable(QStringLiteral("gawk")); }
-
 // True while the process exists and is not a zombie waiting for its parent.
 bool ProcessAlive(qint64 pid)
 {
@@ -75,9 +76,10 @@ private:
     RunRequest gawkRequest(const QByteArray& script, const QStringList& extraArgs = {})
     {
         RunRequest request;
-        request.command = {Gawk(), QStringList{QStringLiteral("-b"), QStringLiteral("-f"),
-                                               writeScript(QStringLiteral("script.awk"), script)} +
-                                       extraArgs};
+        request.command = {test::Gawk(),
+                           QStringList{QStringLiteral("-b"), QStringLiteral("-f"),
+                                       writeScript(QStringLiteral("script.awk"), script)} +
+                               extraArgs};
         return request;
     }
 
@@ -104,7 +106,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY2(!Gawk().isEmpty(), "gawk is needed");
+        QVERIFY2(!test::Gawk().isEmpty(), "gawk is needed");
     }
 
     void reportLine_data()
@@ -123,8 +125,8 @@ private Q_SLOTS:
         QTest::newRow("stopped") << int(O::Stopped) << 0
                                  << QStringLiteral(
                                         "Error processing script - stopped by the user!");
-        QTest::newRow("failed start")
-            << int(O::FailedToStart) << 0 << QStringLiteral("Error: Program not found: x");
+        QTest::newRow("failed start") << int(O::FailedToStart) << 0
+                                      << QStringLiteral("Error: The program x is not installed.");
     }
 
     void reportLine()
@@ -136,7 +138,7 @@ private Q_SLOTS:
         result.outcome = RunResult::Outcome(outcome);
         result.exitCode = exitCode;
         result.timeLimitSeconds = 7;
-        result.error = QStringLiteral("Program not found: x");
+        result.error = QStringLiteral("The program x is not installed.");
         QCOMPARE(ReportLine(result), expected);
     }
 
@@ -278,7 +280,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         const QString pidFile = path(QStringLiteral("child.pid"));
         QTest::newRow("gawk waiting for a child")
-            << Gawk()
+            << test::Gawk()
             << QStringList{QStringLiteral("BEGIN { print \"before\"; fflush(); "
                                           "system(\"sleep 30 & echo $! > '%1'; wait\") }")
                                .arg(pidFile)};
@@ -389,20 +391,21 @@ private Q_SLOTS:
         const QString notExecutable = path(QStringLiteral("plain.txt"));
         korvex::test::WriteFile(notExecutable, "#!/bin/sh\necho no\n");
         const QString missingDir = path(QStringLiteral("no such folder"));
-        QTest::newRow("missing interpreter")
-            << path(QStringLiteral("missing/gawk")) << QString()
-            << QStringLiteral("Program not found: ") + path(QStringLiteral("missing/gawk"));
+        QTest::newRow("missing interpreter") << path(QStringLiteral("missing/gawk")) << QString()
+                                             << QStringLiteral("The program %1 does not exist.")
+                                                    .arg(path(QStringLiteral("missing/gawk")));
         QTest::newRow("interpreter not on the path")
             << QStringLiteral("no-such-interpreter-here") << QString()
-            << QStringLiteral("Program not found: no-such-interpreter-here");
+            << QStringLiteral("The program no-such-interpreter-here is not installed.");
         QTest::newRow("not executable")
             << notExecutable << QString()
-            << QStringLiteral("Program is not executable: ") + notExecutable;
+            << QStringLiteral("The program %1 is not executable.").arg(notExecutable);
         QTest::newRow("folder as interpreter")
             << m_dir.path() << QString()
-            << QStringLiteral("Program is not executable: ") + m_dir.path();
+            << QStringLiteral("The program %1 is not executable.").arg(m_dir.path());
         QTest::newRow("missing working folder")
-            << Gawk() << missingDir << QStringLiteral("Working folder not found: ") + missingDir;
+            << test::Gawk() << missingDir
+            << QStringLiteral("Working folder not found: ") + missingDir;
     }
 
     void failedStartIsReported()
@@ -448,7 +451,7 @@ private Q_SLOTS:
         korvex::test::WriteFile(input, "");
         korvex::test::WriteFile(script, "BEGIN { printf \"%d|%s\", ARGC, ARGV[1] }");
         ScriptApp app = DefaultApp();
-        app.Path = Gawk();
+        app.Path = test::Gawk();
         ScriptRunner runner;
         Capture capture;
         RunRequest request;

@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Settings.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
+#include "mainwin/MainPage.h"
 #include "output/OutputView.h"
 #include "testutil.h"
 
@@ -22,80 +26,8 @@ using namespace korvex;
 
 namespace {
 
-// The settings page's controls, found by their names as a user finds them by sight.
-struct Page {
-    explicit Page(MainForm& f)
-        : form(f), pages(f.findChild<QStackedWidget*>("pcMain")),
-          apps(f.findChild<QTreeWidget*>("lvApps")),
-          scriptDir(f.findChild<QLineEdit*>("edScriptDir")),
-          scriptDirLabel(f.findChild<QLabel*>("laScriptDir")),
-          filesDir(f.findChild<QLineEdit*>("edFilesDir")),
-          editor(f.findChild<QLineEdit*>("edTextEditor")),
-          bufSize(f.findChild<QSpinBox*>("udBufSize")), wait(f.findChild<QSpinBox*>("udWait")),
-          ok(f.findChild<QPushButton*>("bbSetOK"))
-    {
-    }
-
-    bool onSettings() const { return pages->currentIndex() == 2; }
-    bool onExecute() const { return pages->currentIndex() == 0; }
-
-    QAbstractButton* button(const char* name) const
-    {
-        return form.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    }
-
-    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
-
-    // A key press as the keyboard delivers it: to the focused control.
-    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
-    {
-        QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    }
-
-    QStringList names() const
-    {
-        QStringList list;
-        for (int i = 0; i < apps->topLevelItemCount(); ++i)
-            list.append(apps->topLevelItem(i)->text(0));
-        return list;
-    }
-
-    int selectedRow() const
-    {
-        const auto selected = apps->selectedItems();
-        return selected.isEmpty() ? -1 : apps->indexOfTopLevelItem(selected.first());
-    }
-
-    void clickRow(int row) const
-    {
-        QTest::mouseClick(apps->viewport(), Qt::LeftButton, {},
-                          apps->visualItemRect(apps->topLevelItem(row)).center());
-    }
-
-    // Replaces the text of a field by typing into it.
-    static void type(QWidget* field, const QString& text)
-    {
-        field->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(field))
-            edit->selectAll();
-        else if (auto* spin = qobject_cast<QSpinBox*>(field))
-            spin->selectAll();
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-    }
-
-    MainForm& form;
-    QStackedWidget* pages;
-    QTreeWidget* apps;
-    QLineEdit* scriptDir;
-    QLabel* scriptDirLabel;
-    QLineEdit* filesDir;
-    QLineEdit* editor;
-    QSpinBox* bufSize;
-    QSpinBox* wait;
-    QPushButton* ok;
-};
+bool OnSettings(const test::Window& page) { return page.page() == int(MainPage::Settings); }
+bool OnExecute(const test::Window& page) { return page.page() == int(MainPage::Execute); }
 
 // Answers the directory dialog with a typed path and Enter.
 test::ModalAnswer::Action ChooseFolder(const QString& folder, QString* title = nullptr)
@@ -107,22 +39,25 @@ test::ModalAnswer::Action ChooseFolder(const QString& folder, QString* title = n
         QWidget* box = d->findChild<QStackedWidget*>("pathBox")->currentWidget();
         if (auto* combo = qobject_cast<QComboBox*>(box))
             box = combo->lineEdit();
-        Page::type(box, folder);
+        test::TypeInto(box, folder);
         QTest::keyClick(box, Qt::Key_Return);
     };
 }
 
-// Fills the application dialog's name, extensions, program and, when given, script folder,
-// then presses OK.
+// Fills the application dialog's name, extensions, program and, when given, script folder and
+// command line, then presses OK.
 test::ModalAnswer::Action FillApp(const QString& name, const QString& extensions,
-                                  const QString& program, const QString& folder = {})
+                                  const QString& program, const QString& folder = {},
+                                  const QString& commandLine = {})
 {
     return [=](QWidget* d) {
-        Page::type(d->findChild<QLineEdit*>("edName"), name);
-        Page::type(d->findChild<QLineEdit*>("edExt"), extensions);
-        Page::type(d->findChild<QLineEdit*>("edPath"), program);
+        test::TypeInto(d->findChild<QLineEdit*>("edName"), name);
+        test::TypeInto(d->findChild<QLineEdit*>("edExt"), extensions);
+        test::TypeInto(d->findChild<QLineEdit*>("edPath"), program);
         if (!folder.isEmpty())
-            Page::type(d->findChild<QLineEdit*>("edScriptDir"), folder);
+            test::TypeInto(d->findChild<QLineEdit*>("edScriptDir"), folder);
+        if (!commandLine.isEmpty())
+            test::TypeInto(d->findChild<QLineEdit*>("edCmdLine"), commandLine);
         test::ClickButton(d, "OKBtn");
     };
 }
@@ -171,8 +106,8 @@ private:
     std::unique_ptr<MainForm> startOnSettings() const
     {
         auto form = start();
-        Page page(*form);
-        if (!page.onExecute())
+        test::Window page(*form);
+        if (!OnExecute(page))
             qFatal("the window did not start on the execute page");
         page.press(Qt::Key_S, Qt::ControlModifier);
         return form;
@@ -204,11 +139,11 @@ private Q_SLOTS:
     void firstStartWorksEndToEnd()
     {
         auto form = start();
-        Page page(*form);
+        test::Window page(*form);
         Settings& settings = form->settings();
-        QVERIFY(page.onSettings());
-        QCOMPARE(page.names(), QStringList{"AWK"});
-        QCOMPARE(page.selectedRow(), 0);
+        QVERIFY(OnSettings(page));
+        QCOMPARE(page.appNames(), QStringList{"AWK"});
+        QCOMPARE(page.selectedApp(), 0);
         QCOMPARE(page.scriptDirLabel->text(), QStringLiteral("Directory for AWK scripts:"));
         QCOMPARE(page.scriptDir->text(), QString());
         QCOMPARE(page.wait->value(), 10);
@@ -220,8 +155,8 @@ private Q_SLOTS:
                                                 "press OK.\nNo folder is set for AWK scripts."));
 
         // Without a script folder OK refuses, and takes nothing over.
-        Page::type(page.bufSize, "64");
-        Page::type(page.editor, m_editor);
+        test::TypeInto(page.bufSize, "64");
+        test::TypeInto(page.textEditor, m_editor);
         {
             test::ModalAnswer error(QMessageBox::Ok);
             page.click("bbSetOK");
@@ -229,7 +164,7 @@ private Q_SLOTS:
             QCOMPARE(error.text(), QStringLiteral("Directory not found: AWK scripts\nPlease select "
                                                   "valid directories for scripts and user files!"));
         }
-        QVERIFY(page.onSettings());
+        QVERIFY(OnSettings(page));
         QCOMPARE(settings.PipeSize, 16384);
         QCOMPARE(settings.Editor, QString());
 
@@ -252,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(page.filesDir->text(), path("files/"));
 
         page.press(Qt::Key_Return);
-        QVERIFY(page.onExecute());
+        QVERIFY(OnExecute(page));
         QVERIFY(!notice->isVisible());
         // Enter on the page does not run a script: Apply is not where the keyboard is.
         QCOMPARE(form->focusWidget(), form->findChild<FileListView*>("lvFiles"));
@@ -265,7 +200,6 @@ private Q_SLOTS:
         form->executePage()->takeScript(script);
         form->findChild<FileListView*>("lvFiles")->selectPosition(
             form->executePage()->AddFileEntry(file("files/data.txt", "a\nb\nc\n")));
-        QCOMPARE(settings.SelApp, 0);
         auto* pane = form->findChild<OutputView*>("DosWindow");
         page.press(Qt::Key_F9);
         QTRY_VERIFY(pane->text().contains(QStringLiteral("Script was successfully processed!")));
@@ -276,24 +210,24 @@ private Q_SLOTS:
     {
         writeSettings({awk()});
         auto form = startOnSettings();
-        Page page(*form);
+        test::Window page(*form);
         Settings& settings = form->settings();
-        QVERIFY(page.onSettings());
+        QVERIFY(OnSettings(page));
 
         {
             test::ModalAnswer dialog(FillApp("Python", "py", "/usr/bin/python3"));
             page.click("bbAddApp");
             QVERIFY(dialog.acted());
         }
-        QCOMPARE(page.names(), (QStringList{"AWK", "Python"}));
-        QCOMPARE(page.selectedRow(), 0);
+        QCOMPARE(page.appNames(), (QStringList{"AWK", "Python"}));
+        QCOMPARE(page.selectedApp(), 0);
         QCOMPARE(page.scriptDir->text(), path("scripts/"));
         QCOMPARE(settings.ScriptApps[1].DefExt, QStringLiteral("py"));
         QCOMPARE(settings.ScriptFilter,
                  QStringLiteral("AWK scripts|*.awk|Python scripts|*.py|all|*.*"));
 
         // Selecting a row shows its script folder under its name.
-        page.clickRow(1);
+        page.clickApp(1);
         QCOMPARE(page.scriptDirLabel->text(), QStringLiteral("Directory for Python scripts:"));
         QCOMPARE(page.scriptDir->text(), QString());
 
@@ -301,37 +235,37 @@ private Q_SLOTS:
         const ScriptApp before = settings.ScriptApps[1];
         {
             test::ModalAnswer dialog([](QWidget* d) {
-                Page::type(d->findChild<QLineEdit*>("edName"), "Snake");
+                test::TypeInto(d->findChild<QLineEdit*>("edName"), "Snake");
                 test::ClickButton(d, "CancelBtn");
             });
             page.click("bbEditApp");
             QVERIFY(dialog.acted());
         }
         QCOMPARE(settings.ScriptApps[1], before);
-        page.clickRow(1);
+        page.clickApp(1);
         {
             test::ModalAnswer dialog(FillApp("Python 3", "py,pyw", "/usr/bin/python3"));
             page.press(Qt::Key_S, Qt::ControlModifier);
             QVERIFY(dialog.acted());
         }
-        QCOMPARE(page.names(), (QStringList{"AWK", "Python 3"}));
+        QCOMPARE(page.appNames(), (QStringList{"AWK", "Python 3"}));
         QCOMPARE(settings.ScriptApps[1].Filter, QStringLiteral("Python 3 scripts|*.py;*.pyw"));
 
         // Removal asks; No keeps the application.
-        page.clickRow(1);
+        page.clickApp(1);
         {
             test::ModalAnswer question(QMessageBox::No);
             page.click("bbRemApp");
             QCOMPARE(question.text(), QStringLiteral("Remove selected application?"));
         }
-        QCOMPARE(page.names().size(), 2);
-        page.clickRow(1);
+        QCOMPARE(page.appNames().size(), 2);
+        page.clickApp(1);
         {
             test::ModalAnswer question(QMessageBox::Yes);
             page.click("bbRemApp");
             QVERIFY(question.acted());
         }
-        QCOMPARE(page.names(), QStringList{"AWK"});
+        QCOMPARE(page.appNames(), QStringList{"AWK"});
 
         // With every application gone, OK brings back the default one.
         {
@@ -339,12 +273,12 @@ private Q_SLOTS:
             page.click("bbRemApp");
             QVERIFY(question.acted());
         }
-        QCOMPARE(page.names(), QStringList());
-        QCOMPARE(page.selectedRow(), -1);
+        QCOMPARE(page.appNames(), QStringList());
+        QCOMPARE(page.selectedApp(), -1);
         QVERIFY(!page.button("sbScriptDir")->isEnabled());
         QCOMPARE(page.scriptDir->text(), path("scripts/"));
         page.click("bbSetOK");
-        QVERIFY(page.onExecute());
+        QVERIFY(OnExecute(page));
         QCOMPARE(settings.ScriptApps.size(), 1);
         QCOMPARE(settings.ScriptApps[0].Name, QStringLiteral("AWK"));
         QCOMPARE(settings.ScriptFilter, QStringLiteral("AWK scripts|*.awk|all|*.*"));
@@ -355,28 +289,29 @@ private Q_SLOTS:
         ScriptApp python = awk();
         python.Name = "Python";
         python.Extensions = "py";
-        writeSettings({awk(), python}, {file("scripts/tool.py")});
+        writeSettings({awk(), python}, {file("scripts/tool.py", "print('snake ran')\n")});
         auto form = startOnSettings();
-        Page page(*form);
-        QCOMPARE(form->settings().SelApp, 1);
+        test::Window page(*form);
         // Entering selects the application of the picked script and gives OK the focus.
-        QCOMPARE(page.selectedRow(), 1);
+        QCOMPARE(page.selectedApp(), 1);
         QCOMPARE(form->focusWidget(), page.ok);
         {
             test::ModalAnswer question(QMessageBox::Yes);
             page.click("bbRemApp");
         }
         page.click("bbSetOK");
-        QCOMPARE(form->settings().SelApp, -1);
+        QVERIFY(page.firstLineOfRun().startsWith(
+            QStringLiteral("Application for selected script not found!")));
         page.press(Qt::Key_S, Qt::ControlModifier);
         {
-            test::ModalAnswer dialog(FillApp("Snake", "PY", "/usr/bin/python3", path("scripts")));
+            test::ModalAnswer dialog(
+                FillApp("Snake", "PY", "/usr/bin/python3", path("scripts"), "%scriptfile%"));
             page.apps->setFocus();
             page.press(Qt::Key_A, Qt::ControlModifier);
             QVERIFY(dialog.acted());
         }
         page.click("bbSetOK");
-        QCOMPARE(form->settings().SelApp, 1);
+        QCOMPARE(page.firstLineOfRun(), QStringLiteral("snake ran"));
     }
 
     void pipeSize_data()
@@ -399,13 +334,13 @@ private Q_SLOTS:
         writeSettings({awk()});
         auto form = start();
         form->settings().PipeSize = stored;
-        Page page(*form);
+        test::Window page(*form);
         page.press(Qt::Key_S, Qt::ControlModifier);
         // 16000 bytes are 15 kB, below the control's smallest value.
         QCOMPARE(page.bufSize->value(), std::max(shown, stored / 1024));
-        Page::type(page.bufSize, typed);
+        test::TypeInto(page.bufSize, typed);
         page.press(Qt::Key_Return);
-        QVERIFY(page.onExecute());
+        QVERIFY(OnExecute(page));
         QCOMPARE(form->settings().PipeSize, pipeSize);
         // The arrows step by 16 kB.
         page.press(Qt::Key_S, Qt::ControlModifier);
@@ -420,8 +355,8 @@ private Q_SLOTS:
         const QString sleeper = file("scripts/sleep.awk", "BEGIN { system(\"sleep 5\") }\n");
         writeSettings({awk()}, {sleeper});
         auto form = startOnSettings();
-        Page page(*form);
-        Page::type(page.wait, "2");
+        test::Window page(*form);
+        test::TypeInto(page.wait, "2");
         page.click("bbSetOK");
         QCOMPARE(form->settings().WaitSeconds, 2);
         form->findChild<FileListView*>("lvFiles")->selectPosition(
@@ -439,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(form->close());
         form.reset();
         auto again = startOnSettings();
-        QCOMPARE(Page(*again).wait->value(), 10);
+        QCOMPARE(test::Window(*again).wait->value(), 10);
         QCOMPARE(again->settings().WaitSeconds, 10);
     }
 
@@ -453,7 +388,7 @@ private Q_SLOTS:
         batch.Extensions = "bat, cmd";
         writeSettings({plain, batch});
         auto form = startOnSettings();
-        Page(*form).click("bbSetOK");
+        test::Window(*form).click("bbSetOK");
         QCOMPARE(form->settings().ScriptFilter,
                  QStringLiteral("Plain scripts|*.|Batch scripts|*.bat;*. cmd|all|*.*"));
     }
@@ -462,7 +397,7 @@ private Q_SLOTS:
     {
         writeSettings({awk()});
         auto form = startOnSettings();
-        Page page(*form);
+        test::Window page(*form);
         QString title;
         {
             test::ModalAnswer dialog([&](QWidget* d) {
@@ -484,11 +419,11 @@ private Q_SLOTS:
             QVERIFY(dialog.acted());
         }
         QCOMPARE(title, QStringLiteral("Select text editor"));
-        QVERIFY(page.onSettings());
+        QVERIFY(OnSettings(page));
         // Enter in the list acts as OK too.
         page.apps->setFocus();
         page.press(Qt::Key_Enter);
-        QVERIFY(page.onExecute());
+        QVERIFY(OnExecute(page));
     }
 
     // OK checks the folder of every application, not only the one shown, and names each
@@ -503,13 +438,13 @@ private Q_SLOTS:
         python.Extensions = "py";
         writeSettings({awk(), perl, python});
         auto form = startOnSettings();
-        Page page(*form);
+        test::Window page(*form);
         Settings& settings = form->settings();
         settings.ScriptApps[1].ScriptDir.clear();
         settings.ScriptApps[2].ScriptDir = path("gone");
-        QCOMPARE(page.selectedRow(), 0);
-        Page::type(page.filesDir, "%scriptfile% %inputfile%");
-        Page::type(page.bufSize, "64");
+        QCOMPARE(page.selectedApp(), 0);
+        test::TypeInto(page.filesDir, "%scriptfile% %inputfile%");
+        test::TypeInto(page.bufSize, "64");
         {
             test::ModalAnswer error(QMessageBox::Ok);
             page.click("bbSetOK");
@@ -523,11 +458,11 @@ private Q_SLOTS:
                                        "Please select valid directories for scripts and user "
                                        "files!");
         }
-        QVERIFY(page.onSettings());
+        QVERIFY(OnSettings(page));
         QCOMPARE(settings.PipeSize, 16384);
         QCOMPARE(settings.DocRoot, path("files"));
         // The first application missing its folder is shown, its folder ready to be chosen.
-        QCOMPARE(page.selectedRow(), 1);
+        QCOMPARE(page.selectedApp(), 1);
         QCOMPARE(page.scriptDirLabel->text(), QStringLiteral("Directory for Perl scripts:"));
         QCOMPARE(form->focusWidget(), page.scriptDir);
         {
@@ -535,7 +470,7 @@ private Q_SLOTS:
             page.press(Qt::Key_Return);
             QVERIFY(dir.acted());
         }
-        page.clickRow(2);
+        page.clickApp(2);
         {
             test::ModalAnswer dir(ChooseFolder(path("scripts")));
             page.click("sbScriptDir");
@@ -554,7 +489,7 @@ private Q_SLOTS:
         QCOMPARE(page.filesDir->selectedText(), QStringLiteral("%scriptfile% %inputfile%"));
         QTest::keyClicks(page.filesDir, path("files"));
         page.press(Qt::Key_Return);
-        QVERIFY(page.onExecute());
+        QVERIFY(OnExecute(page));
         QCOMPARE(settings.PipeSize, 65536);
         QCOMPARE(settings.ScriptApps[1].ScriptDir, path("scripts/"));
         QCOMPARE(settings.ScriptApps[2].ScriptDir, path("scripts/"));
@@ -575,7 +510,7 @@ private Q_SLOTS:
         QDir().mkpath(path("other"));
         writeSettings({awk()});
         auto form = startOnSettings();
-        Page page(*form);
+        test::Window page(*form);
         QVERIFY(page.scriptDir->isReadOnly());
         QCOMPARE(page.scriptDir->palette().color(QPalette::Base),
                  page.scriptDir->palette().color(QPalette::Window));
@@ -596,7 +531,7 @@ private Q_SLOTS:
         }
         QCOMPARE(title, QStringLiteral("Select directory for AWK scripts"));
         QCOMPARE(page.scriptDir->text(), path("other/"));
-        QVERIFY(page.onSettings());
+        QVERIFY(OnSettings(page));
         QCOMPARE(form->settings().ScriptApps[0].ScriptDir, path("other/"));
     }
 
@@ -607,7 +542,7 @@ private Q_SLOTS:
         broken.Path = path("bin/none");
         writeSettings({awk(), broken});
         auto form = startOnSettings();
-        Page page(*form);
+        test::Window page(*form);
         QTreeWidgetItem* good = page.apps->topLevelItem(0);
         QTreeWidgetItem* bad = page.apps->topLevelItem(1);
         QVERIFY(good->icon(0).isNull());
@@ -615,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(bad->toolTip(2), "The program " + path("bin/none") + " does not exist.");
         // It may be installed later: OK accepts it.
         page.click("bbSetOK");
-        QVERIFY(page.onExecute());
+        QVERIFY(OnExecute(page));
         QCOMPARE(form->settings().ScriptApps.size(), 2);
     }
 
@@ -624,11 +559,11 @@ private Q_SLOTS:
         QDir().mkpath(test::HomePath() + "/my files");
         writeSettings({awk()});
         auto form = startOnSettings();
-        Page page(*form);
-        Page::type(page.filesDir, "  ~/my files");
-        Page::type(page.editor, "~/bin/editor");
+        test::Window page(*form);
+        test::TypeInto(page.filesDir, "  ~/my files");
+        test::TypeInto(page.textEditor, "~/bin/editor");
         page.click("bbSetOK");
-        QVERIFY(page.onExecute());
+        QVERIFY(OnExecute(page));
         QCOMPARE(form->settings().DocRoot, test::HomePath() + "/my files");
         QCOMPARE(form->settings().Editor, test::HomePath() + "/bin/editor");
     }

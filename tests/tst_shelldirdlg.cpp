@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ShellDirDlg.h"
 
 #include "testutil.h"
@@ -484,9 +487,10 @@ void TestShellDirDlg::showFilesWidensWindow()
         QVERIFY(panel->isVisible());
         QVERIFY(d->width() > narrow + panel->width() / 2);
         auto* list = d->findChild<QTreeView*>("ShellListView");
-        // The file model fills the new root in the background: wait for its row, not a count.
-        QTRY_COMPARE(list->model()->index(0, 0, list->rootIndex()).data().toString(),
-                     QStringLiteral("listed.txt"));
+        // The file model fills the new root in the background, after the tree has loaded and
+        // selected the folder: wait for its row, not a count, and long enough for a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->index(0, 0, list->rootIndex()).data().toString(),
+                                  QStringLiteral("listed.txt"), 20000);
         QCOMPARE(list->model()->rowCount(list->rootIndex()), 1);
         QTest::mouseClick(files, Qt::LeftButton, {}, QPoint(8, files->height() / 2));
         QVERIFY(!panel->isVisible());

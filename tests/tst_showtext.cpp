@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ShowText.h"
 #include "testutil.h"
 
@@ -230,7 +233,7 @@ QString ShowTextTest::clickPrint(std::optional<QMessageBox::StandardButton> ques
 {
     const QString pdf = m_dir.filePath("printed.pdf");
     QFile::remove(pdf);
-    QPrinter& printer = TextViewer()->Printer();
+    QPrinter& printer = TextViewer()->runPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));

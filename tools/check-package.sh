@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and tries it as a user gets it: lintian must report no error, the
 # desktop entry must be valid and listed under Development, and the program unpacked into a
 # throw-away root (dpkg -x) must start the way the desktop entry starts it, with a sample
@@ -36,7 +38,8 @@ fi
 echo "== unpacked into a throw-away root"
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
-for file in bin/korvex share/applications/korvex.desktop \
+for file in bin/korvex share/applications/org.example.korvex.desktop \
+  share/metainfo/org.example.korvex.metainfo.xml \
   share/icons/hicolor/scalable/apps/korvex.svg share/korvex/readme.txt \
   share/korvex/liesmich.txt share/korvex/samples/word-count.awk \
   share/doc/korvex/copyright share/man/man1/korvex.1.gz; do
@@ -46,9 +49,12 @@ if readelf -S "$usr/bin/korvex" | grep -q '\.symtab'; then
   fail "the program is not stripped"
 fi
 
-entry=$usr/share/applications/korvex.desktop
+entry=$usr/share/applications/org.example.korvex.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
 grep -Eq '^Categories=(.*;)?Development;' "$entry" || fail "the desktop entry is not under Development"
+# Software centres list the program from its AppStream data.
+appstreamcli validate --no-net "$usr/share/metainfo/org.example.korvex.metainfo.xml" ||
+  fail "appstreamcli rejects the AppStream data"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ "$exec_line" = "korvex %f" ] || fail "the desktop entry starts \"$exec_line\""
 

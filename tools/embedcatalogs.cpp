@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes a C++ source that carries message catalogs as read-only data and hands them to the
 // catalog store before main runs; linked into a program, the catalogs travel inside it and
 // survive strip.

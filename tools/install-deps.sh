@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Korvex need.
 # Sourced by run.sh and test.sh; does nothing when everything is present.
 set -euo pipefail
@@ -8,6 +10,7 @@ korvex_packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
   libqscintilla2-qt6-dev
   gettext gawk mawk perl python3 poppler-utils breeze-icon-theme desktop-file-utils
+  appstream
   # Common desktop fonts, among them a monospaced one that declares no fixed pitch: the tests
   # run with the fonts users have.
   fonts-noto-mono fonts-urw-base35

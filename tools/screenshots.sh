@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's pictures from the real program: starts the built korvex under a private
 # X server with a throw-away home and sample settings, drives it with xdotool to each state
 # the README shows and writes docs/<page>-<language>.png, in English and German, and the

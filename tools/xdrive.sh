@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Drives korvex under a private X server; sourced by tools/screenshots.sh and
 # tools/check-package.sh. Needs xvfb, xdotool and xclip; the caller sets $work (a temporary
 # folder it removes) and calls xdrive_stop on exit.

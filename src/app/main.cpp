@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/Language.h"
 #include "exec/CommandLineRun.h"
 #include "mainwin/MainForm.h"
@@ -21,8 +24,9 @@ int main(int argc, char* argv[])
         return korvex::RunCommandLine(options);
 
     QApplication app(argc, argv);
-    // The desktop entry korvex.desktop names the icon for launchers; the window carries it too.
-    QGuiApplication::setDesktopFileName(QStringLiteral("korvex"));
+    // The desktop entry org.example.korvex.desktop names the icon for launchers; the window
+    // carries it too.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.korvex"));
     QApplication::setWindowIcon(QIcon(korvex::DataFolder() + QStringLiteral("korvex.svg")));
     korvex::LoadQtTranslations();
     // Before the window reads its settings: a signal that comes while a long list loads then

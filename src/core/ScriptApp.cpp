@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/ScriptApp.h"
 
 #include "core/Settings.h"
@@ -74,21 +77,11 @@ void BuildAppFilter(ScriptApp& app)
     app.Filter = app.Name + gettext(" scripts") + u'|' + patterns.join(u';');
 }
 
-QString InterpreterProblem(const ScriptApp& app)
+Expected<QString> FindInterpreter(const ScriptApp& app)
 {
     if (app.Path.isEmpty())
-        return FormatText(gettext("No program is set for %s."), {app.Name});
-    if (!app.Path.contains(u'/')) {
-        return QStandardPaths::findExecutable(app.Path).isEmpty()
-                   ? FormatText(gettext("The program %s is not installed."), {app.Path})
-                   : QString();
-    }
-    const QFileInfo program(app.Path);
-    if (!program.exists())
-        return FormatText(gettext("The program %s does not exist."), {app.Path});
-    if (program.isDir() || !program.isExecutable())
-        return FormatText(gettext("The program %s is not executable."), {app.Path});
-    return {};
+        return std::unexpected(Failure{gettext("No program is set for %s."), app.Name, {}});
+    return ResolveProgram(app.Path);
 }
 
 void UpdateAppList(Settings& settings)

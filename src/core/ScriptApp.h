@@ -1,4 +1,9 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
+
+#include "text/Failure.h"
 
 #include <QList>
 #include <QString>
@@ -37,9 +42,8 @@ void CreateDefaultApp(ScriptAppList& apps);
 /// extensions as written, an empty one giving "*.".
 void BuildAppFilter(ScriptApp& app);
 
-/// Why the application's interpreter cannot be started (translated), or empty when it can: a
-/// bare program name is looked up on PATH.
-QString InterpreterProblem(const ScriptApp& app);
+/// The application's interpreter as ResolveProgram finds it, or why it cannot be started.
+Expected<QString> FindInterpreter(const ScriptApp& app);
 
 struct Settings;
 

@@ -1,10 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/ScriptRecovery.h"
 
-#include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
 #include "text/ByteText.h"
-#include "text/StringUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,23 +120,19 @@ void ScriptRecovery::changed()
         m_delay.start();
 }
 
-bool ScriptRecovery::writeNow(QString& error)
+Expected<void> ScriptRecovery::writeNow()
 {
     m_delay.stop();
     const std::optional<UnsavedScript> script = m_snapshot();
     if (!script) {
         clear();
-        return true;
+        return {};
     }
     // What the user has not saved is nobody else's to read.
     const QString folder = RecoveryFolder();
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QString reason;
-    if (SaveFileWhole(m_file, RecoveryFileBytes(*script), reason, FileAccess::Private))
-        return true;
-    error = FormatText(gettext("Cannot write file %s"), {m_file}) + u'\n' + reason;
-    return false;
+    return SaveFileWhole(m_file, RecoveryFileBytes(*script), FileAccess::Private);
 }
 
 void ScriptRecovery::clear()
@@ -146,24 +143,22 @@ void ScriptRecovery::clear()
 
 void ScriptRecovery::takeOver(const QString& left)
 {
-    QString error;
-    if (!writeNow(error))
-        report(error);
+    if (const Expected<void> written = writeNow(); !written)
+        report(written.error());
     else if (left != m_file)
         QFile::remove(left);
 }
 
 void ScriptRecovery::writeLater()
 {
-    QString error;
-    if (!writeNow(error))
-        report(error);
+    if (const Expected<void> written = writeNow(); !written)
+        report(written.error());
 }
 
-void ScriptRecovery::report(const QString& error)
+void ScriptRecovery::report(const Failure& failure)
 {
     // Nobody is asked while typing; the failure is told where a crash report would be.
-    std::fprintf(stderr, "korvex: %s\n", qPrintable(error));
+    std::fprintf(stderr, "korvex: %s\n", qPrintable(failure.message()));
 }
 
 } // namespace korvex

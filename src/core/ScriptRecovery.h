@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
+#include "text/Failure.h"
 #include "text/ScriptText.h"
 
 #include <QByteArray>
@@ -64,9 +68,8 @@ public:
     /// The text has changed; it is written once the delay has passed.
     void changed();
 
-    /// Writes the unsaved text now, or removes the file when nothing is unsaved; false, with
-    /// the reason in error, when it cannot be written.
-    bool writeNow(QString& error);
+    /// Writes the unsaved text now, or removes the file when nothing is unsaved.
+    Expected<void> writeNow();
 
     /// Nothing is unsaved any more: the file goes.
     void clear();
@@ -77,7 +80,7 @@ public:
 
 private:
     void writeLater();
-    static void report(const QString& error);
+    static void report(const Failure& failure);
 
     Snapshot m_snapshot;
     QString m_file;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/FindReplDlg.h"
 
 #include "i18n/Translate.h"
@@ -24,7 +27,7 @@ FindReplDialog::FindReplDialog(QWidget* parent)
     setModal(false);
     connectHandlers();
     setOptions(SynSearchOption::ssoPrompt);
-    EnableButtons(false);
+    enableButtons(false);
 }
 
 FindReplDialog::~FindReplDialog() = default;
@@ -32,7 +35,7 @@ FindReplDialog::~FindReplDialog() = default;
 void FindReplDialog::connectHandlers()
 {
     connect(ui->cbxSearch, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { EnableButtons(!text.isEmpty()); });
+            [this](const QString& text) { enableButtons(!text.isEmpty()); });
     const struct {
         QAbstractButton* control;
         SynSearchOption option;
@@ -54,15 +57,15 @@ void FindReplDialog::connectHandlers()
     connect(ui->CancelBtn, &QPushButton::clicked, this, &FindReplDialog::reject);
 }
 
-QString FindReplDialog::FindText() const { return ui->cbxSearch->currentText(); }
+QString FindReplDialog::findText() const { return ui->cbxSearch->currentText(); }
 
 void FindReplDialog::setFindText(const QString& text)
 {
     ui->cbxSearch->setEditText(text);
-    EnableButtons(!text.isEmpty());
+    enableButtons(!text.isEmpty());
 }
 
-QString FindReplDialog::ReplaceText() const { return ui->cbxReplace->currentText(); }
+QString FindReplDialog::replaceText() const { return ui->cbxReplace->currentText(); }
 
 void FindReplDialog::setOptions(SynSearchOptions options)
 {
@@ -99,14 +102,14 @@ void FindReplDialog::onStartChanged()
     ui->btnRepeat->hide();
 }
 
-void FindReplDialog::EnableButtons(bool enable)
+void FindReplDialog::enableButtons(bool enable)
 {
     ui->btnSearch->setEnabled(enable);
     ui->btnRepeat->setEnabled(enable);
     ui->btnReplAll->setEnabled(enable);
 }
 
-void FindReplDialog::AddToHistory(QComboBox* combo)
+void FindReplDialog::addToHistory(QComboBox* combo)
 {
     const QString text = combo->currentText();
     for (int i = 0; i < combo->count(); ++i) {
@@ -137,7 +140,7 @@ bool FindReplDialog::Execute(bool replace)
     }
     fOptions &= ~SynSearchOptions(SynSearchOption::ssoReplaceAll);
     fRepeat = false;
-    EnableButtons(!FindText().isEmpty());
+    enableButtons(!findText().isEmpty());
     if (!m_placed) {
         m_placed = true;
         move(InitialPlace);
@@ -152,9 +155,9 @@ bool FindReplDialog::Execute(bool replace)
 void FindReplDialog::onSearch()
 {
     fOptions &= ~SynSearchOptions(SynSearchOption::ssoReplaceAll);
-    AddToHistory(ui->cbxSearch);
+    addToHistory(ui->cbxSearch);
     if (fReplace) {
-        AddToHistory(ui->cbxReplace);
+        addToHistory(ui->cbxReplace);
         fOptions |= SynSearchOption::ssoReplace;
         // After Continue the occurrence it selected lies behind the caret: search back once.
         if (fRepeat)
@@ -180,7 +183,7 @@ void FindReplDialog::onSearch()
 void FindReplDialog::onRepeat()
 {
     if (fReplace) {
-        AddToHistory(ui->cbxSearch);
+        addToHistory(ui->cbxSearch);
         fOptions &=
             ~(SynSearchOptions(SynSearchOption::ssoReplace) | SynSearchOption::ssoReplaceAll);
         Q_EMIT find();
@@ -193,8 +196,8 @@ void FindReplDialog::onRepeat()
 
 void FindReplDialog::onReplaceAll()
 {
-    AddToHistory(ui->cbxSearch);
-    AddToHistory(ui->cbxReplace);
+    addToHistory(ui->cbxSearch);
+    addToHistory(ui->cbxReplace);
     fOptions |= SynSearchOption::ssoReplace | SynSearchOption::ssoReplaceAll;
     fRepeat = false;
     Q_EMIT replace();

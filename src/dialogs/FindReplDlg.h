@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "widgets/ScriptEditor.h"
@@ -23,11 +26,11 @@ public:
     explicit FindReplDialog(QWidget* parent = nullptr);
     ~FindReplDialog() override;
 
-    QString FindText() const;
+    QString findText() const;
     /// Sets the search text; the action buttons are enabled exactly when it is not empty.
     void setFindText(const QString& text);
-    QString ReplaceText() const;
-    SynSearchOptions Options() const { return fOptions; }
+    QString replaceText() const;
+    SynSearchOptions options() const { return fOptions; }
     /// Stores the options and sets the option controls from them.
     void setOptions(SynSearchOptions options);
 
@@ -46,8 +49,8 @@ protected:
 
 private:
     void connectHandlers();
-    void AddToHistory(QComboBox* combo);
-    void EnableButtons(bool enable);
+    void addToHistory(QComboBox* combo);
+    void enableButtons(bool enable);
     void setOption(SynSearchOption option, bool on);
     bool fromBeginning() const;
     void onSearch();

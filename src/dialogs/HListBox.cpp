@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/HListBox.h"
 
 #include <QActionGroup>
@@ -15,27 +18,27 @@ constexpr int MaxMaxLen = 100;
 
 HistoryList::HistoryList(QObject* parent) : QObject(parent) {}
 
-HistoryList::~HistoryList() { ClearMenu(); }
+HistoryList::~HistoryList() { clearMenu(); }
 
-void HistoryList::AddString(const QString& s)
+void HistoryList::addString(const QString& s)
 {
     if (s.isEmpty())
         return;
     const auto same = [&s](const QString& e) { return e.compare(s, Qt::CaseInsensitive) == 0; };
     const qsizetype p =
         std::find_if(m_entries.cbegin(), m_entries.cend(), same) - m_entries.cbegin();
-    ClearMenu();
+    clearMenu();
     if (p < m_entries.size())
         m_entries.removeAt(p);
     m_entries.prepend(s);
     if (m_entries.size() > m_maxLen)
         m_entries.removeLast();
-    UpdateMenu();
+    updateMenu();
 }
 
-void HistoryList::ClearAll()
+void HistoryList::clearAll()
 {
-    ClearMenu();
+    clearMenu();
     m_entries.clear();
 }
 
@@ -46,19 +49,19 @@ void HistoryList::setMaxLen(int maxLen)
     m_maxLen = maxLen;
     if (m_entries.size() <= maxLen)
         return;
-    ClearMenu();
+    clearMenu();
     m_entries.resize(maxLen);
-    UpdateMenu();
+    updateMenu();
 }
 
 void HistoryList::setMenu(QMenu* menu)
 {
-    ClearMenu();
+    clearMenu();
     m_menu = menu;
-    UpdateMenu();
+    updateMenu();
 }
 
-void HistoryList::ClearMenu()
+void HistoryList::clearMenu()
 {
     m_checkedItem.clear();
     const int first = m_hasSeparator ? 1 : 0;
@@ -73,7 +76,7 @@ void HistoryList::ClearMenu()
     m_hasSeparator = false;
 }
 
-void HistoryList::UpdateMenu()
+void HistoryList::updateMenu()
 {
     if (!m_menu)
         return;
@@ -92,13 +95,13 @@ void HistoryList::UpdateMenu()
             item->setChecked(m_entries[i] == m_checkedItem);
             group->addAction(item);
         }
-        connect(item, &QAction::triggered, this, [this, item] { MenuItemClick(item); });
+        connect(item, &QAction::triggered, this, [this, item] { menuItemClick(item); });
         m_items.append(item);
     }
     m_group = group;
 }
 
-void HistoryList::MenuItemClick(QAction* item)
+void HistoryList::menuItemClick(QAction* item)
 {
     item->setCheckable(true);
     item->setChecked(true);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QAction>
@@ -23,12 +26,12 @@ public:
 
     /// Puts s first (the entry equal to it without regard to case goes), keeps at most MaxLen
     /// entries and rebuilds the menu; an empty s changes nothing.
-    void AddString(const QString& s);
+    void addString(const QString& s);
 
     /// Removes every entry and the items and separator it added to the menu.
-    void ClearAll();
+    void clearAll();
 
-    int MaxLen() const { return m_maxLen; }
+    int maxLen() const { return m_maxLen; }
     /// Values below 1 or above 100 are ignored; extra entries are dropped from the end and the
     /// menu is rebuilt.
     void setMaxLen(int maxLen);
@@ -45,9 +48,9 @@ Q_SIGNALS:
     void autoItemClickIndex(QMenu* menu, int index);
 
 private:
-    void ClearMenu();
-    void UpdateMenu();
-    void MenuItemClick(QAction* item);
+    void clearMenu();
+    void updateMenu();
+    void menuItemClick(QAction* item);
 
     QStringList m_entries;
     QPointer<QMenu> m_menu;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/InpNumber.h"
 
 #include "i18n/Translate.h"
@@ -31,14 +34,14 @@ InputNumberDialog::InputNumberDialog(QWidget* parent)
     setFixedSize(size());
     setIcons();
     for (RangeEdit* edit : {ui->NumEdit, ui->NumEdit2}) {
-        edit->SetGroupDigits(3);
-        edit->SetMaxValue(100);
-        edit->SetRangeCheck(false);
+        edit->setGroupDigits(3);
+        edit->setMaxValue(100);
+        edit->setRangeCheck(false);
     }
-    ui->NumUpDown->SetAssociate(ui->NumEdit);
-    ui->NumUpDown->SetAlignButton(NumUpDown::Align::udLeft);
-    ui->NumUpDown2->SetAssociate(ui->NumEdit2);
-    ui->NumUpDown2->SetAlignButton(NumUpDown::Align::udLeft);
+    ui->NumUpDown->setAssociate(ui->NumEdit);
+    ui->NumUpDown->setAlignButton(NumUpDown::Align::udLeft);
+    ui->NumUpDown2->setAssociate(ui->NumEdit2);
+    ui->NumUpDown2->setAlignButton(NumUpDown::Align::udLeft);
     connect(ui->OKBtn, &QPushButton::clicked, this, &InputNumberDialog::accept);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &InputNumberDialog::reject);
 }
@@ -51,7 +54,7 @@ void InputNumberDialog::setIcons()
     ui->CancelBtn->setIcon(ThemeIcon(QStringLiteral("dialog-cancel")));
 }
 
-bool InputNumberDialog::ShowDialog(QPoint at, bool atBottom, bool dual, const QString& title,
+bool InputNumberDialog::showDialog(QPoint at, bool atBottom, bool dual, const QString& title,
                                    const QString& description1, const QString& description2,
                                    const QString& units1, const QString& units2,
                                    const QString& cancelText, qint32 increment, int digits,
@@ -70,12 +73,12 @@ bool InputNumberDialog::ShowDialog(QPoint at, bool atBottom, bool dual, const QS
     ui->Descriptor->setText(description1);
     setField(ui->NumEdit, width, hex, digits, minimum, maximum, value1);
     ui->Units->setText(units1);
-    ui->NumUpDown->SetIncrement(increment);
+    ui->NumUpDown->setIncrement(increment);
 
     ui->Descriptor2->setText(description2);
     setField(ui->NumEdit2, width, hex, digits, minimum, maximum, value2);
     ui->Units2->setText(units2);
-    ui->NumUpDown2->SetIncrement(increment);
+    ui->NumUpDown2->setIncrement(increment);
     for (QWidget* w : {static_cast<QWidget*>(ui->Descriptor2), static_cast<QWidget*>(ui->NumEdit2),
                        static_cast<QWidget*>(ui->Units2), static_cast<QWidget*>(ui->NumUpDown2)})
         w->setVisible(dual);
@@ -84,8 +87,8 @@ bool InputNumberDialog::ShowDialog(QPoint at, bool atBottom, bool dual, const QS
     ui->NumEdit->selectAll();
     if (exec() != QDialog::Accepted)
         return false;
-    value1 = static_cast<qint32>(ui->NumEdit->Value());
-    value2 = static_cast<qint32>(ui->NumEdit2->Value());
+    value1 = static_cast<qint32>(ui->NumEdit->value());
+    value2 = static_cast<qint32>(ui->NumEdit2->value());
     return true;
 }
 
@@ -93,11 +96,11 @@ void InputNumberDialog::setField(RangeEdit* edit, int width, bool hex, int digit
                                  qint32 max, qint32 value)
 {
     edit->resize(width, edit->height());
-    edit->SetNumMode(hex ? NumMode::nmHex : NumMode::nmDecimal);
-    edit->SetDigits(static_cast<quint16>(std::max(digits, 0)));
-    edit->SetMinValue(min);
-    edit->SetMaxValue(max);
-    edit->SetValue(value);
+    edit->setNumMode(hex ? NumMode::nmHex : NumMode::nmDecimal);
+    edit->setDigits(static_cast<quint16>(std::max(digits, 0)));
+    edit->setMinValue(min);
+    edit->setMaxValue(max);
+    edit->setValue(value);
     QLabel* units = edit == ui->NumEdit ? ui->Units : ui->Units2;
     units->move(edit->geometry().right() + 1 + UnitGap, units->y());
 }
@@ -113,10 +116,10 @@ void InputNumberDialog::accept()
 
 bool InputNumberDialog::checkRange(RangeEdit* edit)
 {
-    if (edit->InRange(edit->Value()))
+    if (edit->inRange(edit->value()))
         return true;
-    const QString range = QString::number(edit->MinValue()) + QStringLiteral(" .. ") +
-                          QString::number(edit->MaxValue());
+    const QString range = QString::number(edit->minValue()) + QStringLiteral(" .. ") +
+                          QString::number(edit->maxValue());
     ErrorDialog(BottomRightPos(ui->OKBtn),
                 FormatText(dgettext("dialogs", "Error: Out of range (%s)"), {range}));
     edit->setFocus();
@@ -150,7 +153,7 @@ bool AskNumber(QPoint at, bool atBottom, const QString& title, const QString& de
     const QPointer<InputNumberDialog> dialog(new InputNumberDialog(QApplication::activeWindow()));
     qint32 scratch = 0;
     const bool accepted =
-        dialog->ShowDialog(at, atBottom, false, title, description, {}, units, {}, cancelText,
+        dialog->showDialog(at, atBottom, false, title, description, {}, units, {}, cancelText,
                            increment, digits, minimum, maximum, hex, value, scratch);
     if (dialog)
         dialog->deleteLater();

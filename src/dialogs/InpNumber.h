@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QDialog>
@@ -28,7 +31,7 @@ public:
     /// minimal digit count, which also sizes the fields; minimum .. maximum the range of both
     /// fields (equal bounds: none). After OK, value1 and value2 hold the fields' values and the
     /// result is true; otherwise both stay unchanged.
-    bool ShowDialog(QPoint at, bool atBottom, bool dual, const QString& title,
+    bool showDialog(QPoint at, bool atBottom, bool dual, const QString& title,
                     const QString& description1, const QString& description2, const QString& units1,
                     const QString& units2, const QString& cancelText, qint32 increment, int digits,
                     qint32 minimum, qint32 maximum, bool hex, qint32& value1, qint32& value2);
@@ -55,7 +58,7 @@ private:
 };
 
 /// Asks for one integer in a fresh InputNumberDialog; the arguments are those of
-/// InputNumberDialog::ShowDialog for the first field. True, with value set, after OK.
+/// InputNumberDialog::showDialog for the first field. True, with value set, after OK.
 bool AskNumber(QPoint at, bool atBottom, const QString& title, const QString& description,
                const QString& units, const QString& cancelText, qint32 increment, int digits,
                qint32 minimum, qint32 maximum, bool hex, qint32& value);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ShowText.h"
 
 #include "i18n/Translate.h"
@@ -240,7 +243,7 @@ void ShowTextDialog::setIcons()
     ui->EndeBtn->setIcon(ThemeIcon(QStringLiteral("window-close")));
 }
 
-QPrinter& ShowTextDialog::Printer()
+QPrinter& ShowTextDialog::runPrinter()
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -372,7 +375,7 @@ QStringList ShowTextDialog::linesToPrint(bool selectionOnly) const
 
 void ShowTextDialog::onPrint()
 {
-    QPrinter& printer = Printer();
+    QPrinter& printer = runPrinter();
     if (printer.printerState() == QPrinter::Active)
         return;
     const auto focusMemo = qScopeGuard([this] { ui->Memo->setFocus(); });

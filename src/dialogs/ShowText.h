@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QDialog>
@@ -47,7 +50,7 @@ public:
                  ShowDlgButtons buttons);
 
     /// The printer Print uses; kept for the run so the user's choices stay.
-    QPrinter& Printer();
+    QPrinter& runPrinter();
 
 protected:
     void showEvent(QShowEvent* event) override;

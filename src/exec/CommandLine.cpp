@@ -1,10 +1,12 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "exec/CommandLine.h"
 
 #include "i18n/Translate.h"
-#include "text/StringUtils.h"
+#include "platform/FileUtils.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace korvex {
 
@@ -87,32 +89,18 @@ Command BuildCommand(const ScriptApp& app, const QString& script, const QString&
     return cmd;
 }
 
-QString ResolveProgram(const QString& program, QString& reason)
+Expected<QString> StartableProgram(const Command& command, const QString& workingDir)
 {
-    const QString path = program.contains(u'/') ? QFileInfo(program).absoluteFilePath()
-                                                : QStandardPaths::findExecutable(program);
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        reason = FormatText(gettext("Program not found: %s"), {program});
-        return {};
-    }
-    if (info.isDir() || !info.isExecutable()) {
-        reason = FormatText(gettext("Program is not executable: %s"), {program});
-        return {};
-    }
-    return path;
-}
-
-QString CheckWorkingDir(const QString& dir)
-{
-    if (dir.isEmpty())
-        return {};
-    const QFileInfo info(dir);
+    Expected<QString> program = ResolveProgram(command.program);
+    if (!program || workingDir.isEmpty())
+        return program;
+    const QFileInfo info(workingDir);
     if (!info.isDir())
-        return FormatText(gettext("Working folder not found: %s"), {dir});
+        return std::unexpected(Failure{gettext("Working folder not found: %s"), workingDir, {}});
     if (!info.isExecutable())
-        return FormatText(gettext("Working folder cannot be entered: %s"), {dir});
-    return {};
+        return std::unexpected(
+            Failure{gettext("Working folder cannot be entered: %s"), workingDir, {}});
+    return program;
 }
 
 } // namespace korvex

@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/ScriptApp.h"
+#include "text/Failure.h"
 
 #include <QStringList>
 
@@ -18,11 +22,8 @@ struct Command {
 /// only held an empty placeholder is dropped. No path can add or split arguments.
 Command BuildCommand(const ScriptApp& app, const QString& script, const QString& input);
 
-/// The program to start, as an absolute path (a bare name is looked up on PATH); empty with
-/// reason set (translated) when it cannot be run.
-QString ResolveProgram(const QString& program, QString& reason);
-
-/// Empty when dir can be the child's working folder (empty dir: ours), else the reason.
-QString CheckWorkingDir(const QString& dir);
+/// The command's program as an absolute path (ResolveProgram), once it and the working folder
+/// (empty: ours) are fit for a start; both runners ask this before they start a child.
+Expected<QString> StartableProgram(const Command& command, const QString& workingDir);
 
 } // namespace korvex

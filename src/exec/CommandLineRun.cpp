@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "exec/CommandLineRun.h"
 
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "exec/DirectRun.h"
+#include "exec/PrepareRun.h"
 #include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
@@ -31,14 +35,17 @@ struct Request {
     QString input;
     QString app;
     bool help = false;
-    QString error;
 };
 
-// "--name value" and "--name=value"; a language option may stand anywhere.
-Request ParseOptions(const QStringList& options)
+// "--name value" and "--name=value"; a language option may stand anywhere. The failure names the
+// option that is wrong or missing.
+Expected<Request> ParseOptions(const QStringList& options)
 {
+    const auto wrong = [](const QString& what, const QString& option) {
+        return std::unexpected(Failure{what, option, {}});
+    };
     Request request;
-    for (qsizetype i = 0; i < options.size() && request.error.isEmpty(); ++i) {
+    for (qsizetype i = 0; i < options.size(); ++i) {
         const QString& option = options[i];
         if (IsLanguageOption(option))
             continue;
@@ -52,21 +59,18 @@ Request ParseOptions(const QStringList& options)
                          : name == InputOption ? &request.input
                          : name == AppOption   ? &request.app
                                                : nullptr;
-        if (!value) {
-            request.error = option.startsWith(u'-')
-                                ? FormatText(gettext("Unknown option: %s"), {option})
-                                : FormatText(gettext("Unexpected argument: %s"), {option});
-        } else if (equals >= 0) {
+        if (!value)
+            return option.startsWith(u'-') ? wrong(gettext("Unknown option: %s"), option)
+                                           : wrong(gettext("Unexpected argument: %s"), option);
+        if (equals >= 0)
             *value = option.mid(equals + 1);
-        } else if (i + 1 < options.size()) {
+        else if (i + 1 < options.size())
             *value = options[++i];
-        }
-        if (value && value->isEmpty())
-            request.error = FormatText(gettext("The option %s needs a value."), {name});
+        if (value->isEmpty())
+            return wrong(gettext("The option %s needs a value."), name);
     }
-    if (request.error.isEmpty() && !request.help && request.script.isEmpty())
-        request.error =
-            FormatText(gettext("Nothing to run: the option %s is missing."), {RunOption});
+    if (!request.help && request.script.isEmpty())
+        return wrong(gettext("Nothing to run: the option %s is missing."), RunOption);
     return request;
 }
 
@@ -179,23 +183,6 @@ QString ScriptPath(const QString& script, const QString& scriptDir)
     return ::stat(EncodeBytes(inScriptDir).constData(), &st) == 0 ? inScriptDir : path;
 }
 
-// Why the file cannot be given to the script, or empty. Pipes and devices are accepted.
-QString FileProblem(const QString& path)
-{
-    const QByteArray bytes = EncodeBytes(path);
-    struct stat st {};
-    if (::stat(bytes.constData(), &st) != 0) {
-        return errno == ENOENT
-                   ? gettext("File not found: ") + path
-                   : FormatText(gettext("Cannot read %s: %s"), {path, qt_error_string(errno)});
-    }
-    if (S_ISDIR(st.st_mode))
-        return FormatText(gettext("%s is a folder, not a file."), {path});
-    if (::access(bytes.constData(), R_OK) != 0)
-        return FormatText(gettext("Cannot read %s: %s"), {path, qt_error_string(errno)});
-    return {};
-}
-
 QString AppNames(const ScriptAppList& apps)
 {
     QStringList names;
@@ -227,13 +214,14 @@ bool IsCommandLineCall(const QStringList& options)
 
 int RunCommandLine(const QStringList& options)
 {
-    const Request request = ParseOptions(options);
-    if (!request.error.isEmpty()) {
-        Complain(request.error + u'\n' +
+    const Expected<Request> parsed = ParseOptions(options);
+    if (!parsed) {
+        Complain(parsed.error().message() + u'\n' +
                  FormatText(gettext("\"%s\" lists the options."),
                             {ProgramBaseName() + u' ' + HelpOption}));
         return ExitCannotRun;
     }
+    const Request& request = *parsed;
     QString appPath;
     QString userPath;
     QString progPath;
@@ -249,35 +237,26 @@ int RunCommandLine(const QStringList& options)
 
     const int index = request.app.isEmpty() ? FindAppByExt(settings.ScriptApps, request.script)
                                             : FindAppByName(settings.ScriptApps, request.app);
-    if (index < 0) {
-        Complain(
-            request.app.isEmpty()
-                ? FormatText(gettext("No application is set for the extension of %s; "
-                                     "choose one with %s."),
-                             {request.script, AppOption})
-                : FormatText(gettext("No application is called %s."), {request.app}) + u' ' +
-                      FormatText(gettext("The applications: %s"), {AppNames(settings.ScriptApps)}));
+    if (index < 0 && !request.app.isEmpty()) {
+        Complain(FormatText(gettext("No application is called %s."), {request.app}) + u' ' +
+                 FormatText(gettext("The applications: %s"), {AppNames(settings.ScriptApps)}));
         return ExitCannotRun;
     }
-    const ScriptApp& app = settings.ScriptApps[index];
-    const QString script = ScriptPath(request.script, app.ScriptDir);
+    const QString script =
+        ScriptPath(request.script, index < 0 ? QString() : settings.ScriptApps[index].ScriptDir);
     const QString input = request.input.isEmpty() ? QString() : FullPath(request.input);
-    for (const QString& path : {script, input}) {
-        if (path.isEmpty())
-            continue;
-        if (const QString problem = FileProblem(path); !problem.isEmpty()) {
-            Complain(problem);
-            return ExitCannotRun;
-        }
-    }
-    if (const QString problem = InterpreterProblem(app); !problem.isEmpty()) {
-        Complain(problem);
-        return ExitProgramMissing;
+    const auto prepared = PrepareRun(settings, index, script, input);
+    if (!prepared) {
+        const RunProblem& problem = prepared.error();
+        QString message = problem.failure.message();
+        if (problem.kind == RunProblem::Kind::Application)
+            message += u'\n' + FormatText(gettext("Choose the application for %s with %s."),
+                                          {request.script, AppOption});
+        Complain(message);
+        return problem.kind == RunProblem::Kind::Interpreter ? ExitProgramMissing : ExitCannotRun;
     }
 
-    const RunRequest run{BuildCommand(app, script, input), app.ScriptDir, settings.PipeSize,
-                         settings.WaitSeconds};
-    const RunResult result = RunWithOwnOutput(run);
+    const RunResult result = RunWithOwnOutput(prepared->request);
     switch (result.outcome) {
     case RunResult::Outcome::Exited:
         return result.exitCode;

@@ -1,10 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "exec/DirectRun.h"
 
 #include "exec/ByteCommand.h"
-#include "i18n/Translate.h"
 #include "platform/ProcessTree.h"
 #include "text/ByteText.h"
-#include "text/StringUtils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -92,25 +93,20 @@ int Spawn(const ByteCommand& command, const QString& workingDir, const sigset_t&
 RunResult RunWithOwnOutput(const RunRequest& request)
 {
     RunResult result;
-    QString reason;
-    const QString program = ResolveProgram(request.command.program, reason);
-    if (reason.isEmpty())
-        reason = CheckWorkingDir(request.workingDir);
-    if (!reason.isEmpty()) {
+    const Expected<QString> program = StartableProgram(request.command, request.workingDir);
+    if (!program) {
         result.outcome = RunResult::Outcome::FailedToStart;
-        result.error = reason;
+        result.error = program.error().message();
         return result;
     }
 
     const QByteArray marker = NewRunMarker();
-    const ByteCommand command(program, request.command.arguments, marker);
+    const ByteCommand command(*program, request.command.arguments, marker);
     const SignalGuard guard;
     pid_t pid = 0;
     if (const int failed = Spawn(command, request.workingDir, guard.before(), pid)) {
         result.outcome = RunResult::Outcome::FailedToStart;
-        result.error =
-            FormatText(gettext("Program cannot be started: %s"), {request.command.program}) +
-            QStringLiteral(" (") + qt_error_string(failed) + u')';
+        result.error = NotStarted(request.command.program, qt_error_string(failed));
         return result;
     }
 

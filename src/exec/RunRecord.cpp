@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "exec/RunRecord.h"
 
 #include "i18n/Translate.h"
@@ -78,55 +81,42 @@ QString DamagedName(const QString& path)
     return name;
 }
 
-struct FileRuns {
-    QList<RunSummary> runs;
-    QString problem; // why the file is no record of runs; empty when it is one, or missing
-};
-
-FileRuns ReadRuns(const QString& path)
+// A failure names why the file is no record of runs; a missing file is an empty one.
+Expected<QList<RunSummary>> ReadRuns(const QString& path)
 {
-    FileRuns read;
+    const auto damaged = [&path](const QString& reason) {
+        return std::unexpected(
+            Failure{gettext("The record of runs %s cannot be read."), path, reason});
+    };
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
-        return read;
-    if (info.isDir()) {
-        read.problem = gettext("it is a folder");
-        return read;
-    }
+        return {};
+    if (info.isDir())
+        return damaged(gettext("it is a folder"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.problem = file.errorString();
-        return read;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return damaged(file.errorString());
     // 200 runs take well below this; a larger file is not ours, and is not read whole.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes) {
-        read.problem =
-            FormatText(gettext("larger than %u MB"), {QString::number(MaxFileBytes >> 20)});
-        return read;
-    }
+    if (bytes.size() > MaxFileBytes)
+        return damaged(
+            FormatText(gettext("larger than %u MB"), {QString::number(MaxFileBytes >> 20)}));
     QJsonParseError parsed;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
-    if (parsed.error != QJsonParseError::NoError) {
-        read.problem =
-            FormatText(gettext("not valid JSON at byte %u"), {QString::number(parsed.offset)});
-        return read;
-    }
+    if (parsed.error != QJsonParseError::NoError)
+        return damaged(
+            FormatText(gettext("not valid JSON at byte %u"), {QString::number(parsed.offset)}));
     const QJsonObject root = document.object();
     const QJsonValue runs = root.value(QStringLiteral("runs"));
-    if (root.value(QStringLiteral("format")).toInt() != Format || !runs.isArray()) {
-        read.problem = gettext("not a record of runs");
-        return read;
-    }
+    if (root.value(QStringLiteral("format")).toInt() != Format || !runs.isArray())
+        return damaged(gettext("not a record of runs"));
+    QList<RunSummary> read;
     for (const QJsonValue& entry : runs.toArray()) {
         const auto run = entry.isObject() ? RunFromJson(entry.toObject()) : std::nullopt;
-        if (!run) {
-            read.problem = FormatText(gettext("entry %u is not a run"),
-                                      {QString::number(read.runs.size() + 1)});
-            read.runs.clear();
-            return read;
-        }
-        read.runs.append(*run);
+        if (!run)
+            return damaged(
+                FormatText(gettext("entry %u is not a run"), {QString::number(read.size() + 1)}));
+        read.append(*run);
     }
     return read;
 }
@@ -221,29 +211,29 @@ std::optional<RunSummary> RunFromJson(const QJsonObject& object)
 
 RunRecord::RunRecord(const QString& filePath) : m_path(filePath) {}
 
-QString RunRecord::load()
+Expected<void> RunRecord::load()
 {
     m_runs.clear();
     m_kept = false;
-    const FileRuns read = ReadRuns(m_path);
-    if (!read.problem.isEmpty())
-        return setAside(read.problem);
-    for (const RunSummary& run : read.runs)
+    const Expected<QList<RunSummary>> read = ReadRuns(m_path);
+    if (!read)
+        return std::unexpected(setAside(read.error()));
+    for (const RunSummary& run : *read)
         append(run);
     return {};
 }
 
 void RunRecord::mergeFile()
 {
-    const FileRuns read = ReadRuns(m_path);
-    if (!read.problem.isEmpty() || read.runs.isEmpty())
+    const Expected<QList<RunSummary>> read = ReadRuns(m_path);
+    if (!read || read->isEmpty())
         return;
     const auto key = [](const RunSummary& run) {
         return std::tuple(run.started, run.script, run.input, run.command.program);
     };
-    QList<RunSummary> all = read.runs;
+    QList<RunSummary> all = *read;
     for (const RunSummary& run : std::as_const(m_runs)) {
-        const bool known = std::any_of(read.runs.begin(), read.runs.end(),
+        const bool known = std::any_of(read->begin(), read->end(),
                                        [&](const RunSummary& r) { return key(r) == key(run); });
         if (!known)
             all.append(run);
@@ -256,20 +246,17 @@ void RunRecord::mergeFile()
         append(run);
 }
 
-QString RunRecord::setAside(const QString& reason)
+Failure RunRecord::setAside(Failure damaged)
 {
     m_runs.clear();
     const QString aside = DamagedName(m_path);
     // A folder moves as a file does.
     m_kept = !QDir().rename(m_path, aside);
-    if (m_kept)
-        return FormatText(gettext("The record of runs %s cannot be read (%s), nor renamed; "
-                                  "runs are not recorded until it is removed."),
-                          {m_path, reason});
-    return FormatText(
-        gettext("The record of runs %s cannot be read (%s). It was renamed to %s, and a new "
-                "record begins."),
-        {m_path, reason, aside});
+    damaged.reason += u'\n';
+    damaged.reason +=
+        m_kept ? gettext("It cannot be renamed either; runs are not recorded until it is removed.")
+               : FormatText(gettext("It was renamed to %s, and a new record begins."), {aside});
+    return damaged;
 }
 
 void RunRecord::append(const RunSummary& run)
@@ -279,27 +266,19 @@ void RunRecord::append(const RunSummary& run)
         m_runs.remove(0, m_runs.size() - Limit);
 }
 
-bool RunRecord::save(QString* error) const
+Expected<void> RunRecord::save() const
 {
     // What could not be set aside is the user's to look at, not ours to overwrite.
-    if (m_kept) {
-        if (error)
-            *error = FormatText(gettext("Unable to write to %s"), {m_path});
-        return false;
-    }
+    if (m_kept)
+        return std::unexpected(Failure::cannotWrite(m_path));
     QJsonArray runs;
     for (const RunSummary& run : m_runs)
         runs.append(RunToJson(run));
     const QJsonObject root{{QStringLiteral("format"), Format}, {QStringLiteral("runs"), runs}};
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QString reason;
     // What ran on which files is the user's business alone.
-    if (SaveFileWhole(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), reason,
-                      FileAccess::Private))
-        return true;
-    if (error)
-        *error = FormatText(gettext("Unable to write to %s"), {m_path}) + u'\n' + reason;
-    return false;
+    return SaveFileWhole(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented),
+                         FileAccess::Private);
 }
 
 QString RunRecordPath() { return StateFolder() + QStringLiteral("runs.json"); }

@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "exec/RunSummary.h"
+#include "text/Failure.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -26,8 +30,8 @@ public:
 
     /// Reads the file; a missing file is an empty record. A file that cannot be read as a
     /// record is renamed to <name>.damaged-<date and time> and the record starts empty; the
-    /// returned text then says so in plain words (empty when all went well).
-    QString load();
+    /// failure then says why and where the file went.
+    Expected<void> load();
 
     /// The runs, oldest first; at most Limit.
     const QList<RunSummary>& runs() const { return m_runs; }
@@ -39,12 +43,12 @@ public:
     /// Adds a run at the end, dropping the oldest beyond Limit.
     void append(const RunSummary& run);
 
-    /// Writes the file (and its folder) atomically; false with the reason in error on failure,
-    /// leaving the old file whole, and always after a damaged file could not be set aside.
-    bool save(QString* error) const;
+    /// Writes the file (and its folder) atomically; a failure leaves the old file whole, and
+    /// always follows a damaged file that could not be set aside.
+    Expected<void> save() const;
 
 private:
-    QString setAside(const QString& reason);
+    Failure setAside(Failure damaged);
 
     QString m_path;
     QList<RunSummary> m_runs;

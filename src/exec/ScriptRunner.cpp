@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "exec/ScriptRunner.h"
 
 #include "exec/ByteCommand.h"
@@ -50,7 +53,13 @@ QString ReportLine(const RunResult& result)
     case RunResult::Outcome::FailedToStart:
         break;
     }
-    return QStringLiteral("Error: ") + result.error;
+    return FormatText(gettext("Error: %s"), {result.error});
+}
+
+QString NotStarted(const QString& program, const QString& reason)
+{
+    return FormatText(gettext("Program cannot be started: %s"), {program}) + QStringLiteral(" (") +
+           reason + u')';
 }
 
 // One run: the child, its output pipe, the decoders and the timers. It lives from start()
@@ -124,16 +133,17 @@ ScriptRunner::Run::~Run() { closePipe(); }
 
 void ScriptRunner::Run::begin()
 {
-    QString reason;
-    const QString program = ResolveProgram(m_request.command.program, reason);
-    if (reason.isEmpty())
-        reason = CheckWorkingDir(m_request.workingDir);
-    if (!reason.isEmpty() || !openPipe()) {
-        failLater(reason.isEmpty() ? FormatText(gettext("Cannot create the output pipe: %s"),
-                                                {qt_error_string(errno)})
-                                   : reason);
+    const Expected<QString> startable = StartableProgram(m_request.command, m_request.workingDir);
+    if (!startable) {
+        failLater(startable.error().message());
         return;
     }
+    if (!openPipe()) {
+        failLater(
+            FormatText(gettext("Cannot create the output pipe: %s"), {qt_error_string(errno)}));
+        return;
+    }
+    const QString& program = *startable;
 
     m_process.setProgram(program);
     m_process.setArguments(m_request.command.arguments);
@@ -165,9 +175,7 @@ void ScriptRunner::Run::begin()
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         // A failed start never emits QProcess::finished.
         if (error == QProcess::FailedToStart)
-            failLater(
-                FormatText(gettext("Program cannot be started: %s"), {m_request.command.program}) +
-                QStringLiteral(" (") + m_process.errorString() + u')');
+            failLater(NotStarted(m_request.command.program, m_process.errorString()));
     });
     connect(&m_process, &QProcess::finished, this, &Run::processFinished);
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "exec/CommandLine.h"
@@ -31,6 +34,9 @@ struct RunResult {
 /// The translated report line for a finished run: success, return code, time limit or stop;
 /// for a failed start "Error: " followed by the reason.
 QString ReportLine(const RunResult& result);
+
+/// The reason of a start that the system refused after every check had passed.
+QString NotStarted(const QString& program, const QString& reason);
 
 /// Runs one script at a time as a child process, streaming its decoded output.
 class ScriptRunner : public QObject {

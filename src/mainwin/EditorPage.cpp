@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/EditorPage.h"
 
 #include "core/ScriptApp.h"
@@ -21,7 +24,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -34,13 +36,12 @@ namespace {
 // The whole file, or nothing after telling the user why it cannot be read.
 std::optional<QByteArray> ReadOrComplain(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ErrorDialog(FormatText(gettext("Cannot open file %s"), {path}) + QStringLiteral("\n") +
-                    file.errorString());
+    Expected<QByteArray> bytes = ReadFileWhole(path);
+    if (!bytes) {
+        ErrorDialog(bytes.error().message());
         return std::nullopt;
     }
-    return file.readAll();
+    return std::move(*bytes);
 }
 
 // A name for a new script in folder that no file there has yet: "script.<ext>", then
@@ -213,8 +214,8 @@ void EditorPage::newScript()
     m_editApp = m_settings.SelApp >= 0 && m_settings.SelApp < apps ? m_settings.SelApp
                 : apps > 0                                         ? 0
                                                                    : -1;
-    m_tools->ApplyTabOptions();
-    PrepareEditor();
+    m_tools->applyTabOptions();
+    prepareEditor();
     ui->syScript->setFocus();
 }
 
@@ -225,9 +226,9 @@ bool EditorPage::editScript(const QString& path)
         return true;
     }
     rememberCaret();
-    if (!LoadScriptFile(path))
+    if (!loadScriptFile(path))
         return false;
-    m_tools->ApplyTabOptions();
+    m_tools->applyTabOptions();
     adoptFile(path);
     restoreCaret();
     ui->syScript->setFocus();
@@ -241,7 +242,7 @@ void EditorPage::adoptFile(const QString& path)
     // Named as a script, as a text without a file is "New script".
     setScriptName(gettext("Script: ") + path);
     m_editApp = FindAppByExt(m_settings.ScriptApps, path);
-    PrepareEditor();
+    prepareEditor();
 }
 
 bool EditorPage::isEditing(const QString& path) const
@@ -273,7 +274,7 @@ void EditorPage::goToLine(int line)
     ed->setFocus();
 }
 
-bool EditorPage::LoadScriptFile(const QString& path)
+bool EditorPage::loadScriptFile(const QString& path)
 {
     const std::optional<QByteArray> bytes = ReadOrComplain(path);
     if (!bytes)
@@ -282,7 +283,7 @@ bool EditorPage::LoadScriptFile(const QString& path)
     ui->syScript->setScriptText(script.utf8, script.lineEnd);
     setEncoding(script.encoding);
     updateScriptName();
-    setOnDisk(FileStamp::Of(path, *bytes));
+    setOnDisk(FileStamp::of(path, *bytes));
     return true;
 }
 
@@ -317,16 +318,16 @@ void EditorPage::offerReload()
                       FormatText(gettext("The file %s was changed by another program.\n"
                                          "Load it again?"),
                                  {path})) &&
-        LoadScriptFile(path)) {
+        loadScriptFile(path)) {
         ui->syScript->setFirstVisibleLine(top);
         ui->syScript->setCursorPosition(line, 0);
         return;
     }
     // Not asked again until the file changes once more.
-    m_declined = FileStamp::Read(path);
+    m_declined = FileStamp::read(path);
 }
 
-bool EditorPage::SaveScriptFile(const QString& path)
+bool EditorPage::saveScriptFile(const QString& path)
 {
     std::optional<QByteArray> bytes = EncodeScript(ui->syScript->scriptText(), encoding());
     if (!bytes) {
@@ -345,18 +346,16 @@ bool EditorPage::SaveScriptFile(const QString& path)
                                   {path}),
                        QMessageBox::No))
         return false;
-    QString error;
-    if (!SaveFileWhole(path, *bytes, error)) {
-        ErrorDialog(FormatText(gettext("Cannot write file %s"), {path}) + QStringLiteral("\n") +
-                    error);
+    if (const Expected<void> saved = SaveFileWhole(path, *bytes); !saved) {
+        ErrorDialog(saved.error().message());
         return false;
     }
     ui->syScript->setModified(false);
-    setOnDisk(FileStamp::Of(path, *bytes));
+    setOnDisk(FileStamp::of(path, *bytes));
     return true;
 }
 
-void EditorPage::PrepareEditor()
+void EditorPage::prepareEditor()
 {
     ScriptEditor* ed = ui->syScript;
     QsciLexer* old = ed->lexer();
@@ -385,7 +384,7 @@ void EditorPage::onLoad()
     if (path.isEmpty() || !saveBeforeLeaving())
         return;
     rememberCaret();
-    if (!LoadScriptFile(path))
+    if (!loadScriptFile(path))
         return;
     adoptFile(path);
     restoreCaret();
@@ -453,7 +452,7 @@ bool EditorPage::onSave()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().constFirst();
-    if (!SaveScriptFile(path))
+    if (!saveScriptFile(path))
         return false;
     rememberCaret();
     adoptFile(path);
@@ -470,7 +469,7 @@ bool EditorPage::saveBeforeLeaving()
                             DefaultMonitor::dmActiveForm)) {
     case QMessageBox::Yes:
         // A script that has no file yet gets one through Save as; cancelling it keeps the page.
-        return m_editFile.isEmpty() ? onSave() : SaveScriptFile(m_editFile);
+        return m_editFile.isEmpty() ? onSave() : saveScriptFile(m_editFile);
     case QMessageBox::No:
         // The text stays until the page is entered again, but nothing of it is kept any more.
         ui->syScript->setModified(false);
@@ -495,13 +494,13 @@ void EditorPage::recover(const LeftScript& left)
     ui->syScript->markModified();
     setEncoding(script.encoding);
     // The file as it is now is what saving over it would replace.
-    setOnDisk(script.path.isEmpty() ? FileStamp() : FileStamp::Read(script.path));
-    m_tools->ApplyTabOptions();
+    setOnDisk(script.path.isEmpty() ? FileStamp() : FileStamp::read(script.path));
+    m_tools->applyTabOptions();
     if (script.path.isEmpty()) {
         m_editFile.clear();
         setScriptName(gettext("New script"));
         m_editApp = -1;
-        PrepareEditor();
+        prepareEditor();
     } else {
         adoptFile(script.path);
     }

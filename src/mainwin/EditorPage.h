@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/ScriptRecovery.h"
@@ -56,15 +59,15 @@ public:
 
     /// Reads a script file into the editor and selects its encoding; false, with the error
     /// shown and nothing changed, when it cannot be read.
-    bool LoadScriptFile(const QString& path);
+    bool loadScriptFile(const QString& path);
 
     /// Writes the editor's text in the chosen encoding; false, with the error shown, when the
     /// text is not written (also when the user declines saving as UTF-8 a text that Latin-1
     /// cannot hold, or overwriting the loaded file that another program has changed since).
-    bool SaveScriptFile(const QString& path);
+    bool saveScriptFile(const QString& path);
 
     /// Chooses the highlighter by the edited application and refills the manuals menu.
-    void PrepareEditor();
+    void prepareEditor();
 
     /// Back: asks whether to save a modified script, saves it or drops the changes as
     /// answered; false when the page has to stay (the question or the save was cancelled, or

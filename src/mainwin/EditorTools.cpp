@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/EditorTools.h"
 
 #include "core/Settings.h"
@@ -7,6 +10,7 @@
 #include "dialogs/ShowText.h"
 #include "i18n/Translate.h"
 #include "platform/ProgramPaths.h"
+#include "text/Failure.h"
 #include "text/StringUtils.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ScriptEditor.h"
@@ -32,8 +36,8 @@ EditorTools::EditorTools(Settings& settings, ScriptEditor* editor, const EditorT
       m_find(new FindReplDialog(window))
 {
     m_find->setObjectName(QStringLiteral("FindReplDialog"));
-    connect(m_find, &FindReplDialog::find, this, &EditorTools::DoSearch);
-    connect(m_find, &FindReplDialog::replace, this, &EditorTools::DoReplace);
+    connect(m_find, &FindReplDialog::find, this, &EditorTools::doSearch);
+    connect(m_find, &FindReplDialog::replace, this, &EditorTools::doReplace);
     createMenus();
 }
 
@@ -74,7 +78,7 @@ void EditorTools::createMenus()
     ManList = new HistoryList(this);
     ManList->setMenu(pmManual);
     connect(ManList, &HistoryList::autoItemClickIndex, this,
-            [this](QMenu*, int index) { OpenManual(index); });
+            [this](QMenu*, int index) { openManual(index); });
 }
 
 void EditorTools::onFind()
@@ -91,40 +95,40 @@ void EditorTools::onReplace()
 
 void EditorTools::onNext()
 {
-    if (m_find->Options().testFlag(SynSearchOption::ssoReplace))
-        DoReplace();
+    if (m_find->options().testFlag(SynSearchOption::ssoReplace))
+        doReplace();
     else
-        DoSearch();
+        doSearch();
 }
 
 void EditorTools::notFound()
 {
     QApplication::beep();
     InfoDialog(BottomRightPos(m_anchors.bbUseScript),
-               FormatText(gettext("\"%s\" not found!"), {m_find->FindText()}));
+               FormatText(gettext("\"%s\" not found!"), {m_find->findText()}));
 }
 
-void EditorTools::DoSearch()
+void EditorTools::doSearch()
 {
-    if (m_find->FindText().isEmpty()) {
+    if (m_find->findText().isEmpty()) {
         QApplication::beep();
         return;
     }
-    if (m_editor->SearchReplace(m_find->FindText(), QString(), m_find->Options() & ~ReplaceFlags) ==
+    if (m_editor->searchReplace(m_find->findText(), QString(), m_find->options() & ~ReplaceFlags) ==
         0)
         notFound();
 }
 
-void EditorTools::DoReplace()
+void EditorTools::doReplace()
 {
-    if (m_find->FindText().isEmpty()) {
+    if (m_find->findText().isEmpty()) {
         QApplication::beep();
         return;
     }
     const auto confirm = [this] {
         const auto answer = MessageDialogAt(
             QString(),
-            FormatText(gettext("Replace this occurrence of \"%s\"?"), {m_find->FindText()}),
+            FormatText(gettext("Replace this occurrence of \"%s\"?"), {m_find->findText()}),
             MsgDlgType::mtConfirmation,
             QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel,
             QMessageBox::Yes, BottomRightPos(m_anchors.bbUseScript), 0,
@@ -140,7 +144,7 @@ void EditorTools::DoReplace()
             return ReplaceAnswer::Cancel;
         }
     };
-    if (m_editor->SearchReplace(m_find->FindText(), m_find->ReplaceText(), m_find->Options(),
+    if (m_editor->searchReplace(m_find->findText(), m_find->replaceText(), m_find->options(),
                                 confirm) == 0)
         notFound();
 }
@@ -160,7 +164,7 @@ void EditorTools::onTabWidth()
     if (AskNumber(CursorPos(), false, gettext("Tab setting"), gettext("Tabwidth:"), QString(),
                   QString(), 1, 2, 2, 32, false, width)) {
         m_settings.TabWidth = width;
-        ApplyTabOptions();
+        applyTabOptions();
     }
     if (m_editor->isVisible())
         m_editor->setFocus();
@@ -177,10 +181,10 @@ void EditorTools::onHelp() { ShowHelpText(TopRightPos(m_anchors.bbCloseEditor));
 void EditorTools::toggle(bool Settings::*option, QAction* item)
 {
     m_settings.*option = item->isChecked();
-    ApplyTabOptions();
+    applyTabOptions();
 }
 
-void EditorTools::ApplyTabOptions()
+void EditorTools::applyTabOptions()
 {
     itIndent->setChecked(m_settings.AutoIndent);
     itAutomatic->setChecked(m_settings.SmartTabs);
@@ -193,7 +197,7 @@ void EditorTools::ApplyTabOptions()
 
 void EditorTools::fillManuals(int app)
 {
-    ManList->ClearAll();
+    ManList->clearAll();
     m_manualPaths.clear();
     if (app < 0 || app >= m_settings.ScriptApps.size())
         return;
@@ -214,17 +218,17 @@ void EditorTools::fillManuals(int app)
         m_manualPaths.append(path);
     }
     for (qsizetype i = names.size() - 1; i >= 0; --i)
-        ManList->AddString(names[i]);
+        ManList->addString(names[i]);
     m_manualPaths = m_manualPaths.mid(0, ManList->count());
 }
 
-void EditorTools::OpenManual(int index)
+void EditorTools::openManual(int index)
 {
     if (index < 0 || index >= m_manualPaths.size())
         return;
     const QString path = m_manualPaths[index];
     if (!QFileInfo(path).isFile()) {
-        ErrorDialog(gettext("File not found: ") + path);
+        ErrorDialog(Failure::fileNotFound(path).message());
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QObject>
@@ -52,19 +55,19 @@ public:
 
     /// Copies the three check marks and the tab width into the editor, and the width into the
     /// menu's caption.
-    void ApplyTabOptions();
+    void applyTabOptions();
 
     /// Fills the manuals menu with the file names of the manuals of application app (an index
     /// into the settings' applications; none for any other number).
     void fillManuals(int app);
 
     /// Opens the manual of the menu's entry index; "File not found: " when it is missing.
-    void OpenManual(int index);
+    void openManual(int index);
 
 private:
     void createMenus();
-    void DoSearch();
-    void DoReplace();
+    void doSearch();
+    void doReplace();
     void notFound();
     void toggle(bool Settings::*option, QAction* item);
 

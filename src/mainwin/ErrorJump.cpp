@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/ErrorJump.h"
 
 #include "exec/ErrorLocation.h"
@@ -12,11 +15,12 @@ namespace korvex {
 
 ErrorJump::ErrorJump(OutputView* pane, QObject* parent) : QObject(parent), m_pane(pane)
 {
-    m_pane->setLineTest([](QStringView line) { return ParseErrorLocation(line).isValid(); });
     m_pane->setMarkHint(gettext("Click or press Enter to open the script at this line; F8 and "
                                 "Shift+F8 go to the next and the previous error"));
     connect(m_pane, &OutputView::lineActivated, this, &ErrorJump::goTo);
 }
+
+bool ErrorJump::namesPlace(QStringView line) { return ParseErrorLocation(line).isValid(); }
 
 void ErrorJump::startRun(const QString& script, const QString& workingDir)
 {
@@ -28,12 +32,13 @@ void ErrorJump::startRun(const QString& script, const QString& workingDir)
 
 bool ErrorJump::step(bool forward)
 {
-    const std::vector<qint64>& marked = m_pane->markedLines();
+    const OutputDocument& output = *m_pane->document();
+    const std::vector<qint64>& marked = output.markedLines();
     if (marked.empty())
         return false;
     const auto count = qsizetype(marked.size());
-    const auto place = [this, &marked](qsizetype i) {
-        return ParseErrorLocation(m_pane->testedText(marked[std::size_t(i)]));
+    const auto place = [&output, &marked](qsizetype i) {
+        return ParseErrorLocation(output.testedText(marked[std::size_t(i)]));
     };
     // Lines in a row that name one place (gawk's source line and its caret line) are one error,
     // gone to at its first line.
@@ -63,7 +68,7 @@ void ErrorJump::goTo(qint64 line)
 {
     m_current = line;
     m_pane->showLine(line);
-    const ErrorLocation location = ParseErrorLocation(m_pane->testedText(line));
+    const ErrorLocation location = ParseErrorLocation(m_pane->document()->testedText(line));
     if (location.isValid())
         Q_EMIT placeRequested(ErrorLocationFile(location, m_workingDir, m_script), location.line);
 }

@@ -1,19 +1,26 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 namespace korvex {
 
 class OutputView;
 
-/// Leads from the error lines of the last run in the output pane to the places in the scripts
-/// they name: has the pane mark them, and for a click, Enter or a step selects the line there
-/// and asks for its place to be shown.
+/// Leads from the error lines of the output in the pane to the places in the scripts they name:
+/// for a click, Enter or a step selects the line there and asks for its place to be shown.
 class ErrorJump : public QObject {
     Q_OBJECT
 public:
     ErrorJump(OutputView* pane, QObject* parent);
+
+    /// The line test of documents whose error lines lead to places (see
+    /// OutputDocument::setLineTest): true when the line names a place in a script.
+    static bool namesPlace(QStringView line);
 
     /// The pane now shows the output of a run of script in workingDir (empty: the current
     /// folder), which the places are taken from; the steps begin again at the first error.

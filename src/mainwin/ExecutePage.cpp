@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/ExecutePage.h"
 
 #include "core/Settings.h"
 #include "dialogs/EditStringListDlg.h"
-#include "exec/CommandLine.h"
-#include "exec/ScriptRunner.h"
+#include "exec/PrepareRun.h"
 #include "i18n/Translate.h"
 #include "mainwin/ErrorJump.h"
 #include "mainwin/FileListView.h"
@@ -13,6 +15,7 @@
 #include "mainwin/RunResults.h"
 #include "mainwin/RunSeries.h"
 #include "mainwin/ScriptPicker.h"
+#include "output/OutputDocument.h"
 #include "output/OutputView.h"
 #include "platform/FileUtils.h"
 #include "platform/TextEditorDiscovery.h"
@@ -28,6 +31,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -47,19 +51,6 @@ const QString Copyright = QStringLiteral("Copyright (c) Korvex developers");
 const QString Contact = QStringLiteral("E-Mail: korvex@example.org");
 
 bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-
-// The second line of "Application for selected script not found!": how a script finds its
-// application.
-QString NoApplicationReason(const QString& script)
-{
-    const QString ext = GetExt(script);
-    if (ext.isEmpty())
-        return gettext("The script has no extension, and the extension of a script chooses the "
-                       "application that runs it.");
-    return FormatText(gettext("No application is set up for the extension \".%s\": the extension "
-                              "of a script chooses the application that runs it."),
-                      {ext});
-}
 
 // "all" comes first, so that a folder of any kind of input never looks empty.
 QString InputFilter()
@@ -84,18 +75,23 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
     createMenus();
     createKeys();
     connectHandlers();
-    m_run = new RunControl(ui->bbApply, itApply, ui->DosWindow, this);
+    // Output beyond the memory limit goes to the cache folder, of single runs and series alike.
+    const QString spillFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    m_output = new OutputDocument(std::make_shared<OutputPool>(spillFolder), this);
+    m_output->setLineTest(ErrorJump::namesPlace);
+    ui->DosWindow->setDocument(m_output);
+    m_run = new RunControl(ui->bbApply, itApply, this);
     m_errors = new ErrorJump(ui->DosWindow, this);
     connect(m_errors, &ErrorJump::placeRequested, this, &ExecutePage::errorPlaceRequested);
     m_recent = new RecentRuns(ui->bbRecentRuns, *m_run, this);
     connect(m_run, &RunControl::runFinished, m_recent, &RecentRuns::record);
     connect(m_recent, &RecentRuns::rerunRequested, this, &ExecutePage::rerun);
-    m_series = new RunSeries(*m_run, *ui->DosWindow, *ui->lvResults, *ui->laProgress, this);
-    connect(ui->lvResults, &RunResults::outputChosen, this,
-            [this](const std::shared_ptr<OutputStore>& output) {
-                ui->DosWindow->showStore(output);
-                m_errors->startRun(m_seriesScript, m_seriesDir);
-            });
+    m_series =
+        new RunSeries(*m_run, *m_output, *ui->DosWindow, *ui->lvResults, *ui->laProgress, this);
+    connect(ui->lvResults, &RunResults::outputChosen, this, [this](const OutputDocument* output) {
+        ui->DosWindow->setDocument(output);
+        m_errors->startRun(m_seriesScript, m_seriesDir);
+    });
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -230,7 +226,7 @@ void ExecutePage::loadSettings(Settings& settings)
     ui->coScript->setCurrentIndex(
         settings.ScriptIndex < ui->coScript->count() ? settings.ScriptIndex : 0);
     ui->lvFiles->clearFiles();
-    ui->lvFiles->AddFileEntries(std::exchange(settings.Files, {}), settings.DocRoot);
+    ui->lvFiles->addFileEntries(std::exchange(settings.Files, {}), settings.DocRoot);
     ui->lvFiles->selectPosition(std::max(ui->lvFiles->positionOf(settings.SelectedFile), 0));
     ui->DosWindow->setWrapLines(settings.WrapLines);
 }
@@ -364,23 +360,21 @@ void ExecutePage::onApplyAll()
     const QStringList inputs = ui->lvFiles->filePaths();
     if (script.isEmpty() || inputs.isEmpty())
         return;
-    ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
+    m_output->pool()->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     // What stops every run is said once, before the first; a file gone is a row of its own.
     const int app = m_settings.SelApp;
-    PreparedRun check;
-    if (const RunProblem problem = prepareRun(script, app, QString(), check);
-        !problem.text.isEmpty()) {
-        showRunProblem(ui->bbApplyAll, problem);
+    const auto check = PrepareRun(m_settings, app, script, QString());
+    if (!check) {
+        showRunProblem(ui->bbApplyAll, check.error());
         return;
     }
     m_seriesScript = script;
-    m_seriesDir = check.request.workingDir;
+    m_seriesDir = check->request.workingDir;
     m_errors->startRun(m_seriesScript, m_seriesDir);
     showResults();
-    m_series->start(inputs, m_settings.DocRoot,
-                    [this, script, app](const QString& input, PreparedRun& run) {
-                        return prepareRun(script, app, input, run).text;
-                    });
+    m_series->start(inputs, m_settings.DocRoot, [this, script, app](const QString& input) {
+        return PrepareRun(m_settings, app, script, input);
+    });
 }
 
 void ExecutePage::showResults()
@@ -414,55 +408,37 @@ void ExecutePage::startRun()
         return;
     if (script != m_seriesScript)
         hideResults();
-    ui->DosWindow->clearOutput();
-    ui->DosWindow->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
+    m_output->clear();
+    ui->DosWindow->setDocument(m_output);
+    m_output->pool()->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     // The pane no longer shows a row's output.
     ui->lvResults->setCurrentItem(nullptr);
-    PreparedRun run;
-    const RunProblem problem =
-        prepareRun(script, m_settings.SelApp, ui->lvFiles->filePath(position), run);
-    if (!problem.text.isEmpty()) {
-        showRunProblem(ui->bbApply, problem);
+    const auto run =
+        PrepareRun(m_settings, m_settings.SelApp, script, ui->lvFiles->filePath(position));
+    if (!run) {
+        showRunProblem(ui->bbApply, run.error());
         return;
     }
-    m_errors->startRun(run.summary.script, run.request.workingDir);
-    m_run->start(run);
-}
-
-ExecutePage::RunProblem ExecutePage::prepareRun(const QString& script, int app,
-                                                const QString& input, PreparedRun& run) const
-{
-    if (app < 0 || app >= m_settings.ScriptApps.size())
-        return {gettext("Application for selected script not found!") + u'\n' +
-                    NoApplicationReason(script),
-                true};
-    // A file deleted since it was chosen is named here, not left to whatever the interpreter
-    // says about it.
-    for (const QString& path : {script, input}) {
-        if (!path.isEmpty() && !IsExistingFile(path))
-            return {gettext("File not found: ") + path};
-    }
-    const ScriptApp& application = m_settings.ScriptApps[app];
-    // Said plainly here, rather than as a failed start.
-    if (const QString problem = InterpreterProblem(application); !problem.isEmpty())
-        return {problem + u'\n' +
-                    gettext("Please install it or choose another program on the settings page."),
-                true};
-    run.request = {BuildCommand(application, script, input), application.ScriptDir,
-                   m_settings.PipeSize, m_settings.WaitSeconds};
-    run.summary.application = application.Name;
-    run.summary.script = script;
-    run.summary.input = input;
-    return {};
+    m_errors->startRun(run->summary.script, run->request.workingDir);
+    m_run->start(*run, *m_output);
 }
 
 void ExecutePage::showRunProblem(const QWidget* anchor, const RunProblem& problem)
 {
-    if (!problem.inSettings) {
-        ErrorDialog(BottomRightPos(anchor), problem.text);
+    QString text = problem.failure.message();
+    switch (problem.kind) {
+    case RunProblem::Kind::File:
+        ErrorDialog(BottomRightPos(anchor), text);
         return;
+    case RunProblem::Kind::Interpreter:
+        text +=
+            u'\n' + gettext("Please install it or choose another program on the settings page.");
+        break;
+    case RunProblem::Kind::Application:
+        break;
     }
-    if (ErrorDialogWithAction(BottomRightPos(anchor), problem.text, gettext("Settings")))
+    // The settings page is where an application and its program are mended.
+    if (ErrorDialogWithAction(BottomRightPos(anchor), text, gettext("Settings")))
         onSettings();
 }
 
@@ -498,7 +474,7 @@ void ExecutePage::onAddFile()
         return;
     m_settings.InputFilter = FilterPatterns(filter);
     m_fileFolder = AddPathDelimiter(QFileInfo(files.last()).absolutePath());
-    ui->lvFiles->selectPosition(ui->lvFiles->AddFileEntries(files, m_settings.DocRoot));
+    ui->lvFiles->selectPosition(ui->lvFiles->addFileEntries(files, m_settings.DocRoot));
 }
 
 void ExecutePage::refreshFiles() { ui->lvFiles->refresh(); }
@@ -541,7 +517,7 @@ void ExecutePage::HandleDroppedFiles(const QStringList& paths)
     QStringList files;
     std::copy_if(paths.begin(), paths.end(), std::back_inserter(files), IsExistingFile);
     // The last file of the drop ends up selected, as when they are added one by one.
-    const int position = ui->lvFiles->AddFileEntries(files, m_settings.DocRoot);
+    const int position = ui->lvFiles->addFileEntries(files, m_settings.DocRoot);
     if (position >= 0)
         ui->lvFiles->selectPosition(position);
 }
@@ -609,12 +585,16 @@ void ExecutePage::rerun(const RunSummary& run)
 {
     if (m_run->isRunning() || m_series->isRunning())
         return;
-    // Named here, before the lists change, as when Apply meets a file that is gone.
-    for (const QString& path : {run.script, run.input}) {
-        if (!path.isEmpty() && !IsExistingFile(path)) {
-            ErrorDialog(BottomRightPos(ui->bbRecentRuns), gettext("File not found: ") + path);
-            return;
-        }
+    const auto& apps = m_settings.ScriptApps;
+    const auto named = std::find_if(
+        apps.begin(), apps.end(), [&run](const ScriptApp& a) { return a.Name == run.application; });
+    const int app = named != apps.end() ? int(named - apps.begin()) : -1;
+    // A file that is gone is named here, before the lists change (files are looked at first);
+    // what the settings page mends is told as Apply tells it.
+    if (const auto prepared = PrepareRun(m_settings, app, run.script, run.input);
+        !prepared && prepared.error().kind == RunProblem::Kind::File) {
+        showRunProblem(ui->bbRecentRuns, prepared.error());
+        return;
     }
     takeScript(run.script);
     // The picker keeps one entry per file name: it now stands for the script that ran.
@@ -626,11 +606,8 @@ void ExecutePage::rerun(const RunSummary& run)
             position = AddFileEntry(run.input);
     }
     ui->lvFiles->selectPosition(position);
-    const auto& apps = m_settings.ScriptApps;
-    const auto app = std::find_if(apps.begin(), apps.end(),
-                                  [&run](const ScriptApp& a) { return a.Name == run.application; });
-    if (app != apps.end())
-        m_settings.SelApp = int(app - apps.begin());
+    if (app >= 0)
+        m_settings.SelApp = app;
     startRun();
 }
 
@@ -652,7 +629,7 @@ void ExecutePage::onSaveOutput()
     if (path.isEmpty())
         return;
     m_saveFolder = QFileInfo(path).absolutePath();
-    SaveOutput(this, ui->DosWindow->store(), path, contents[content]);
+    SaveOutput(this, ui->DosWindow->document()->store(), path, contents[content]);
 }
 
 void ExecutePage::openPickerList()

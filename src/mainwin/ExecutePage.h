@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/Settings.h"
@@ -16,11 +19,12 @@ class ExecutePage;
 namespace korvex {
 
 class ErrorJump;
+class OutputDocument;
 class RecentRuns;
 class RunControl;
 struct RunSummary;
 class RunSeries;
-struct PreparedRun;
+struct RunProblem;
 struct Settings;
 
 /// The execute page: the list of input files, the script picker, Apply (Stop while a script
@@ -115,18 +119,8 @@ private:
     bool outputKeepsItsCopyKey() const;
     bool resultsHaveFocus() const;
 
-    // Why a script cannot run; inSettings when the settings page is where to mend it.
-    struct RunProblem {
-        QString text;
-        bool inSettings = false;
-    };
-
     void startRun();
     void rerun(const RunSummary& run);
-    // Fills run for the script, its application and the input (empty: none); returns why it
-    // cannot run, an empty text when it can.
-    RunProblem prepareRun(const QString& script, int app, const QString& input,
-                          PreparedRun& run) const;
     void showRunProblem(const QWidget* anchor, const RunProblem& problem);
     void showResults();
     void hideResults();
@@ -136,6 +130,7 @@ private:
 
     std::unique_ptr<Ui::ExecutePage> ui;
     Settings& m_settings;
+    OutputDocument* m_output = nullptr; // of single runs; those of series are its siblings
     RunControl* m_run = nullptr;
     ErrorJump* m_errors = nullptr;
     RecentRuns* m_recent = nullptr;

@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/FileListView.h"
 
 #include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "text/ByteText.h"
+#include "text/Failure.h"
 
 #include <QAbstractTableModel>
 #include <QDropEvent>
@@ -148,7 +152,7 @@ public:
             return {};
         case Qt::ToolTipRole:
             if (isMissing(entry))
-                return gettext("File not found: ") + ReadableText(entry.path);
+                return Failure::fileNotFound(ReadableText(entry.path)).message();
             return {};
         default:
             return {};
@@ -265,7 +269,7 @@ int FileListView::AddFileEntry(const QString& path, const QString& filesDir)
     return m_model->add(MakeEntry(path, filesDir));
 }
 
-int FileListView::AddFileEntries(const QStringList& paths, const QString& filesDir)
+int FileListView::addFileEntries(const QStringList& paths, const QString& filesDir)
 {
     QList<FileEntry> entries;
     entries.reserve(paths.size());

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QStringList>
@@ -25,7 +28,7 @@ public:
 
     /// Adds all paths as AddFileEntry does one by one, in one step; returns the position of
     /// the last one, -1 when paths is empty.
-    int AddFileEntries(const QStringList& paths, const QString& filesDir);
+    int addFileEntries(const QStringList& paths, const QString& filesDir);
 
     /// Removes the file entry at position; the entry "<none>" is never removed.
     void removeFile(int position);

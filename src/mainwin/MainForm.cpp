@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/MainForm.h"
 
 #include "core/ScriptRecovery.h"
@@ -24,7 +27,9 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -124,7 +129,7 @@ void MainForm::FormCreate()
     m_settings.CmdScript = args.size() > 1 ? args[1] : QString();
     if (m_settings.ScriptApps.isEmpty())
         CreateDefaultApp(m_settings.ScriptApps);
-    m_settingsPage->UpdateAppList();
+    m_settingsPage->showAppList();
     m_settings.SelApp = 0;
 }
 
@@ -176,13 +181,13 @@ void MainForm::commitData(bool mayAsk)
 
 void MainForm::keepUnsavedScript()
 {
-    QString error;
-    if (m_editorPage->recovery()->writeNow(error))
+    const Expected<void> written = m_editorPage->recovery()->writeNow();
+    if (written)
         return;
     if (m_askNothing)
-        std::fprintf(stderr, "korvex: %s\n", qPrintable(error));
+        std::fprintf(stderr, "korvex: %s\n", qPrintable(written.error().message()));
     else
-        ErrorDialog(error);
+        ErrorDialog(written.error().message());
 }
 
 void MainForm::closeWithoutQuestions()
@@ -317,8 +322,16 @@ WindowGeometry MainForm::windowGeometry() const
 
 void MainForm::setWindowGeometry(const WindowGeometry& g)
 {
-    move(g.left, g.top);
-    resize(g.width, g.height);
+    // A window kept from a larger screen, or from a smaller scale, is brought onto this one. The
+    // window manager's frame is known only once the window is shown: the style's title bar
+    // stands in for it.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QSize size = QSize(g.width, g.height).boundedTo(area.size() - QSize(0, titleBar));
+    const int right = std::max(area.left(), area.right() + 1 - size.width());
+    const int bottom = std::max(area.top(), area.bottom() + 1 - titleBar - size.height());
+    move(std::clamp(g.left, area.left(), right), std::clamp(g.top, area.top(), bottom));
+    resize(size);
 }
 
 } // namespace korvex

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/OutputSaving.h"
 
 #include "i18n/Translate.h"
@@ -59,7 +62,7 @@ bool SaveOutput(QWidget* parent, const OutputStore& store, const QString& path,
     tick.stop();
     progress.hide();
     if (!error.isEmpty())
-        ErrorDialog(FormatText(gettext("Cannot save the output to %s"), {path}) + u'\n' + error);
+        ErrorDialog(error);
     return !cancelled && error.isEmpty();
 }
 

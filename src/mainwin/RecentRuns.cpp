@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/RecentRuns.h"
 
 #include "i18n/Translate.h"
@@ -238,7 +241,7 @@ RecentRuns::~RecentRuns()
     // Too late to tell anyone of a failure.
     if (m_pending) {
         m_record.mergeFile();
-        m_record.save(nullptr);
+        m_record.save();
     }
 }
 
@@ -247,9 +250,8 @@ void RecentRuns::load()
     if (m_loaded)
         return;
     m_loaded = true;
-    const QString problem = m_record.load();
-    if (!problem.isEmpty())
-        ErrorDialog(problem);
+    if (const Expected<void> loaded = m_record.load(); !loaded)
+        ErrorDialog(loaded.error().message());
 }
 
 void RecentRuns::record(const RunSummary& run)
@@ -268,10 +270,10 @@ void RecentRuns::save()
         return;
     m_pending = false;
     m_record.mergeFile();
-    QString error;
-    if (m_record.save(&error) || std::exchange(m_saveFailed, true))
+    const Expected<void> saved = m_record.save();
+    if (saved || std::exchange(m_saveFailed, true))
         return;
-    ErrorDialog(error);
+    ErrorDialog(saved.error().message());
 }
 
 void RecentRuns::showList()

@@ -1,8 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/RunControl.h"
 
 #include "exec/ScriptRunner.h"
 #include "i18n/Translate.h"
-#include "output/OutputView.h"
+#include "output/OutputDocument.h"
 #include "text/StringUtils.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ThemeIcon.h"
@@ -23,8 +26,8 @@ const QString StopIcon = QStringLiteral("media-playback-stop");
 
 } // namespace
 
-RunControl::RunControl(QPushButton* apply, QAction* menuApply, OutputView* pane, QObject* parent)
-    : QObject(parent), m_apply(apply), m_menuApply(menuApply), m_pane(pane)
+RunControl::RunControl(QPushButton* apply, QAction* menuApply, QObject* parent)
+    : QObject(parent), m_apply(apply), m_menuApply(menuApply)
 {
     m_apply->setIcon(ThemeIcon(StartIcon));
     m_ticker.setInterval(Tick);
@@ -37,16 +40,17 @@ RunControl::~RunControl() = default;
 void RunControl::createRunner()
 {
     m_runner = std::make_unique<ScriptRunner>();
-    connect(m_runner.get(), &ScriptRunner::verbatimOutput, m_pane, &OutputView::appendVerbatim);
-    connect(m_runner.get(), &ScriptRunner::output, m_pane, &OutputView::appendOutput);
-    connect(m_runner.get(), &ScriptRunner::output, this, &RunControl::countOutput);
+    connect(m_runner.get(), &ScriptRunner::verbatimOutput, this,
+            [this](const QByteArray& bytes) { m_output->appendVerbatim(bytes); });
+    connect(m_runner.get(), &ScriptRunner::output, this, &RunControl::takeOutput);
     connect(m_runner.get(), &ScriptRunner::finished, this, &RunControl::finished);
 }
 
 bool RunControl::isRunning() const { return m_runner->isRunning(); }
 
-void RunControl::start(const PreparedRun& run)
+void RunControl::start(const PreparedRun& run, OutputDocument& output)
 {
+    m_output = &output;
     m_summary = run.summary;
     m_summary.started = QDateTime::currentDateTime();
     m_summary.command = run.request.command;
@@ -74,11 +78,12 @@ void RunControl::end()
     showRunning(false);
 }
 
-void RunControl::countOutput(const QByteArray& text, OutputStream stream)
+void RunControl::takeOutput(const QByteArray& text, OutputStream stream)
 {
+    m_output->append(text, stream);
     (stream == OutputStream::Error ? m_summary.errorBytes : m_summary.outputBytes) += text.size();
     // Output that finds no more room ends the run, before the disk or the memory runs out.
-    if (!m_outputFull && m_pane->target().pool()->isFull()) {
+    if (!m_outputFull && m_output->pool()->isFull()) {
         m_outputFull = true;
         m_runner->stop();
     }
@@ -89,31 +94,31 @@ void RunControl::finished(const RunResult& result)
     m_summary.elapsedMs = m_runClock.elapsed();
     m_summary.result = result;
     showRunning(m_series);
-    const QString problem = m_pane->target().pool()->takeSpillProblem();
+    const QString problem = m_output->pool()->takeSpillProblem();
     if (!problem.isEmpty())
-        m_pane->appendReport(problem, false);
+        m_output->appendReport(problem, false);
     const bool outputFull =
         std::exchange(m_outputFull, false) && result.outcome == RunResult::Outcome::Stopped;
     const QString line =
         outputFull ? FormatText(gettext("Output stopped: the disk is nearly full (%s written)"),
-                                {QLocale().formattedDataSize(m_pane->target().size())})
+                                {QLocale().formattedDataSize(m_output->store().size())})
                    : ReportLine(result);
     switch (result.outcome) {
     case RunResult::Outcome::FailedToStart:
         if (m_series) {
-            m_pane->appendReport(line, false, OutputKind::Failure);
+            m_output->appendReport(line, false, OutputKind::Failure);
             break;
         }
-        m_pane->clearOutput();
+        m_output->clear();
         ErrorDialog(line);
         break;
     case RunResult::Outcome::Exited:
-        m_pane->appendReport(line, result.exitCode == 0,
-                             result.exitCode == 0 ? OutputKind::Report : OutputKind::Failure);
+        m_output->appendReport(line, result.exitCode == 0,
+                               result.exitCode == 0 ? OutputKind::Report : OutputKind::Failure);
         break;
     case RunResult::Outcome::TimedOut:
     case RunResult::Outcome::Stopped:
-        m_pane->appendReport(line, false, OutputKind::Failure);
+        m_output->appendReport(line, false, OutputKind::Failure);
         break;
     }
     Q_EMIT runFinished(m_summary);

@@ -1,6 +1,9 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
-#include "exec/RunSummary.h"
+#include "exec/PrepareRun.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,31 +17,25 @@ class QPushButton;
 
 namespace korvex {
 
-class OutputView;
-
-/// What one run needs: the request for the runner and what the summary names.
-struct PreparedRun {
-    RunRequest request;
-    RunSummary summary;
-};
+class OutputDocument;
 
 /// Runs one script at a time for the execute page: while it runs, Apply shows Stop and the
-/// seconds gone by and the menu's Apply is off; output and the report line go to the pane, a
-/// failed start to a message box.
+/// seconds gone by and the menu's Apply is off; output and the report line go to the run's
+/// document, a failed start to a message box.
 class RunControl : public QObject {
     Q_OBJECT
 public:
-    RunControl(QPushButton* apply, QAction* menuApply, OutputView* pane, QObject* parent);
+    RunControl(QPushButton* apply, QAction* menuApply, QObject* parent);
     ~RunControl() override;
 
     bool isRunning() const;
 
-    /// Starts the run; the pane was emptied by the caller. The summary names what runs (its
-    /// application, script and input); the rest is filled in as the run goes.
-    void start(const PreparedRun& run);
+    /// Starts the run, its output going to output, which the caller emptied. The summary names
+    /// what runs (its application, script and input); the rest is filled in as the run goes.
+    void start(const PreparedRun& run, OutputDocument& output);
 
     /// While a series of runs goes on, Apply stays Stop between them with the seconds of the
-    /// whole series, and a failed start is reported in the pane instead of a message box.
+    /// whole series, and a failed start is reported in the output instead of a message box.
     void setSeries(bool series);
 
     /// Asks the running script to end; it reports that the user stopped it. A run whose output
@@ -54,14 +51,14 @@ Q_SIGNALS:
 
 private:
     void createRunner();
-    void countOutput(const QByteArray& text, OutputStream stream);
+    void takeOutput(const QByteArray& text, OutputStream stream);
     void finished(const RunResult& result);
     void showRunning(bool running);
     void showElapsed();
 
     QPushButton* m_apply;
     QAction* m_menuApply;
-    OutputView* m_pane;
+    OutputDocument* m_output = nullptr; // of the run going, or gone last
     std::unique_ptr<ScriptRunner> m_runner;
     RunSummary m_summary;
     QElapsedTimer m_clock;    // since Apply became Stop

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/RunResults.h"
 
 #include "exec/ErrorLocation.h"
@@ -87,7 +90,7 @@ void RunResults::clearResults(const QString& filesDir)
     m_inputs.clear();
 }
 
-void RunResults::addResult(const RunSummary& summary, std::shared_ptr<OutputStore> store)
+void RunResults::addResult(const RunSummary& summary, std::unique_ptr<OutputDocument> output)
 {
     auto* item = new QTreeWidgetItem;
     item->setText(File, MakeRelativePath(m_filesDir, summary.input));
@@ -96,11 +99,11 @@ void RunResults::addResult(const RunSummary& summary, std::shared_ptr<OutputStor
     item->setText(Time, Seconds(summary.elapsedMs));
     item->setText(OutputBytes, QString::number(summary.outputBytes));
     item->setText(ErrorBytes, QString::number(summary.errorBytes));
-    item->setText(FirstError, firstErrorLine(summary, *store));
+    item->setText(FirstError, firstErrorLine(summary, output->store()));
     item->setToolTip(FirstError, item->text(FirstError));
     for (const int column : {int(Result), int(Time), int(OutputBytes), int(ErrorBytes)})
         item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    m_outputs.push_back(std::move(store));
+    m_outputs.push_back(std::move(output));
     m_inputs.push_back(summary.input);
     addTopLevelItem(item);
     if (topLevelItemCount() == 1)
@@ -129,9 +132,9 @@ void RunResults::resizeEvent(QResizeEvent* event)
     fitLastColumn();
 }
 
-std::shared_ptr<OutputStore> RunResults::output(int row) const
+const OutputDocument* RunResults::output(int row) const
 {
-    return row >= 0 && row < int(m_outputs.size()) ? m_outputs[std::size_t(row)] : nullptr;
+    return row >= 0 && row < int(m_outputs.size()) ? m_outputs[std::size_t(row)].get() : nullptr;
 }
 
 QString RunResults::tabSeparated() const

@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "exec/RunSummary.h"
+#include "output/OutputDocument.h"
 
 #include <QTreeWidget>
 
@@ -10,8 +14,6 @@
 class QMenu;
 
 namespace korvex {
-
-class OutputStore;
 
 /// The results of a run over all files, a row per file: name, result (exit code, signal, time
 /// limit, stop or why it did not start), seconds, bytes of output and of error output, and the
@@ -29,15 +31,15 @@ public:
     /// there, as in the file list.
     void clearResults(const QString& filesDir);
 
-    /// Adds the row of a finished run whose output is in store.
-    void addResult(const RunSummary& summary, std::shared_ptr<OutputStore> store);
+    /// Adds the row of a finished run, which keeps the run's output.
+    void addResult(const RunSummary& summary, std::unique_ptr<OutputDocument> output);
 
     /// Widens the columns, but the last, to their contents; the last takes the room left, and
     /// at least what its header needs.
     void fitColumns();
 
     /// The output kept for the row.
-    std::shared_ptr<OutputStore> output(int row) const;
+    const OutputDocument* output(int row) const;
 
     /// The table as tab-separated text: a header row, then a line per run with the input's
     /// full path.
@@ -53,8 +55,8 @@ public:
     static QString firstErrorLine(const RunSummary& summary, const OutputStore& store);
 
 Q_SIGNALS:
-    /// The current row changed to one whose output is store.
-    void outputChosen(std::shared_ptr<korvex::OutputStore> store);
+    /// The current row changed to one whose output is output.
+    void outputChosen(const korvex::OutputDocument* output);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,8 +66,8 @@ protected:
 private:
     void fitLastColumn();
 
-    std::vector<std::shared_ptr<OutputStore>> m_outputs; // by row
-    std::vector<QString> m_inputs;                       // full paths, by row
+    std::vector<std::unique_ptr<OutputDocument>> m_outputs; // by row
+    std::vector<QString> m_inputs;                          // full paths, by row
     QString m_filesDir;
     QMenu* m_menu = nullptr;
 };

@@ -1,8 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/RunSeries.h"
 
 #include "i18n/Translate.h"
 #include "mainwin/RunResults.h"
-#include "output/OutputStore.h"
+#include "output/OutputDocument.h"
 #include "output/OutputView.h"
 #include "text/StringUtils.h"
 
@@ -16,9 +19,10 @@ constexpr int Tick = 1000;
 
 } // namespace
 
-RunSeries::RunSeries(RunControl& control, OutputView& pane, RunResults& results, QLabel& progress,
-                     QObject* parent)
-    : QObject(parent), m_control(control), m_pane(pane), m_results(results), m_progress(progress)
+RunSeries::RunSeries(RunControl& control, const OutputDocument& pageOutput, OutputView& pane,
+                     RunResults& results, QLabel& progress, QObject* parent)
+    : QObject(parent), m_control(control), m_pageOutput(pageOutput), m_pane(pane),
+      m_results(results), m_progress(progress)
 {
     m_ticker.setInterval(Tick);
     connect(&m_ticker, &QTimer::timeout, this, &RunSeries::showProgress);
@@ -34,6 +38,7 @@ void RunSeries::start(const QStringList& inputs, const QString& filesDir, Prepar
     m_next = 0;
     m_running = true;
     m_stopping = false;
+    m_written = nullptr;
     m_results.clearResults(filesDir);
     m_results.show();
     m_progress.show();
@@ -67,23 +72,25 @@ void RunSeries::runNext()
 {
     while (m_next < m_inputs.size() && !m_stopping) {
         const QString input = m_inputs[m_next++];
-        m_output = m_pane.newStore();
-        m_pane.writeTo(m_output);
+        m_output = m_pageOutput.sibling();
+        if (!m_written || m_pane.document() == m_written)
+            m_pane.setDocument(m_output.get());
+        m_written = m_output.get();
         showProgress();
-        PreparedRun run;
-        const QString problem = m_prepare(input, run);
-        if (problem.isEmpty()) {
-            m_control.start(run);
+        const auto run = m_prepare(input);
+        if (run) {
+            m_control.start(*run, *m_output);
             return;
         }
         // A file gone since it was listed is a result of its own, the others still run.
-        run.summary.input = input;
-        run.summary.started = QDateTime::currentDateTime();
-        run.summary.result.outcome = RunResult::Outcome::FailedToStart;
-        run.summary.result.error = problem;
-        m_pane.appendReport(ReportLine(run.summary.result), false, OutputKind::Failure);
-        m_output->squeeze();
-        m_results.addResult(run.summary, m_output);
+        RunSummary failed;
+        failed.input = input;
+        failed.started = QDateTime::currentDateTime();
+        failed.result.outcome = RunResult::Outcome::FailedToStart;
+        failed.result.error = run.error().failure.message();
+        m_output->appendReport(ReportLine(failed.result), false, OutputKind::Failure);
+        m_output->complete();
+        m_results.addResult(failed, std::move(m_output));
     }
     finish();
 }
@@ -92,11 +99,11 @@ void RunSeries::runFinished(const RunSummary& summary)
 {
     if (!m_running)
         return;
-    m_output->squeeze();
-    m_results.addResult(summary, m_output);
+    m_output->complete();
     // Output without room stops the series as Stop does.
     if (m_output->pool()->isFull())
         m_stopping = true;
+    m_results.addResult(summary, std::move(m_output));
     // The runner allows the next start from its own report.
     runNext();
 }

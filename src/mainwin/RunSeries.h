@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "mainwin/RunControl.h"
@@ -14,22 +17,23 @@ class QLabel;
 
 namespace korvex {
 
-class OutputStore;
+class OutputDocument;
 class OutputView;
 class RunResults;
 
 /// Runs the script on every file of a list, one after another, through the page's run control:
-/// a row of results per file, each run's output in a store of its own that shares the pane's
-/// memory limit, and progress as "file 3 of 40" with the seconds gone by. Stop ends the run
+/// a row of results per file, each run's output in a document of its own, a sibling of the
+/// page's output (see OutputDocument::sibling), and progress as "file 3 of 40" with the seconds
+/// gone by. The pane shows the output being written until a row's is chosen. Stop ends the run
 /// going and skips the rest.
 class RunSeries : public QObject {
     Q_OBJECT
 public:
-    /// Fills run for input; returns why it cannot run, empty when it can.
-    using Prepare = std::function<QString(const QString& input, PreparedRun& run)>;
+    /// The run for input, or why it cannot run.
+    using Prepare = std::function<std::expected<PreparedRun, RunProblem>(const QString& input)>;
 
-    RunSeries(RunControl& control, OutputView& pane, RunResults& results, QLabel& progress,
-              QObject* parent);
+    RunSeries(RunControl& control, const OutputDocument& pageOutput, OutputView& pane,
+              RunResults& results, QLabel& progress, QObject* parent);
     ~RunSeries() override;
 
     /// Starts with the first of inputs, files of the list named below filesDir; each is
@@ -51,6 +55,7 @@ private:
     void showProgress();
 
     RunControl& m_control;
+    const OutputDocument& m_pageOutput;
     OutputView& m_pane;
     RunResults& m_results;
     QLabel& m_progress;
@@ -59,7 +64,8 @@ private:
     int m_next = 0; // position in m_inputs of the next run
     bool m_running = false;
     bool m_stopping = false;
-    std::shared_ptr<OutputStore> m_output; // of the run going
+    std::unique_ptr<OutputDocument> m_output;  // of the run going
+    const OutputDocument* m_written = nullptr; // the output written last, then kept by its row
     QElapsedTimer m_clock;
     QTimer m_ticker;
 };

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwin/SettingsPage.h"
 
 #include "core/ScriptApp.h"
@@ -131,7 +134,7 @@ AppDialog& SettingsPage::appDialog()
     return *m_appDialog;
 }
 
-void SettingsPage::UpdateAppList()
+void SettingsPage::showAppList()
 {
     korvex::UpdateAppList(m_settings);
     QTreeWidget* list = ui->lvApps;
@@ -139,15 +142,14 @@ void SettingsPage::UpdateAppList()
     for (const ScriptApp& app : std::as_const(m_settings.ScriptApps)) {
         auto* row = new QTreeWidgetItem(list, {app.Name, app.Extensions, app.Path});
         // A missing interpreter is shown, not refused: it may be installed later.
-        const QString problem = InterpreterProblem(app);
-        if (!problem.isEmpty()) {
+        if (const Expected<QString> interpreter = FindInterpreter(app); !interpreter) {
             row->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
             for (int column = 0; column < 3; ++column)
-                row->setToolTip(column, problem);
+                row->setToolTip(column, interpreter.error().message());
         }
     }
     selectRow(list->topLevelItemCount() > 0 ? 0 : -1);
-    ShowAppScriptDir(selectedRow());
+    showScriptDirOf(selectedRow());
 }
 
 void SettingsPage::enter()
@@ -158,7 +160,7 @@ void SettingsPage::enter()
     ui->udWait->setValue(m_settings.WaitSeconds);
     if (m_settings.SelApp < 0 || m_settings.SelApp >= m_settings.ScriptApps.size())
         return;
-    ShowAppScriptDir(m_settings.SelApp);
+    showScriptDirOf(m_settings.SelApp);
     selectRow(m_settings.SelApp);
     ui->bbSetOK->setFocus();
 }
@@ -190,7 +192,7 @@ void SettingsPage::selectRow(int row)
     ui->sbScriptDir->setEnabled(item != nullptr);
 }
 
-void SettingsPage::ShowAppScriptDir(int index)
+void SettingsPage::showScriptDirOf(int index)
 {
     if (index < 0 || index >= m_settings.ScriptApps.size())
         return;
@@ -205,7 +207,7 @@ void SettingsPage::onAppSelected()
     const int row = selectedRow();
     // The chosen folder belongs to the selected application; without one there is no target.
     ui->sbScriptDir->setEnabled(row >= 0);
-    ShowAppScriptDir(row);
+    showScriptDirOf(row);
 }
 
 void SettingsPage::onAddApp()
@@ -214,7 +216,7 @@ void SettingsPage::onAddApp()
     if (!appDialog().Execute(BottomRightPos(ui->bbAddApp), app))
         return;
     m_settings.ScriptApps.append(app);
-    UpdateAppList();
+    showAppList();
 }
 
 void SettingsPage::onEditApp()
@@ -226,7 +228,7 @@ void SettingsPage::onEditApp()
     if (!appDialog().Execute(BottomRightPos(ui->bbEditApp), app))
         return;
     m_settings.ScriptApps[row] = app;
-    UpdateAppList();
+    showAppList();
 }
 
 void SettingsPage::onRemoveApp()
@@ -236,7 +238,7 @@ void SettingsPage::onRemoveApp()
         !ConfirmDialog(BottomRightPos(ui->bbRemApp), gettext("Remove selected application?")))
         return;
     m_settings.ScriptApps.removeAt(row);
-    UpdateAppList();
+    showAppList();
 }
 
 void SettingsPage::onChooseScriptDir()
@@ -311,7 +313,7 @@ void SettingsPage::onOk()
     if (m_settings.ScriptApps.isEmpty()) {
         CreateDefaultApp(m_settings.ScriptApps);
         m_settings.ScriptApps[0].ScriptDir = ui->edScriptDir->text();
-        UpdateAppList();
+        showAppList();
     }
     int firstApp = -1;
     if (const QString missing = missingFolders(firstApp); !missing.isEmpty()) {
@@ -335,7 +337,7 @@ void SettingsPage::onOk()
     m_settings.DocRoot = filesDir;
     m_settings.Editor = ui->edTextEditor->text();
     setNotice({});
-    UpdateAppList();
+    showAppList();
     Q_EMIT accepted();
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QWidget>
@@ -25,7 +28,7 @@ public:
     ~SettingsPage() override;
 
     /// Rebuilds the list of applications with every filter and shows the first one.
-    void UpdateAppList();
+    void showAppList();
 
     /// Prepares the page for showing: the fields take the current values, and the application
     /// of the selected script is selected.
@@ -55,7 +58,7 @@ private:
     ShellDirDialog& dirDialog();
     int selectedRow() const;
     void selectRow(int row);
-    void ShowAppScriptDir(int index);
+    void showScriptDirOf(int index);
 
     void onAppSelected();
     void onAddApp();

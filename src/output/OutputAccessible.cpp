@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "output/OutputAccessible.h"
 
 #include "output/OutputView.h"
@@ -47,14 +50,17 @@ QAccessible::State OutputAccessible::state() const
 
 OutputView* OutputAccessible::view() const { return static_cast<OutputView*>(widget()); }
 
+const OutputStore& OutputAccessible::store() const { return view()->document()->store(); }
+
 // The window follows the view; it is made again whenever output came or the view moved.
 const OutputAccessible::Window& OutputAccessible::textWindow() const
 {
-    const OutputStore& store = view()->store();
+    const OutputStore& store = this->store();
     const qint64 top = view()->firstVisibleLine();
-    if (m_window.size == store.size() && m_window.top == top)
+    if (m_window.store == &store && m_window.size == store.size() && m_window.top == top)
         return m_window;
     Window w;
+    w.store = &store;
     w.size = store.size();
     w.top = top;
     w.firstLine = std::max<qint64>(top - Margin, 0);
@@ -81,7 +87,7 @@ qint64 OutputAccessible::positionOf(int offset) const
     const auto after = std::upper_bound(w.lineChars.begin(), w.lineChars.end(), offset);
     const qsizetype line = std::max<qsizetype>(after - w.lineChars.begin() - 1, 0);
     const int inLine = offset - w.lineChars[line];
-    const qint64 lineEnd = view()->store().lineEnd(w.firstLine + line);
+    const qint64 lineEnd = store().lineEnd(w.firstLine + line);
     return std::min(w.lineBytes[line] +
                         QStringView(w.text).mid(w.lineChars[line], inLine).toUtf8().size(),
                     lineEnd);
@@ -94,7 +100,7 @@ int OutputAccessible::offsetOf(qint64 position) const
         return 0;
     const auto after = std::upper_bound(w.lineBytes.begin(), w.lineBytes.end(), position);
     const qsizetype line = std::max<qsizetype>(after - w.lineBytes.begin() - 1, 0);
-    const OutputStore& store = view()->store();
+    const OutputStore& store = this->store();
     const qint64 lineEnd =
         std::min(store.lineEnd(w.firstLine + line), w.lineBytes[line] + LineLimit);
     if (line + 1 == w.lineBytes.size() && position > lineEnd)
@@ -235,7 +241,7 @@ int OutputAccessible::offsetAtPoint(const QPoint& point) const
 
 void OutputAccessible::scrollToSubstring(int startIndex, int)
 {
-    const qint64 line = view()->store().lineOf(positionOf(startIndex));
+    const qint64 line = store().lineOf(positionOf(startIndex));
     if (line < view()->firstVisibleLine() ||
         line >= view()->firstVisibleLine() + view()->visibleLines())
         view()->setFirstVisibleLine(line - view()->visibleLines() / 2);
@@ -245,7 +251,7 @@ void OutputAccessible::scrollToSubstring(int startIndex, int)
 QString OutputAccessible::attributes(int offset, int* startOffset, int* endOffset) const
 {
     const Window& w = textWindow();
-    const OutputStore& store = view()->store();
+    const OutputStore& store = this->store();
     const qint64 position = positionOf(offset);
     const qint64 windowEnd = positionOf(int(w.text.size()));
     const OutputKind kind = store.kindAt(position);

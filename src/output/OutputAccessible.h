@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QAccessibleWidget>
 
 namespace korvex {
 
+class OutputStore;
 class OutputView;
 
 /// What screen readers see of the output view: as in terminals, the text of the lines in view
@@ -53,10 +57,13 @@ private:
         QString text;
         QList<qint64> lineBytes; // per line in the window: stored offset of its start
         QList<int> lineChars;    // and its character offset
-        qint64 size = -1;        // the store's size and view it was made for
+        // The store, its size and the view's top it was made for.
+        const OutputStore* store = nullptr;
+        qint64 size = -1;
         qint64 top = -1;
     };
     OutputView* view() const;
+    const OutputStore& store() const;
     const Window& textWindow() const;
 
     mutable Window m_window;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "output/OutputSaver.h"
 
 #include "platform/FileUtils.h"
@@ -63,10 +66,10 @@ void OutputSaver::start()
         // Left uncommitted, the writer removes what it wrote.
         const bool cancelled = m_cancel.load();
         const bool committed = !cancelled && written && file.commit();
-        const QString error = cancelled || committed ? QString() : file.error();
+        const QString failure = cancelled || committed ? QString() : file.error().message();
         // The destructor waits for this thread; a call still queued when it goes is dropped.
         QMetaObject::invokeMethod(
-            this, [this, cancelled, error] { Q_EMIT finished(cancelled, error); },
+            this, [this, cancelled, failure] { Q_EMIT finished(cancelled, failure); },
             Qt::QueuedConnection);
     });
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "output/OutputStore.h"
@@ -34,8 +37,9 @@ public:
     qint64 written() const { return m_written.load(std::memory_order_relaxed); }
 
 Q_SIGNALS:
-    /// Emitted once after start(): error is empty when the file is written, or when cancelled.
-    void finished(bool cancelled, const QString& error);
+    /// Emitted once after start(): failure is the message of a failed write ("Unable to write
+    /// to" the path and why), empty when the file is written or the save cancelled.
+    void finished(bool cancelled, const QString& failure);
 
 private:
     // A stretch of a snapshot to write.

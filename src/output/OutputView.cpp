@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "output/OutputView.h"
 
 #include "i18n/Translate.h"
@@ -14,15 +17,12 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QScrollBar>
-#include <QStandardPaths>
-#include <QStringDecoder>
 #include <QStyleHints>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 namespace korvex {
 
@@ -83,10 +83,7 @@ struct OutputView::Layout {
 };
 
 OutputView::OutputView(QWidget* parent)
-    : QAbstractScrollArea(parent),
-      m_own(std::make_shared<OutputStore>(
-          QStandardPaths::writableLocation(QStandardPaths::CacheLocation))),
-      m_store(m_own), m_target(m_own), m_colours(TextColoursFor(palette()))
+    : QAbstractScrollArea(parent), m_colours(TextColoursFor(palette()))
 {
     static const bool accessible = [] {
         QAccessible::installFactory(OutputAccessible::create);
@@ -144,47 +141,41 @@ void OutputView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
 }
 
-void OutputView::setMemoryLimit(qint64 bytes) { m_own->setMemoryLimit(bytes); }
+void OutputView::setDocument(const OutputDocument* document)
+{
+    if (!document)
+        document = &m_empty;
+    if (document == m_document)
+        return;
+    if (m_document)
+        m_document->disconnect(this);
+    m_document = document;
+    m_store = &document->store();
+    // The view's own document stays empty, and goes when the view is half gone.
+    if (document != &m_empty) {
+        connect(document, &OutputDocument::appended, this, &OutputView::outputAppended);
+        connect(document, &OutputDocument::reported, this, &OutputView::reportAppended);
+        connect(document, &OutputDocument::cleared, this, &OutputView::restart);
+        connect(document, &QObject::destroyed, this, [this] {
+            m_document = nullptr;
+            setDocument(nullptr);
+        });
+    }
+    restart();
+}
 
-void OutputView::clearOutput()
+void OutputView::restart()
 {
     m_search.clear();
-    m_own->clear();
-    m_target = m_own;
-    display(m_own);
-}
-
-void OutputView::writeTo(std::shared_ptr<OutputStore> store)
-{
-    const bool shown = m_store == m_target;
-    m_target = store;
-    if (shown)
-        display(std::move(store));
-}
-
-std::shared_ptr<OutputStore> OutputView::newStore() const
-{
-    return std::make_shared<OutputStore>(m_own->pool());
-}
-
-void OutputView::showStore(std::shared_ptr<OutputStore> store) { display(std::move(store)); }
-
-void OutputView::display(std::shared_ptr<OutputStore> store)
-{
-    m_search.clear();
-    m_store = std::move(store);
     m_announced = 0;
     m_announceDelay.stop();
     m_top = m_topRow = 0;
-    // Output still arriving is followed; a finished one is read from its start.
-    m_follow = m_store == m_target;
+    // Output still arriving is followed; a complete one is read from its start.
+    m_follow = !m_document->isComplete();
     m_widest = 0;
     m_anchor = m_caret = 0;
     m_goalColumn = -1;
-    m_marked.clear();
-    m_testedLines = 0;
-    m_openMark = m_pressedMark = -1;
-    markStoredLines();
+    m_pressedMark = -1;
     m_frame.stop();
     updateScrollBars();
     if (m_follow)
@@ -195,38 +186,15 @@ void OutputView::display(std::shared_ptr<OutputStore> store)
     Q_EMIT selectionChanged();
 }
 
-void OutputView::appendOutput(const QByteArray& text, OutputStream stream)
+void OutputView::outputAppended()
 {
-    if (text.isEmpty())
-        return;
-    const qint64 from = m_target->size();
-    m_target->append(text,
-                     stream == OutputStream::Error ? OutputKind::Error : OutputKind::Standard);
-    if (m_target != m_store)
-        return;
-    if (m_lineTest)
-        markLines(from, stream == OutputStream::Error);
     if (!m_frame.isActive())
         m_frame.start();
 }
 
-void OutputView::appendVerbatim(const QByteArray& bytes) { m_target->appendVerbatim(bytes); }
-
-void OutputView::appendReport(const QString& line, bool scrollToEnd, OutputKind kind)
+void OutputView::reportAppended(bool showEnd)
 {
-    QByteArray bytes = line.toUtf8() + '\n';
-    if (m_target->size() > 0) {
-        const char last = m_target->byteAt(m_target->size() - 1);
-        if (last != '\n' && last != '\r')
-            bytes.prepend('\n');
-    }
-    const qint64 from = m_target->size();
-    m_target->append(bytes, kind);
-    if (m_target != m_store)
-        return;
-    if (m_lineTest)
-        markLines(from, false);
-    if (scrollToEnd) {
+    if (showEnd) {
         m_anchor = m_caret = m_store->size();
         m_follow = true;
         Q_EMIT selectionChanged();
@@ -234,99 +202,7 @@ void OutputView::appendReport(const QString& line, bool scrollToEnd, OutputKind 
     showFrame();
 }
 
-void OutputView::setLineTest(LineTest test) { m_lineTest = std::move(test); }
-
 void OutputView::setMarkHint(const QString& hint) { m_markHint = hint; }
-
-// Only lines that error output reaches are tested, so standard output costs nothing here. A
-// line is tested once complete; an open line of error output waits for its line break,
-// whichever stream brings it.
-void OutputView::markLines(qint64 from, bool error)
-{
-    const qint64 open = m_store->lineCount() - 1;
-    const qint64 openStart = m_store->lineStart(open);
-    if (m_openMark >= 0 && m_openMark < open) {
-        testLines(m_openMark, m_store->lineStart(m_openMark), m_store->lineStart(m_openMark + 1));
-        m_testedLines = std::max(m_testedLines, m_openMark + 1);
-        m_openMark = -1;
-    }
-    if (!error)
-        return;
-    const qint64 line = std::max(m_store->lineOf(from), m_testedLines);
-    if (line < open)
-        testLines(line, m_store->lineStart(line), openStart);
-    m_testedLines = std::max(m_testedLines, open);
-    if (openStart < m_store->size())
-        m_openMark = open;
-}
-
-// Marks the error lines of output written while another was shown, as they would have been
-// marked as it came.
-void OutputView::markStoredLines()
-{
-    if (!m_lineTest)
-        return;
-    for (const OutputStore::Run& run : m_store->runs(0, m_store->size())) {
-        if (run.kind != OutputKind::Error)
-            continue;
-        const qint64 first = std::max(m_store->lineOf(run.start), m_testedLines);
-        const qint64 last = m_store->lineOf(run.start + run.length - 1);
-        if (first > last)
-            continue;
-        const qint64 to =
-            last + 1 < m_store->lineCount() ? m_store->lineStart(last + 1) : m_store->size();
-        testLines(first, m_store->lineStart(first), to);
-        m_testedLines = last + 1;
-    }
-}
-
-// Tests the lines from line on that start at from, up to the line break before to, in one
-// pass over the stored bytes: floods of error output come through here. Each line is decoded
-// into one buffer kept for all, and only its first MarkTestBytes bytes (UTF-16 takes no more
-// units than UTF-8 takes bytes).
-void OutputView::testLines(qint64 line, qint64 from, qint64 to)
-{
-    m_testText.resize(MarkTestBytes);
-    QChar* const text = m_testText.data();
-    QChar* decoded = text;
-    qint64 taken = 0;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    m_store->visit(from, to, [&](const char* bytes, qint64 length) {
-        const char* const end = bytes + length;
-        for (const char* at = bytes; at < end;) {
-            const auto* lineBreak =
-                static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
-            const char* stop = lineBreak ? lineBreak : end;
-            const qint64 take = std::min<qint64>(stop - at, MarkTestBytes - taken);
-            if (take > 0) {
-                decoded = decoder.appendToBuffer(decoded, QByteArrayView(at, take));
-                taken += take;
-            }
-            if (!lineBreak)
-                break;
-            if (taken > 0 && m_lineTest(QStringView(text, decoded - text)))
-                m_marked.insert(std::upper_bound(m_marked.begin(), m_marked.end(), line), line);
-            ++line;
-            taken = 0;
-            decoded = text;
-            decoder.resetState();
-            at = lineBreak + 1;
-        }
-        return true;
-    });
-}
-
-bool OutputView::isMarked(qint64 line) const
-{
-    return std::binary_search(m_marked.begin(), m_marked.end(), line);
-}
-
-QString OutputView::testedText(qint64 line) const
-{
-    const qint64 start = m_store->lineStart(line);
-    return QString::fromUtf8(
-        m_store->bytes(start, std::min(m_store->lineEnd(line), start + MarkTestBytes)));
-}
 
 void OutputView::showLine(qint64 line)
 {
@@ -337,10 +213,10 @@ void OutputView::showLine(qint64 line)
 // The marked line whose text is under the point, or -1.
 qint64 OutputView::markAt(const QPoint& point) const
 {
-    if (m_marked.empty() || point.y() < 0)
+    if (m_document->markedLines().empty() || point.y() < 0)
         return -1;
     const Row row = rowAt(point.y());
-    if (row.line >= m_store->lineCount() || !isMarked(row.line))
+    if (row.line >= m_store->lineCount() || !m_document->isMarked(row.line))
         return -1;
     const qint64 rowStart = row.row * wrapColumns();
     const qint64 x =
@@ -826,7 +702,7 @@ void OutputView::paintLine(QPainter& painter, qint64 line, int y, qint64 firstCo
     }
 
     // A marked line is underlined from its first visible character on.
-    if (isMarked(line)) {
+    if (m_document->isMarked(line)) {
         qsizetype from = first;
         while (from < last && (layout.chars[from].code == U' ' || layout.chars[from].code == U'\t'))
             ++from;
@@ -990,7 +866,7 @@ void OutputView::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (isMarked(line))
+        if (m_document->isMarked(line))
             Q_EMIT lineActivated(line);
         else
             QAbstractScrollArea::keyPressEvent(event);

@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
-#include "exec/OutputStream.h"
+#include "output/OutputDocument.h"
 #include "output/OutputSearch.h"
-#include "output/OutputStore.h"
 #include "theme/TextColours.h"
 
 #include <QAbstractScrollArea>
@@ -10,9 +12,6 @@
 #include <QTimer>
 
 #include <compare>
-#include <functional>
-#include <memory>
-#include <vector>
 
 class QAction;
 class QMenu;
@@ -21,46 +20,20 @@ namespace korvex {
 
 class OutputFindBar;
 
-/// The read-only view of a script's output: fixed-pitch blue-ish text, error output red-ish, in
-/// tones chosen for the palette, any amount of it. Only the lines in view are decoded and painted;
-/// while the end is in view, new output keeps it there. Positions are byte offsets in the stored
-/// UTF-8 text.
+/// The read-only view of a document of a script's output: fixed-pitch blue-ish text, error output
+/// red-ish, in tones chosen for the palette, any amount of it. Only the lines in view are decoded
+/// and painted; while the end is in view, new output keeps it there. Positions are byte offsets in
+/// the stored UTF-8 text.
 class OutputView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit OutputView(QWidget* parent = nullptr);
     ~OutputView() override;
 
-    /// The output shown.
-    const OutputStore& store() const { return *m_store; }
-    /// The output that new output goes to.
-    const OutputStore& target() const { return *m_target; }
-
-    /// Bytes of the view's own output held in memory; beyond them, output goes to a file in
-    /// the cache folder.
-    void setMemoryLimit(qint64 bytes);
-
-    /// Empties the view's own output and shows it; new output goes there.
-    void clearOutput();
-
-    /// New output goes to the store from now on; it is shown when the output written so far
-    /// was.
-    void writeTo(std::shared_ptr<OutputStore> store);
-    /// An empty store that shares the memory limit of the view's own output.
-    std::shared_ptr<OutputStore> newStore() const;
-    /// Shows the store from its start; new output still goes where it went, and is followed
-    /// when that is this store.
-    void showStore(std::shared_ptr<OutputStore> store);
-
-    /// Adds UTF-8 text at the end of the output written to, red for the error stream.
-    void appendOutput(const QByteArray& text, korvex::OutputStream stream);
-
-    /// Keeps standard output as the script wrote it (see OutputStore::appendVerbatim).
-    void appendVerbatim(const QByteArray& bytes);
-
-    /// Adds line as a new last line of the output written to (after a line break unless it is
-    /// empty or already ends with one); when asked, drops the selection and shows the end.
-    void appendReport(const QString& line, bool scrollToEnd, OutputKind kind = OutputKind::Report);
+    /// Shows the document from now on: from its start, or following its end while it is not
+    /// complete. Without one, or once it is destroyed, the view shows an empty one of its own.
+    void setDocument(const OutputDocument* document);
+    const OutputDocument* document() const { return m_document; }
 
     /// All output as text.
     QString text() const;
@@ -109,19 +82,9 @@ public:
     void showFindBar();
     const OutputSearch& search() const { return m_search; }
 
-    /// Decides which lines of error output are marked: test sees each line that holds error
-    /// output once it is complete (at most its first MarkTestBytes bytes). Marked lines are
-    /// underlined, show a pointing hand and the mark hint, and a click on one or Enter with
-    /// the caret on it emits lineActivated. Standard output is never tested.
-    using LineTest = std::function<bool(QStringView line)>;
-    static constexpr qint64 MarkTestBytes = 4096;
-    void setLineTest(LineTest test);
+    /// The document's marked lines are underlined and show a pointing hand and this hint; a click
+    /// on one or Enter with the caret on it emits lineActivated.
     void setMarkHint(const QString& hint);
-    /// The marked lines, in ascending order.
-    const std::vector<qint64>& markedLines() const { return m_marked; }
-    bool isMarked(qint64 line) const;
-    /// The text of a line as the line test sees it: at most its first MarkTestBytes bytes.
-    QString testedText(qint64 line) const;
     /// Selects the text of the line and brings it into view.
     void showLine(qint64 line);
 
@@ -168,7 +131,9 @@ private:
     Row rowAt(int y) const;
     Row lastTopRow() const;
     void setTop(Row top);
-    void display(std::shared_ptr<OutputStore> store);
+    void restart();
+    void outputAppended();
+    void reportAppended(bool showEnd);
     Layout layoutLine(qint64 line, qint64 fromColumn, qint64 toColumn) const;
     bool isLongLine(qint64 line) const;
     qint64 columnOf(qint64 position) const;
@@ -194,14 +159,11 @@ private:
     void closeFindBar();
     void announceSelection();
     void announceOutput();
-    void markLines(qint64 from, bool error);
-    void markStoredLines();
-    void testLines(qint64 line, qint64 from, qint64 to);
     qint64 markAt(const QPoint& point) const;
 
-    std::shared_ptr<OutputStore> m_own;    // the output of single runs
-    std::shared_ptr<OutputStore> m_store;  // the output shown
-    std::shared_ptr<OutputStore> m_target; // where new output goes
+    OutputDocument m_empty; // shown while no document is
+    const OutputDocument* m_document = &m_empty;
+    const OutputStore* m_store = &m_empty.store(); // the document's
     qint64 m_top = 0;
     qint64 m_topRow = 0; // of a wrapped line at the top, the first row shown
     bool m_wrap = false;
@@ -227,12 +189,7 @@ private:
     // Screen readers hear of new output at most this often, as floods of events stall them.
     QTimer m_announceDelay;
     qint64 m_announced = 0; // output up to here was announced
-    LineTest m_lineTest;
-    QString m_testText;
     QString m_markHint;
-    std::vector<qint64> m_marked;
-    qint64 m_testedLines = 0;  // lines before it were tested, or hold no error output
-    qint64 m_openMark = -1;    // the last line, still open, holds error output
     qint64 m_pressedMark = -1; // the marked line where the left button went down
 };
 

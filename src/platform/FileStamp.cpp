@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/FileStamp.h"
 
 #include "text/ByteText.h"
@@ -31,7 +34,7 @@ qint64 Nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 
 
 } // namespace
 
-bool FileStamp::StatusOf(const QString& path, Status& status)
+bool FileStamp::statusOf(const QString& path, Status& status)
 {
     struct stat st {};
     if (::stat(EncodeBytes(path).constData(), &st) != 0)
@@ -40,20 +43,20 @@ bool FileStamp::StatusOf(const QString& path, Status& status)
     return true;
 }
 
-FileStamp FileStamp::Of(const QString& path, QByteArrayView bytes)
+FileStamp FileStamp::of(const QString& path, QByteArrayView bytes)
 {
     FileStamp stamp;
     stamp.m_path = QFileInfo(path).absoluteFilePath();
-    StatusOf(stamp.m_path, stamp.m_status);
+    statusOf(stamp.m_path, stamp.m_status);
     stamp.m_digest = Digest(bytes);
     return stamp;
 }
 
-FileStamp FileStamp::Read(const QString& path)
+FileStamp FileStamp::read(const QString& path)
 {
     FileStamp stamp;
     stamp.m_path = QFileInfo(path).absoluteFilePath();
-    StatusOf(stamp.m_path, stamp.m_status);
+    statusOf(stamp.m_path, stamp.m_status);
     stamp.m_digest = DigestOf(stamp.m_path);
     return stamp;
 }
@@ -61,7 +64,7 @@ FileStamp FileStamp::Read(const QString& path)
 bool FileStamp::changedOnDisk() const
 {
     Status now;
-    if (m_path.isEmpty() || !StatusOf(m_path, now))
+    if (m_path.isEmpty() || !statusOf(m_path, now))
         return false;
     if (now == m_status)
         return false;

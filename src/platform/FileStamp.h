@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QByteArray>
@@ -13,11 +16,11 @@ public:
     FileStamp() = default;
 
     /// The file at path as it is now, known to hold bytes (what was just read or written).
-    static FileStamp Of(const QString& path, QByteArrayView bytes);
+    static FileStamp of(const QString& path, QByteArrayView bytes);
 
     /// The file at path as it is now, read whole; a file that cannot be read is recorded with
     /// its status only.
-    static FileStamp Read(const QString& path);
+    static FileStamp read(const QString& path);
 
     /// The absolute path recorded; empty when nothing is.
     const QString& path() const { return m_path; }
@@ -35,7 +38,7 @@ private:
         qint64 changed = 0;  // status change, nanoseconds since the epoch
         bool operator==(const Status&) const = default;
     };
-    static bool StatusOf(const QString& path, Status& status);
+    static bool statusOf(const QString& path, Status& status);
 
     QString m_path;
     Status m_status;

@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/FileUtils.h"
 
+#include "i18n/Translate.h"
 #include "text/ByteText.h"
 
 #include <QDeadlineTimer>
@@ -7,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -309,7 +314,7 @@ QString ShortenPath(const QString& path, int maxLen)
 }
 
 WholeFileWriter::WholeFileWriter(const QString& path, FileAccess access)
-    : m_target(EncodeBytes(path)), m_access(access)
+    : m_path(path), m_target(EncodeBytes(path)), m_access(access)
 {
     // A link stays a link: what it points to gets the new content.
     struct stat st {};
@@ -390,13 +395,42 @@ void WholeFileWriter::cancel()
         ::unlink(std::exchange(m_temporary, QByteArray()).constData());
 }
 
-bool SaveFileWhole(const QString& path, QByteArrayView bytes, QString& error, FileAccess access)
+Failure WholeFileWriter::error() const { return Failure::cannotWrite(m_path, m_error); }
+
+Expected<void> SaveFileWhole(const QString& path, QByteArrayView bytes, FileAccess access)
 {
     WholeFileWriter file(path, access);
     if (file.open() && file.write(bytes) && file.commit())
-        return true;
-    error = file.error();
-    return false;
+        return {};
+    return std::unexpected(file.error());
+}
+
+Expected<QByteArray> ReadFileWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(Failure::cannotRead(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::unexpected(Failure::cannotRead(path, file.errorString()));
+    return bytes;
+}
+
+Expected<QString> ResolveProgram(const QString& program)
+{
+    if (!program.contains(Delimiter)) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            return std::unexpected(
+                Failure{gettext("The program %s is not installed."), program, {}});
+        return path;
+    }
+    const QFileInfo info(program);
+    if (!info.exists())
+        return std::unexpected(Failure{gettext("The program %s does not exist."), program, {}});
+    if (info.isDir() || !info.isExecutable())
+        return std::unexpected(Failure{gettext("The program %s is not executable."), program, {}});
+    return info.absoluteFilePath();
 }
 
 QDateTime GetFileDateTime(const QString& name)

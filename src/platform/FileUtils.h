@@ -1,4 +1,9 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
+
+#include "text/Failure.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -66,19 +71,22 @@ public:
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
-    /// Each step returns false on failure, with the reason in error(); the temporary file is
-    /// gone then, and later steps fail too.
+    /// Each step returns false on failure; the temporary file is gone then, and later steps fail
+    /// too. A bool rather than Expected, as for a stream: a loop of writes tests each piece and
+    /// asks error() once at its end.
     bool open();
     bool write(QByteArrayView bytes);
     bool commit();
     /// Removes what was written; the old file stays.
     void cancel();
 
-    const QString& error() const { return m_error; }
+    /// Why a step failed: "Unable to write to" the path, with the system's reason.
+    Failure error() const;
 
 private:
     bool fail(int code);
 
+    QString m_path;
     QByteArray m_target;
     QByteArray m_temporary;
     FileAccess m_access;
@@ -86,10 +94,16 @@ private:
     QString m_error;
 };
 
-/// Writes bytes as the whole new content of path through a WholeFileWriter. False, with the
-/// reason in error, on failure.
-bool SaveFileWhole(const QString& path, QByteArrayView bytes, QString& error,
-                   FileAccess access = FileAccess::Kept);
+/// Writes bytes as the whole new content of path through a WholeFileWriter.
+Expected<void> SaveFileWhole(const QString& path, QByteArrayView bytes,
+                             FileAccess access = FileAccess::Kept);
+
+/// The whole content of the file at path.
+Expected<QByteArray> ReadFileWhole(const QString& path);
+
+/// The program to start as an absolute path: a bare name is looked up on PATH, a path must
+/// lead to an executable file.
+Expected<QString> ResolveProgram(const QString& program);
 
 /// Last-write time (of the target for a symbolic link) in UTC; invalid when unreadable.
 QDateTime GetFileDateTime(const QString& name);

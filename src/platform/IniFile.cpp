@@ -1,9 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/IniFile.h"
 
-#include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "text/ByteText.h"
-#include "text/StringUtils.h"
 
 #include <QFile>
 #include <QHash>
@@ -466,10 +467,9 @@ void IniFile::replaceSection(const QString& section, const QList<IniEntry>& entr
 
 void IniFile::save() const
 {
-    QString error;
-    if (!SaveFileWhole(m_path, m_data->text(), error))
-        throw IniWriteError(FormatText(ResourceString("Unable to write to %s"), {m_path}) + u'\n' +
-                            error);
+    // Those who save settings take a failure as an exception.
+    if (const Expected<void> saved = SaveFileWhole(m_path, m_data->text()); !saved)
+        throw IniWriteError(saved.error().message());
 }
 
 } // namespace korvex

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "widgets/AwkLexer.h"
 
 #include "widgets/Qsci.h"
@@ -175,7 +178,7 @@ QFont AwkLexer::defaultFont(int style) const
     return font;
 }
 
-std::vector<std::pair<int, int>> AwkLexer::StyleLine(const char* text, int length)
+std::vector<std::pair<int, int>> AwkLexer::styleLine(const char* text, int length)
 {
     std::vector<std::pair<int, int>> runs;
     auto add = [&runs](int count, int style) {
@@ -264,7 +267,7 @@ void AwkLexer::styleRange(qint64 start, qint64 end)
         int lineEnd = at;
         while (lineEnd < length && text[lineEnd] != '\n' && text[lineEnd] != '\r')
             ++lineEnd;
-        for (const auto& [count, style] : StyleLine(text + at, lineEnd - at))
+        for (const auto& [count, style] : styleLine(text + at, lineEnd - at))
             setStyling(count, style);
         int next = lineEnd;
         while (next < length && (text[next] == '\n' || text[next] == '\r'))

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "widgets/Qsci.h"
@@ -35,7 +38,7 @@ public:
     void setEditor(QsciScintilla* editor) override;
 
     /// Style runs of one line of AWK: pairs of (length in bytes, style) covering the line.
-    static std::vector<std::pair<int, int>> StyleLine(const char* text, int length);
+    static std::vector<std::pair<int, int>> styleLine(const char* text, int length);
 
     /// Bytes of the text that are waiting to be styled until they come into view.
     qint64 unstyledBytes() const;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "widgets/NumberEd.h"
 
 #include "i18n/Translate.h"
@@ -156,11 +159,11 @@ UserRangeError::UserRangeError(qint32 minValue, qint32 maxValue, NumMode mode)
 
 CustomNumEdit::CustomNumEdit(QWidget* parent) : QLineEdit(parent) {}
 
-bool CustomNumEdit::AcceptChar(QChar) { return true; }
+bool CustomNumEdit::acceptChar(QChar) { return true; }
 
-void CustomNumEdit::IncrementValue(qint32) {}
+void CustomNumEdit::incrementValue(qint32) {}
 
-void CustomNumEdit::ErrorBeep()
+void CustomNumEdit::refuseWithBeep()
 {
     QApplication::beep();
     Q_EMIT errorBeep();
@@ -172,8 +175,8 @@ void CustomNumEdit::keyPressEvent(QKeyEvent* event)
     const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (!typed.isEmpty() && !command) {
         for (const QChar ch : typed) {
-            if (!AcceptChar(ch)) {
-                ErrorBeep();
+            if (!acceptChar(ch)) {
+                refuseWithBeep();
                 event->accept();
                 return;
             }
@@ -184,7 +187,7 @@ void CustomNumEdit::keyPressEvent(QKeyEvent* event)
 
 NumberEdit::NumberEdit(QWidget* parent) : CustomNumEdit(parent) { setText(QStringLiteral("0")); }
 
-void NumberEdit::SetValue(qint64 v)
+void NumberEdit::setValue(qint64 v)
 {
     m_value = v;
     QString shown;
@@ -229,14 +232,14 @@ QString NumberEdit::format(qint64 v, int digits) const
     return m_prefix ? PrefixOf(m_numMode) + text : text;
 }
 
-void NumberEdit::IncrementValue(qint32 delta)
+void NumberEdit::incrementValue(qint32 delta)
 {
-    SetValue(static_cast<qint64>(static_cast<quint64>(Value()) + static_cast<quint64>(delta)));
+    setValue(static_cast<qint64>(static_cast<quint64>(value()) + static_cast<quint64>(delta)));
 }
 
-void NumberEdit::redisplay() { SetValue(m_value); }
+void NumberEdit::redisplay() { setValue(m_value); }
 
-void NumberEdit::SetBits(quint16 bits)
+void NumberEdit::setBits(quint16 bits)
 {
     if (bits == 0)
         bits = 32;
@@ -246,7 +249,7 @@ void NumberEdit::SetBits(quint16 bits)
     redisplay();
 }
 
-void NumberEdit::SetDigits(quint16 digits)
+void NumberEdit::setDigits(quint16 digits)
 {
     if (digits == m_digits)
         return;
@@ -254,7 +257,7 @@ void NumberEdit::SetDigits(quint16 digits)
     redisplay();
 }
 
-void NumberEdit::SetGroupDigits(quint16 size)
+void NumberEdit::setGroupDigits(quint16 size)
 {
     if (size == m_groupDigits)
         return;
@@ -262,7 +265,7 @@ void NumberEdit::SetGroupDigits(quint16 size)
     redisplay();
 }
 
-void NumberEdit::SetPrefix(bool on)
+void NumberEdit::setPrefix(bool on)
 {
     if (on == m_prefix)
         return;
@@ -270,7 +273,7 @@ void NumberEdit::SetPrefix(bool on)
     redisplay();
 }
 
-void NumberEdit::SetBytes(bool on)
+void NumberEdit::setBytes(bool on)
 {
     if (on == m_bytes)
         return;
@@ -278,7 +281,7 @@ void NumberEdit::SetBytes(bool on)
     redisplay();
 }
 
-void NumberEdit::SetNumMode(NumMode mode)
+void NumberEdit::setNumMode(NumMode mode)
 {
     if (mode == m_numMode)
         return;
@@ -287,7 +290,7 @@ void NumberEdit::SetNumMode(NumMode mode)
     redisplay();
 }
 
-bool NumberEdit::AcceptChar(QChar ch)
+bool NumberEdit::acceptChar(QChar ch)
 {
     const QString trimmed = text().trimmed();
     const bool replacesAll = hasSelectedText() && selectedText().size() == text().size();
@@ -318,11 +321,11 @@ qint64 NumberEdit::readPart(const QString& part, NumMode mode)
     } catch (const ConvertError&) {
     }
     m_convError = true;
-    ErrorBeep();
+    refuseWithBeep();
     return 0;
 }
 
-qint64 NumberEdit::ReadText()
+qint64 NumberEdit::readText()
 {
     const QString t = TrimControls(text());
     if (t.isEmpty() || t == u"+" || t == u"-")
@@ -339,7 +342,7 @@ qint64 NumberEdit::ReadText()
 void NumberEdit::keyReleaseEvent(QKeyEvent* event)
 {
     CustomNumEdit::keyReleaseEvent(event);
-    m_value = ReadText();
+    m_value = readText();
 }
 
 void NumberEdit::focusInEvent(QFocusEvent* event)
@@ -361,15 +364,15 @@ void NumberEdit::focusOutEvent(QFocusEvent* event)
 
 bool NumberEdit::leave()
 {
-    SetValue(ReadText());
+    setValue(readText());
     return false;
 }
 
 RangeEdit::RangeEdit(QWidget* parent) : NumberEdit(parent) {}
 
-bool RangeEdit::InRange(qint64 v) const { return m_min == m_max || (m_min <= v && v <= m_max); }
+bool RangeEdit::inRange(qint64 v) const { return m_min == m_max || (m_min <= v && v <= m_max); }
 
-void RangeEdit::SetValue(qint64 v)
+void RangeEdit::setValue(qint64 v)
 {
     if (m_min != m_max) {
         if (v < m_min)
@@ -377,30 +380,30 @@ void RangeEdit::SetValue(qint64 v)
         else if (v > m_max)
             v = m_max;
     }
-    NumberEdit::SetValue(v);
+    NumberEdit::setValue(v);
 }
 
-void RangeEdit::SetMinValue(qint64 v)
+void RangeEdit::setMinValue(qint64 v)
 {
     m_min = v;
-    SetValue(Value());
+    setValue(value());
 }
 
-void RangeEdit::SetMaxValue(qint64 v)
+void RangeEdit::setMaxValue(qint64 v)
 {
     m_max = v;
-    SetValue(Value());
+    setValue(value());
 }
 
 bool RangeEdit::leave()
 {
-    const qint64 v = ReadText();
+    const qint64 v = readText();
     if (m_rangeCheck) {
-        m_rangeError = !InRange(v);
+        m_rangeError = !inRange(v);
         if (m_rangeError) {
-            ErrorBeep();
+            refuseWithBeep();
             const QString message =
-                UserRangeError(static_cast<qint32>(m_min), static_cast<qint32>(m_max), GetNumMode())
+                UserRangeError(static_cast<qint32>(m_min), static_cast<qint32>(m_max), getNumMode())
                     .message();
             // The message box waits until the focus change in progress is over; the focus
             // comes back to this field after it.
@@ -413,7 +416,7 @@ bool RangeEdit::leave()
             return true;
         }
     }
-    SetValue(v);
+    setValue(v);
     return false;
 }
 
@@ -423,12 +426,12 @@ NumUpDown::NumUpDown(QWidget* parent) : QWidget(parent)
     resize(16, 21);
 }
 
-void NumUpDown::SetAssociate(CustomNumEdit* edit)
+void NumUpDown::setAssociate(CustomNumEdit* edit)
 {
     if (edit && parentWidget()) {
         const auto siblings = parentWidget()->findChildren<NumUpDown*>(Qt::FindDirectChildrenOnly);
         for (const NumUpDown* other : siblings) {
-            if (other != this && other->Associate() == edit)
+            if (other != this && other->associate() == edit)
                 throw std::logic_error(
                     FormatText(ResourceString("%s is already associated with %s"),
                                {edit->objectName(), other->objectName()})
@@ -439,7 +442,7 @@ void NumUpDown::SetAssociate(CustomNumEdit* edit)
     placeBesideAssociate();
 }
 
-void NumUpDown::SetAlignButton(Align align)
+void NumUpDown::setAlignButton(Align align)
 {
     m_align = align;
     placeBesideAssociate();
@@ -454,9 +457,9 @@ void NumUpDown::placeBesideAssociate()
     setGeometry(left, edit.y(), 16, edit.height());
 }
 
-QRect NumUpDown::UpRect() const { return {0, 0, width(), height() / 2 + 1}; }
+QRect NumUpDown::upRect() const { return {0, 0, width(), height() / 2 + 1}; }
 
-QRect NumUpDown::DownRect() const { return {0, height() / 2, width(), height() - height() / 2}; }
+QRect NumUpDown::downRect() const { return {0, height() / 2, width(), height() - height() / 2}; }
 
 void NumUpDown::paintEvent(QPaintEvent*)
 {
@@ -473,11 +476,11 @@ void NumUpDown::paintEvent(QPaintEvent*)
         option.rect = area.adjusted(2, 1, -2, -1);
         style()->drawPrimitive(arrow, &option, &painter, this);
     };
-    drawButton(UpRect(), m_upPressed, QStyle::PE_IndicatorArrowUp);
-    drawButton(DownRect(), m_downPressed, QStyle::PE_IndicatorArrowDown);
+    drawButton(upRect(), m_upPressed, QStyle::PE_IndicatorArrowUp);
+    drawButton(downRect(), m_downPressed, QStyle::PE_IndicatorArrowDown);
     painter.setPen(palette().color(isEnabled() ? QPalette::Dark : QPalette::Midlight));
-    painter.drawRect(UpRect().adjusted(0, 0, -1, -1));
-    painter.drawRect(DownRect().adjusted(0, 0, -1, -1));
+    painter.drawRect(upRect().adjusted(0, 0, -1, -1));
+    painter.drawRect(downRect().adjusted(0, 0, -1, -1));
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
@@ -489,7 +492,7 @@ void NumUpDown::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !isEnabled())
         return QWidget::mousePressEvent(event);
-    if (UpRect().contains(event->position().toPoint()))
+    if (upRect().contains(event->position().toPoint()))
         m_upPressed = true;
     else
         m_downPressed = true;
@@ -500,7 +503,7 @@ void NumUpDown::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !isEnabled())
         return QWidget::mouseReleaseEvent(event);
-    if (UpRect().contains(event->position().toPoint())) {
+    if (upRect().contains(event->position().toPoint())) {
         const bool wasPressed = m_upPressed;
         m_upPressed = false;
         if (wasPressed)
@@ -550,7 +553,7 @@ void NumUpDown::changeEvent(QEvent* event)
 void NumUpDown::step(bool up)
 {
     if (m_associate)
-        m_associate->IncrementValue(up ? m_increment : -m_increment);
+        m_associate->incrementValue(up ? m_increment : -m_increment);
     if (up)
         Q_EMIT upClicked();
     else

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QLineEdit>
@@ -27,9 +30,9 @@ public:
     explicit CustomNumEdit(QWidget* parent = nullptr);
 
     /// True when ch may be inserted; the base accepts everything.
-    virtual bool AcceptChar(QChar ch);
+    virtual bool acceptChar(QChar ch);
     /// Adds delta to the value; the base does nothing.
-    virtual void IncrementValue(qint32 delta);
+    virtual void incrementValue(qint32 delta);
 
 Q_SIGNALS:
     /// The control refused input or could not read its text (it beeps as well).
@@ -37,7 +40,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void ErrorBeep();
+    void refuseWithBeep();
 };
 
 /// An edit holding a 64-bit integer shown in decimal, zero-padded decimal, hexadecimal, octal or
@@ -47,38 +50,38 @@ class NumberEdit : public CustomNumEdit {
 public:
     explicit NumberEdit(QWidget* parent = nullptr);
 
-    qint64 Value() const { return m_value; }
+    qint64 value() const { return m_value; }
     /// Stores v and shows it in the control's notation with the caret at the end.
-    virtual void SetValue(qint64 v);
-    void IncrementValue(qint32 delta) override;
-    bool AcceptChar(QChar ch) override;
+    virtual void setValue(qint64 v);
+    void incrementValue(qint32 delta) override;
+    bool acceptChar(QChar ch) override;
 
-    quint16 Bits() const { return m_bits; }
+    quint16 bits() const { return m_bits; }
     /// Width of the value in bits; 0 stands for 32.
-    void SetBits(quint16 bits);
-    quint16 Digits() const { return m_digits; }
+    void setBits(quint16 bits);
+    quint16 digits() const { return m_digits; }
     /// Minimal digit count; in decimal the field width.
-    void SetDigits(quint16 digits);
-    quint16 GroupDigits() const { return m_groupDigits; }
+    void setDigits(quint16 digits);
+    quint16 groupDigits() const { return m_groupDigits; }
     /// Digits per blank-separated group; 0 for none.
-    void SetGroupDigits(quint16 size);
-    bool Prefix() const { return m_prefix; }
-    void SetPrefix(bool on);
-    bool Bytes() const { return m_bytes; }
+    void setGroupDigits(quint16 size);
+    bool prefix() const { return m_prefix; }
+    void setPrefix(bool on);
+    bool bytes() const { return m_bytes; }
     /// Shows each byte of the value on its own, joined by "_".
-    void SetBytes(bool on);
-    NumMode GetNumMode() const { return m_numMode; }
-    void SetNumMode(NumMode mode);
+    void setBytes(bool on);
+    NumMode getNumMode() const { return m_numMode; }
+    void setNumMode(NumMode mode);
     /// The notation of the text being typed.
-    NumMode InputMode() const { return m_inputMode; }
+    NumMode inputMode() const { return m_inputMode; }
     /// True when the last reading of a non-empty text met an unreadable part.
-    bool ConversionError() const { return m_convError; }
-    bool AutoSelect() const { return m_autoSelect; }
-    void SetAutoSelect(bool on) { m_autoSelect = on; }
+    bool conversionError() const { return m_convError; }
+    bool autoSelect() const { return m_autoSelect; }
+    void setAutoSelect(bool on) { m_autoSelect = on; }
 
     /// The value of the text: "_" separates parts taken as bytes, from the most significant;
     /// an unreadable part counts as 0 and beeps.
-    qint64 ReadText();
+    qint64 readText();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -105,24 +108,24 @@ private:
     NumMode m_numMode = NumMode::nmDecimal;
 };
 
-/// A number edit that keeps its value within MinValue .. MaxValue (equal bounds: no range).
+/// A number edit that keeps its value within MinValue .. maxValue (equal bounds: no range).
 class RangeEdit : public NumberEdit {
     Q_OBJECT
 public:
     explicit RangeEdit(QWidget* parent = nullptr);
 
-    void SetValue(qint64 v) override;
-    qint64 MinValue() const { return m_min; }
-    void SetMinValue(qint64 v);
-    qint64 MaxValue() const { return m_max; }
-    void SetMaxValue(qint64 v);
+    void setValue(qint64 v) override;
+    qint64 minValue() const { return m_min; }
+    void setMinValue(qint64 v);
+    qint64 maxValue() const { return m_max; }
+    void setMaxValue(qint64 v);
     /// Whether leaving the field with a value out of range is refused.
-    bool RangeCheck() const { return m_rangeCheck; }
-    void SetRangeCheck(bool on) { m_rangeCheck = on; }
+    bool rangeCheck() const { return m_rangeCheck; }
+    void setRangeCheck(bool on) { m_rangeCheck = on; }
     /// Result of the last range check: true when it failed.
-    bool RangeError() const { return m_rangeError; }
+    bool rangeError() const { return m_rangeError; }
     /// True when v lies in the range or there is no range.
-    bool InRange(qint64 v) const;
+    bool inRange(qint64 v) const;
 
 Q_SIGNALS:
     /// The field was left out of range with RangeCheck on; the focus went back to it and the
@@ -148,20 +151,20 @@ public:
 
     explicit NumUpDown(QWidget* parent = nullptr);
 
-    CustomNumEdit* Associate() const { return m_associate; }
+    CustomNumEdit* associate() const { return m_associate; }
     /// Attaches the edit and puts the buttons beside it; an edit with another parent leaves the
     /// buttons unattached. Throws std::logic_error when other buttons drive the edit already.
-    void SetAssociate(CustomNumEdit* edit);
-    qint32 Increment() const { return m_increment; }
-    void SetIncrement(qint32 step) { m_increment = step; }
-    Align AlignButton() const { return m_align; }
-    void SetAlignButton(Align align);
+    void setAssociate(CustomNumEdit* edit);
+    qint32 increment() const { return m_increment; }
+    void setIncrement(qint32 step) { m_increment = step; }
+    Align alignButton() const { return m_align; }
+    void setAlignButton(Align align);
 
     QSize sizeHint() const override { return {16, 21}; }
-    QRect UpRect() const;
-    QRect DownRect() const;
-    bool UpPressed() const { return m_upPressed; }
-    bool DownPressed() const { return m_downPressed; }
+    QRect upRect() const;
+    QRect downRect() const;
+    bool upPressed() const { return m_upPressed; }
+    bool downPressed() const { return m_downPressed; }
 
 Q_SIGNALS:
     void upClicked();

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "widgets/ScriptEditor.h"
 
 #include "widgets/Highlighters.h"
@@ -258,7 +261,7 @@ qint64 ScriptEditor::findAscii(const QByteArray& what, qint64 from, qint64 to, i
     return result;
 }
 
-int ScriptEditor::SearchReplace(const QString& search, const QString& replace,
+int ScriptEditor::searchReplace(const QString& search, const QString& replace,
                                 SynSearchOptions options, const ReplaceConfirm& confirm)
 {
     if (search.isEmpty())
@@ -448,6 +451,15 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
+    }
+    // With Ctrl held a key is a command, never text. Desktops send such keys with a control
+    // character as their text, which Scintilla ignores; other senders give the letter.
+    if (event->modifiers().testFlag(Qt::ControlModifier) && !event->text().isEmpty()) {
+        QKeyEvent command(event->type(), event->key(), event->modifiers(), QString(),
+                          event->isAutoRepeat(), quint16(event->count()));
+        QsciScintilla::keyPressEvent(&command);
+        event->setAccepted(command.isAccepted());
+        return;
     }
     QsciScintilla::keyPressEvent(event);
 }

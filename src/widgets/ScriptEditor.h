@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "text/ScriptText.h"
@@ -54,7 +57,7 @@ public:
     /// with ssoReplaceAll every occurrence to the scope's end, as one undo step. With
     /// ssoPrompt, confirm is asked before each replacement. Returns the number found or
     /// replaced, 0 for none.
-    int SearchReplace(const QString& search, const QString& replace, SynSearchOptions options,
+    int searchReplace(const QString& search, const QString& replace, SynSearchOptions options,
                       const ReplaceConfirm& confirm = {});
 
     /// Gives the line (counted from 0) a red-tinted background, which follows it through edits,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes as the block of catalogs a program carries, and as a directory at an offset the
 // first 8 bytes give: every entry read lies inside the data.
 #include "FuzzUtil.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any template and any paths through the command builder: no path adds, splits or loses an
 // argument.
 #include "FuzzUtil.h"

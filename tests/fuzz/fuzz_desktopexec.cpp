@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any Exec line and any file name through the desktop-entry parser: no file name adds, splits
 // or loses an argument.
 #include "FuzzUtil.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes as a .mo catalog: loading never reads outside the data, takes memory in proportion
 // to the data however its entries share their texts, and what loads answers look-ups of its own
 // message ids.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any text through the number parsers and formatters: no crash, no overflow, and a parsed
 // value formats back to text that parses to the same value.
 #include "FuzzUtil.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any child output, cut into chunks where the input says: the text is the same however the
 // bytes were cut, is valid UTF-8, keeps every line feed and holds no zero byte.
 #include "FuzzUtil.h"

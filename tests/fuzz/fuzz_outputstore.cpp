@@ -1,10 +1,15 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Output of both streams and report lines in any order and any pieces, megabytes of it beyond a
-// small memory limit so that blocks go to the spill file: the view's store agrees with a plain
-// copy of the bytes in size, lines, line lengths, the kind of every byte and the text.
+// small memory limit so that blocks go to the spill file: the store of the document a view shows
+// agrees with a plain copy of the bytes in size, lines, line lengths, the kind of every byte and
+// the text.
 #include "FuzzUtil.h"
 #include "output/OutputView.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -18,7 +23,13 @@ namespace {
 using korvex::OutputKind;
 using korvex::OutputStore;
 
-korvex::OutputView& View()
+// A document on a pool that spills to the cache folder, shown by a view.
+struct Shown {
+    korvex::OutputDocument* output;
+    korvex::OutputView* view;
+};
+
+Shown Fixture()
 {
     static int argc = 1;
     static char name[] = "fuzz_outputstore";
@@ -32,9 +43,15 @@ korvex::OutputView& View()
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         return new QApplication(argc, argv);
     }();
-    static auto* view = new korvex::OutputView;
+    static const Shown shown = [] {
+        auto* output = new korvex::OutputDocument(std::make_shared<korvex::OutputPool>(
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+        auto* view = new korvex::OutputView;
+        view->setDocument(output);
+        return Shown{output, view};
+    }();
     (void)app;
-    return *view;
+    return shown;
 }
 
 // The output as plain bytes with the kind of each.
@@ -48,7 +65,7 @@ struct Model {
         kinds.insert(kinds.end(), std::size_t(text.size()), kind);
     }
 
-    // As the view adds a report: on a line of its own unless the output ends with LF or CR.
+    // As the document adds a report: on a line of its own unless the output ends with LF or CR.
     void appendReport(const QString& line)
     {
         QByteArray text = line.toUtf8() + '\n';
@@ -133,11 +150,12 @@ void Compare(const OutputStore& store, const Model& model, qint64 memoryLimit)
 //   5 clearing
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    korvex::OutputView& view = View();
-    view.clearOutput();
+    const Shown shown = Fixture();
+    korvex::OutputDocument& output = *shown.output;
+    output.clear();
     korvex::fuzz::TextReader reader(data, size);
     qint64 memoryLimit = OutputStore::BlockSize;
-    view.setMemoryLimit(memoryLimit);
+    output.pool()->setMemoryLimit(memoryLimit);
     Model model;
     model.bytes.reserve(std::size_t(MaxOutput) + 4096);
     while (!reader.atEnd()) {
@@ -146,14 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
         case 1: {
             const QByteArray text = reader.nextBytes();
-            view.appendOutput(text, step == 1 ? korvex::OutputStream::Error
-                                              : korvex::OutputStream::Standard);
+            output.append(text,
+                          step == 1 ? korvex::OutputStream::Error : korvex::OutputStream::Standard);
             model.append(text, step == 1 ? OutputKind::Error : OutputKind::Standard);
             break;
         }
         case 2: {
             const QString line = reader.next();
-            view.appendReport(line, (line.size() & 1) != 0);
+            output.appendReport(line, (line.size() & 1) != 0);
             model.appendReport(line);
             break;
         }
@@ -168,21 +186,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (options & 1) != 0 ? korvex::OutputStream::Error : korvex::OutputStream::Standard;
             const qint64 piece = qint64(options / 2 + 1) * 509;
             for (qint64 at = 0; at < total; at += piece)
-                view.appendOutput(text.mid(at, piece), stream);
+                output.append(text.mid(at, piece), stream);
             model.append(text, (options & 1) != 0 ? OutputKind::Error : OutputKind::Standard);
             break;
         }
         case 4:
             memoryLimit = qint64(reader.nextByte() % 2 + 1) * OutputStore::BlockSize;
-            view.setMemoryLimit(memoryLimit);
+            output.pool()->setMemoryLimit(memoryLimit);
             break;
         default:
-            view.clearOutput();
+            output.clear();
             model = Model();
             break;
         }
     }
-    Compare(view.store(), model, memoryLimit);
-    Check(view.text() == QString::fromUtf8(model.bytes.data(), qint64(model.bytes.size())), "text");
+    Compare(output.store(), model, memoryLimit);
+    Check(shown.view->text() == QString::fromUtf8(model.bytes.data(), qint64(model.bytes.size())),
+          "text");
     return 0;
 }

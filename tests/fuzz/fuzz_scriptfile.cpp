@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes as a script file, through the editor as loading and saving take them: the editor
 // holds the decoded text unchanged and uses the first line end for new lines; saving in the
 // encoding found gives the file's bytes back, except for UTF-16, which loses no character and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes as the settings file: reading never fails and takes memory in proportion to the
 // file (blocks without their end tags included), what was read survives a save over the
 // file and a second reading unchanged, and saving it again changes no byte. Every value the

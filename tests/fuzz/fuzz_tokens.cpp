@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any texts through the token, quoting and path helpers: no crash, and the cuts give back the
 // text they took apart.
 #include "FuzzUtil.h"
