@@ -105,11 +105,17 @@ void BringToFront(QWidget& window)
         qWarning("the window did not come to the front");
 }
 
+void StoreSettings(const QString& path, const Settings& settings)
+{
+    if (const Expected<void> saved = SaveSettings(path, settings); !saved)
+        QTest::qFail(qPrintable(saved.error().message()), __FILE__, __LINE__);
+}
+
 QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
 
 std::unique_ptr<MainForm> StartMainForm(const Settings& settings, QSize size)
 {
-    SaveSettings(IniPath(), settings);
+    StoreSettings(IniPath(), settings);
     auto form = std::make_unique<MainForm>();
     if (size.isValid())
         form->resize(size);

@@ -54,6 +54,9 @@ private:
     QString m_path;
 };
 
+/// Writes the settings file a test starts from; a failed write fails the test.
+void StoreSettings(const QString& path, const Settings& settings);
+
 /// The message of a failed result, empty for a value: the text for QVERIFY2.
 template <typename T> QString FailureText(const Expected<T>& result)
 {

@@ -164,7 +164,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
     }
 
     ScriptApp app(const QString& name, const QString& extensions, const QString& defExt,

@@ -88,7 +88,7 @@ private:
         s.Scripts = scripts;
         s.ScriptIndex = scriptIndex;
         s.Files = files;
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
     }
 
     std::unique_ptr<MainForm> start() const
@@ -738,7 +738,7 @@ private Q_SLOTS:
         s.Scripts = {scriptPath};
         s.ScriptIndex = 0;
         s.Files = {file(QStringLiteral("files/a.txt"))};
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
         auto form = start();
         test::Window page(*form);
         QTest::mouseClick(page.applyAll, Qt::LeftButton);

@@ -90,7 +90,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = {script};
         s.ScriptIndex = 0;
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
         Session session;
         session.form = std::make_unique<MainForm>();
         test::ShowActive(*session.form);

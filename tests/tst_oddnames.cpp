@@ -92,7 +92,7 @@ private Q_SLOTS:
         settings.Scripts = {script};
         settings.ScriptIndex = 0;
         settings.Files = {input};
-        SaveSettings(test::IniPath(), settings);
+        test::StoreSettings(test::IniPath(), settings);
 
         MainForm form;
         form.show();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         settings.Scripts = {script};
         settings.ScriptIndex = 0;
         settings.Files = {input};
-        SaveSettings(test::IniPath(), settings);
+        test::StoreSettings(test::IniPath(), settings);
 
         MainForm form;
         form.show();

@@ -246,7 +246,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
-        SaveSettings(iniPath, s);
+        test::StoreSettings(iniPath, s);
     }
 
     std::unique_ptr<MainForm> start() const

@@ -265,7 +265,7 @@ Settings LoadSettings(const QString& ininame, const QString& userPath,
     return Load(ininame, userPath, currentWindow, Lists::Read);
 }
 
-void SaveSettings(const QString& ininame, const Settings& settings)
+Expected<void> SaveSettings(const QString& ininame, const Settings& settings)
 {
     // Sections of removed applications stay, as AppCount bounds the reading.
     IniFile ini(ininame);
@@ -276,7 +276,7 @@ void SaveSettings(const QString& ininame, const Settings& settings)
         ini.writeString(Config, entry.key, entry.value);
     SaveFileList(ini, Scripts, s.Scripts, 0, Entries(stored, Scripts));
     SaveFileList(ini, Files, s.Files, 1, Entries(stored, Files));
-    ini.save();
+    return ini.save();
 }
 
 } // namespace korvex

@@ -91,7 +91,7 @@ Settings LoadSettings(const QString& ininame, const QString& userPath,
 /// WaitSeconds), read as LoadSettings reads it; the lists of scripts and files are not read.
 Settings LoadRunSettings(const QString& ininame, const QString& userPath);
 
-/// Writes the settings file atomically; throws IniWriteError and leaves the old file whole.
-void SaveSettings(const QString& ininame, const Settings& settings);
+/// Writes the settings file atomically; on failure the old file stays whole.
+[[nodiscard]] Expected<void> SaveSettings(const QString& ininame, const Settings& settings);
 
 } // namespace korvex

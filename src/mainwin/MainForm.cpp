@@ -161,14 +161,13 @@ void MainForm::saveSettings()
 {
     m_settings.Window = windowGeometry();
     m_executePage->storeSettings(m_settings);
-    try {
-        SaveSettings(m_settings.Ininame, m_settings);
-    } catch (const IniWriteError& e) {
-        if (m_askNothing)
-            std::fprintf(stderr, "korvex: %s\n", e.what());
-        else
-            ErrorDialog(e.message());
-    }
+    const Expected<void> saved = SaveSettings(m_settings.Ininame, m_settings);
+    if (saved)
+        return;
+    if (m_askNothing)
+        std::fprintf(stderr, "korvex: %s\n", qPrintable(saved.error().message()));
+    else
+        ErrorDialog(saved.error().message());
 }
 
 void MainForm::commitData(bool mayAsk)
