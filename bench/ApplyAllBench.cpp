@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace korvex;
 using namespace korvex::bench;
@@ -34,11 +35,15 @@ double ApplyToAll(MainForm& form, int files)
     auto* progress = form.findChild<QLabel*>(QStringLiteral("laProgress"));
     auto* results = form.findChild<RunResults*>(QStringLiteral("lvResults"));
     const QString done = QStringLiteral("%1 of %1 files").arg(files);
+    // The wait blocks in the event loop as the program's own does: spinning here would count
+    // as the program's CPU time. The timer only wakes the loop to look at the clock.
+    QTimer wake;
+    wake.start(100);
     QElapsedTimer clock;
     clock.start();
     button->click();
     while (clock.elapsed() < TimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (progress->text().startsWith(done) && results->topLevelItemCount() == files)
             return double(clock.nsecsElapsed()) / 1e6;
     }
