@@ -39,8 +39,8 @@ int ByteCommand::spawn(const SpawnOptions& options, pid_t& pid) const
     // Its own process group, so that ending the run reaches at once all that the script
     // started; what leaves the group (setsid) is found by the run's marker. SIGPIPE may be
     // ignored here (Qt does so), which a script writing to a closed pipe must not inherit.
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
     sigset_t signals;
     sigemptyset(&signals);

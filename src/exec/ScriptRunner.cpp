@@ -159,10 +159,8 @@ void ScriptRunner::Run::begin()
     // page this process writes afterwards costs a fault.
     const ByteCommand command(*startable, m_request.command.arguments, m_marker);
     pid_t pid = 0;
-    const int failed = command.spawn({.output = m_writeFd,
-                                      .error = errorFds[1],
-                                      .workingDir = m_request.workingDir},
-                                     pid);
+    const int failed = command.spawn(
+        {.output = m_writeFd, .error = errorFds[1], .workingDir = m_request.workingDir}, pid);
     ::close(std::exchange(m_writeFd, -1));
     ::close(errorFds[1]);
     if (failed) {

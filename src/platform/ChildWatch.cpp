@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
-#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korvex {
 
