@@ -142,10 +142,12 @@ int main(int argc, char* argv[])
               .arg(b, 0, 'f', 2)
               .arg(b - a, 0, 'f', 2));
     Print(QStringLiteral("CPU per file (medians): gawk directly %1 ms, apply to all %2 ms, "
-                         "overhead %3 ms")
+                         "overhead %3 ms; this process alone %4 ms, %5 times gawk directly")
               .arg(Median(directCpu), 0, 'f', 2)
               .arg(Median(seriesCpu), 0, 'f', 2)
-              .arg(Median(seriesCpu) - Median(directCpu), 0, 'f', 2));
+              .arg(Median(seriesCpu) - Median(directCpu), 0, 'f', 2)
+              .arg(Median(ownCpu), 0, 'f', 2)
+              .arg(Median(ownCpu) / Median(directCpu), 0, 'f', 2));
     Print(QStringLiteral("load average at the end: %1").arg(LoadAverage()));
     form.close();
     return 0;
