@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace korvex;
 using namespace korvex::bench;
@@ -34,11 +35,15 @@ double ApplyToAll(MainForm& form, int files)
     auto* progress = form.findChild<QLabel*>(QStringLiteral("laProgress"));
     auto* results = form.findChild<RunResults*>(QStringLiteral("lvResults"));
     const QString done = QStringLiteral("%1 of %1 files").arg(files);
+    // The wait blocks in the event loop as the program's own does: spinning here would count
+    // as the program's CPU time. The timer only wakes the loop to look at the clock.
+    QTimer wake;
+    wake.start(100);
     QElapsedTimer clock;
     clock.start();
     button->click();
     while (clock.elapsed() < TimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (progress->text().startsWith(done) && results->topLevelItemCount() == files)
             return double(clock.nsecsElapsed()) / 1e6;
     }
@@ -137,10 +142,12 @@ int main(int argc, char* argv[])
               .arg(b, 0, 'f', 2)
               .arg(b - a, 0, 'f', 2));
     Print(QStringLiteral("CPU per file (medians): gawk directly %1 ms, apply to all %2 ms, "
-                         "overhead %3 ms")
+                         "overhead %3 ms; this process alone %4 ms, %5 times gawk directly")
               .arg(Median(directCpu), 0, 'f', 2)
               .arg(Median(seriesCpu), 0, 'f', 2)
-              .arg(Median(seriesCpu) - Median(directCpu), 0, 'f', 2));
+              .arg(Median(seriesCpu) - Median(directCpu), 0, 'f', 2)
+              .arg(Median(ownCpu), 0, 'f', 2)
+              .arg(Median(ownCpu) / Median(directCpu), 0, 'f', 2));
     Print(QStringLiteral("load average at the end: %1").arg(LoadAverage()));
     form.close();
     return 0;

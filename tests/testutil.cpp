@@ -89,15 +89,33 @@ void HideSystemDefaults()
 void ShowActive(QWidget& window)
 {
     window.show();
-    if (!QTest::qWaitForWindowActive(&window))
-        qWarning("the window did not become active");
+    BringToFront(window);
+}
+
+void BringToFront(QWidget& window)
+{
+    // This platform leaves no window in front once a dialog has closed, and tells so, as it
+    // tells of an activation, only when its events are taken; it cannot wait for one either.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (window.isActiveWindow() || (modal && modal != &window))
+        return;
+    window.activateWindow();
+    if (!QTest::qWaitFor([&window] { return window.isActiveWindow(); }))
+        qWarning("the window did not come to the front");
+}
+
+void StoreSettings(const QString& path, const Settings& settings)
+{
+    if (const Expected<void> saved = SaveSettings(path, settings); !saved)
+        QTest::qFail(qPrintable(saved.error().message()), __FILE__, __LINE__);
 }
 
 QString IniPath() { return SettingsFilePath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'); }
 
 std::unique_ptr<MainForm> StartMainForm(const Settings& settings, QSize size)
 {
-    SaveSettings(IniPath(), settings);
+    StoreSettings(IniPath(), settings);
     auto form = std::make_unique<MainForm>();
     if (size.isValid())
         form->resize(size);
@@ -163,7 +181,8 @@ QByteArray ReadFile(const QString& path)
 }
 
 ModalAnswer::ModalAnswer(Action act)
-    : m_act(std::move(act)), m_before(QApplication::activeModalWidget())
+    : m_act(std::move(act)), m_before(QApplication::activeModalWidget()),
+      m_window(QApplication::activeWindow())
 {
     m_timer.setInterval(10);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
@@ -197,6 +216,12 @@ void ModalAnswer::poll()
             dialog->reject();
         else
             guard->close();
+    }
+    // This platform leaves no window active when a dialog closes, and a window's shortcuts
+    // act only while it is active.
+    if ((!guard || !guard->isVisible()) && m_window && m_window->isVisible() &&
+        !m_window->isActiveWindow()) {
+        BringToFront(*m_window);
     }
 }
 
@@ -316,6 +341,10 @@ void ClickButton(QWidget* dialog, const QString& objectName)
 
 void Press(QWidget& window, int key, Qt::KeyboardModifiers modifiers)
 {
+    // A user types into the window in front, and its shortcuts act only while it is. An open
+    // list or menu takes the keys itself.
+    if (!QApplication::activePopupWidget())
+        BringToFront(window);
     QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
     QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
 }

@@ -54,6 +54,9 @@ private:
     QString m_path;
 };
 
+/// Writes the settings file a test starts from; a failed write fails the test.
+void StoreSettings(const QString& path, const Settings& settings);
+
 /// The message of a failed result, empty for a value: the text for QVERIFY2.
 template <typename T> QString FailureText(const Expected<T>& result)
 {
@@ -69,6 +72,10 @@ void HideSystemDefaults();
 
 /// Shows the window and waits until it is active, as a user's window would be.
 void ShowActive(QWidget& window);
+
+/// Makes the window the active one, as a user's click on it would, unless a dialog of the
+/// program holds the keys.
+void BringToFront(QWidget& window);
 
 /// The settings file that a MainForm started by the test reads and writes.
 QString IniPath();
@@ -95,7 +102,8 @@ QByteArray ReadFile(const QString& path);
 
 /// Acts once on the next modal widget that becomes active after construction, from the event
 /// loop, so a test can answer a dialog that the code under test runs with exec(). Keep the
-/// object alive until that dialog has closed; acted() says whether it ran.
+/// object alive until that dialog has closed; acted() says whether it ran. Once the dialog is
+/// closed, the window that was active at construction is active again, as a desktop makes it.
 class ModalAnswer {
 public:
     using Action = std::function<void(QWidget*)>;
@@ -115,6 +123,7 @@ private:
 
     Action m_act;
     QPointer<QWidget> m_before;
+    QPointer<QWidget> m_window;
     QTimer m_timer;
     bool m_acted = false;
     int m_inactivePolls = 0;

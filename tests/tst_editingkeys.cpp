@@ -117,7 +117,7 @@ private Q_SLOTS:
         s.Scripts = {script};
         s.ScriptIndex = 0;
         s.Files = {path(QStringLiteral("files/in.txt"))};
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }

@@ -164,7 +164,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
     }
 
     ScriptApp app(const QString& name, const QString& extensions, const QString& defExt,
@@ -233,7 +233,7 @@ private Q_SLOTS:
         // No script is selected: the new one is of the first application, and highlighted so.
         QCOMPARE(w.language(), QStringLiteral("AWK"));
         QCOMPARE(form->focusWidget(), w.editor);
-        QCOMPARE(form->settings().EditApp, 0);
+        QCOMPARE(form->editorPage()->editedApp(), 0);
         QCOMPARE(w.menuTexts("pmManual"),
                  (QStringList{QStringLiteral("&Help text"), QStringLiteral("-")}));
 
@@ -257,8 +257,8 @@ private Q_SLOTS:
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script);
         QCOMPARE(w.text(), QStringLiteral("BEGIN { x = 1 }\r\n"));
         QCOMPARE(w.language(), QStringLiteral("AWK"));
-        QCOMPARE(form->settings().EditFile, script);
-        QCOMPARE(form->settings().EditApp, 0);
+        QCOMPARE(form->editorPage()->editedFile(), script);
+        QCOMPARE(form->editorPage()->editedApp(), 0);
         QCOMPARE(form->settings().LastScript, path(QStringLiteral("scripts")));
         QCOMPARE(form->focusWidget(), w.editor);
         // A new line gets the line end the file has.
@@ -326,8 +326,8 @@ private Q_SLOTS:
             QVERIFY(save.acted());
         }
         QCOMPARE(test::ReadFile(copy), bytes);
-        QCOMPARE(w.name->text(), copy);
-        QCOMPARE(form->settings().EditFile, copy);
+        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + copy);
+        QCOMPARE(form->editorPage()->editedFile(), copy);
     }
 
     void utf16ScriptIsSavedAsUtf8()
@@ -682,7 +682,7 @@ private Q_SLOTS:
         QCOMPARE(w.text(), QStringLiteral("new old\n"));
         QVERIFY(w.editor->isModified());
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script + QStringLiteral(" *"));
-        QCOMPARE(form->settings().EditFile, script);
+        QCOMPARE(form->editorPage()->editedFile(), script);
         QCOMPARE(test::ReadFile(script), QByteArray("old\n"));
 
         ModalChain drop({Answer(QMessageBox::No)});
@@ -732,10 +732,10 @@ private Q_SLOTS:
         QCOMPARE(startFolder, path(QStringLiteral("scripts")));
         QCOMPARE(w.text(), QStringLiteral("b\n"));
         QVERIFY(!w.editor->isModified());
-        QCOMPARE(w.name->text(), other);
+        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + other);
         QCOMPARE(w.language(), QStringLiteral("Perl"));
-        QCOMPARE(form->settings().EditApp, 1);
-        QCOMPARE(form->settings().LastScript, path(QStringLiteral("scripts")));
+        QCOMPARE(form->editorPage()->editedApp(), 1);
+        QCOMPARE(form->settings().LastScript, path(QStringLiteral("other")));
         QCOMPARE(test::ReadFile(script), scriptAfter);
     }
 
@@ -761,7 +761,7 @@ private Q_SLOTS:
         QCOMPARE(w.text(), QStringLiteral("1ä2\n"));
         QVERIFY(w.editor->isModified());
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script + QStringLiteral(" *"));
-        QCOMPARE(form->settings().EditFile, script);
+        QCOMPARE(form->editorPage()->editedFile(), script);
     }
 
     void highlighterByDefaultExtension_data()
@@ -1081,7 +1081,7 @@ private Q_SLOTS:
         // The first free name.
         QCOMPARE(proposed, QStringLiteral("script2.pl"));
         const QString written = path(QStringLiteral("perl/") + saved);
-        QCOMPARE(form->settings().EditFile, written);
+        QCOMPARE(form->editorPage()->editedFile(), written);
         QCOMPARE(test::ReadFile(written), QByteArray("x"));
         QVERIFY(!QFile::exists(path(QStringLiteral("perl/wc"))));
         QCOMPARE(w.language(), language);
@@ -1165,6 +1165,58 @@ private Q_SLOTS:
         w.editor->setFocus();
         w.click("sbCopy");
         QCOMPARE(form->focusWidget(), w.editor);
+    }
+
+    void keysNeedTheirModifiers_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("pageAfter");
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        const auto row = [](const char* name, const char* focus, int key, int modifiers,
+                            const char* dialog, int pageAfter) {
+            QTest::newRow(name) << QString::fromLatin1(focus) << key << modifiers
+                                << QString::fromLatin1(dialog) << pageAfter;
+        };
+        row("F2", "syScript", Qt::Key_F2, 0, "Save script as", EditorPageIndex);
+        row("Meta+F2", "syScript", Qt::Key_F2, Qt::MetaModifier, "Save script as", EditorPageIndex);
+        row("Alt+F2", "syScript", Qt::Key_F2, Qt::AltModifier, "", EditorPageIndex);
+        row("Shift+F2 in the encoding box", "cbEncoding", Qt::Key_F2, shift, "Load script",
+            EditorPageIndex);
+        row("Ctrl+Shift+F2", "syScript", Qt::Key_F2, ctrl | shift, "", EditorPageIndex);
+        row("Ctrl+I in the encoding box", "cbEncoding", Qt::Key_I, ctrl, "Insert sample script",
+            EditorPageIndex);
+        row("Ctrl+Shift+I", "syScript", Qt::Key_I, ctrl | shift, "", EditorPageIndex);
+        row("Escape in the encoding box", "cbEncoding", Qt::Key_Escape, 0, "", ExecutePageIndex);
+        row("Shift+Escape", "syScript", Qt::Key_Escape, shift, "", EditorPageIndex);
+        row("Ctrl+F10", "syScript", Qt::Key_F10, ctrl, "", EditorPageIndex);
+    }
+
+    // The editor's keys act from each of its controls, with no other modifier than Meta held.
+    void keysNeedTheirModifiers()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, dialog);
+        QFETCH(int, pageAfter);
+        const QString script = file(QStringLiteral("scripts/a.awk"), "x\n");
+        auto form = startEditing(script);
+        test::Window w(*form);
+        auto* target = form->findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        test::ModalAnswer answer(Cancel());
+        w.press(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(answer.acted(), !dialog.isEmpty());
+        if (answer.acted())
+            QCOMPARE(answer.title(), dialog);
+        QCOMPARE(w.page(), pageAfter);
+        QCOMPARE(w.text(), QStringLiteral("x\n"));
     }
 
     void helpKeyOnEveryPage_data()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/Settings.h"
+#include "mainwin/EditorPage.h"
 #include "mainwin/MainForm.h"
 #include "output/OutputView.h"
 #include "platform/ProgramPaths.h"
@@ -135,7 +136,7 @@ private Q_SLOTS:
         QVERIFY2(int(w.pane->document()->markedLines().size()) > mark, qPrintable(w.pane->text()));
         w.clickLine(w.pane->document()->markedLines()[std::size_t(mark)]);
         QCOMPARE(PageName(w), QStringLiteral("editor"));
-        QCOMPARE(form->settings().EditFile, path(opened));
+        QCOMPARE(form->editorPage()->editedFile(), path(opened));
         QCOMPARE(w.name->text(), QStringLiteral("Script: ") + path(opened));
         QCOMPARE(w.caretLine(), line);
         QCOMPARE(w.editor->markedLine(), line - 1);
@@ -176,7 +177,7 @@ private Q_SLOTS:
         for (const auto& step : steps) {
             w.press(Qt::Key_F8, step.modifiers);
             QCOMPARE(PageName(w), QStringLiteral("editor"));
-            QCOMPARE(form->settings().EditFile, step.file);
+            QCOMPARE(form->editorPage()->editedFile(), step.file);
             QCOMPARE(w.caretLine(), step.line);
             QCOMPARE(w.editor->markedLine(), step.line - 1);
             QCOMPARE(QApplication::focusWidget(), w.editor);
@@ -270,7 +271,7 @@ private Q_SLOTS:
         test::Window w(*form);
         w.run();
         w.press(Qt::Key_F8);
-        QCOMPARE(form->settings().EditFile, script);
+        QCOMPARE(form->editorPage()->editedFile(), script);
         QTest::keyClicks(w.editor, QStringLiteral("# changed"));
         QTest::keyClick(w.editor, Qt::Key_Return);
         {
@@ -279,7 +280,7 @@ private Q_SLOTS:
             QVERIFY(question.acted());
             QCOMPARE(question.text(), QStringLiteral("Save modified script?"));
         }
-        QCOMPARE(form->settings().EditFile, path(QStringLiteral("helper.py")));
+        QCOMPARE(form->editorPage()->editedFile(), path(QStringLiteral("helper.py")));
         QCOMPARE(w.caretLine(), 2);
         QCOMPARE(test::ReadFile(script), save ? "\n# changed\nimport helper\n" : text);
     }

@@ -88,7 +88,7 @@ private:
         s.Scripts = scripts;
         s.ScriptIndex = scriptIndex;
         s.Files = files;
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
     }
 
     std::unique_ptr<MainForm> start() const
@@ -288,8 +288,8 @@ private Q_SLOTS:
         QCOMPARE(page.picker->currentIndex(), 1);
     }
 
-    // The dialog starts on all files, takes several at once and comes back with the filter
-    // last used, also after a restart.
+    // The dialog starts on all files in the default folder, takes several at once and comes back
+    // in the folder and with the filter last used, the filter also after a restart.
     void addFileThroughDialog()
     {
         file(QStringLiteral("files/sub/data.csv"));
@@ -301,12 +301,13 @@ private Q_SLOTS:
         QString startFolder;
         QStringList filters;
         QString shownFilter;
-        // Answers the dialog: notes what it shows, picks a filter with the keyboard and types
-        // the names of the files to add.
+        // Answers the dialog: notes what it shows, picks a filter with the keyboard, goes to the
+        // folder below the default one and types the names of the files to add.
         const auto answer = [&](const QString& pick, const QString& names) {
             return [&, pick, names](QWidget* d) {
                 auto* dialog = static_cast<QFileDialog*>(d);
                 startFolder = dialog->directory().absolutePath();
+                dialog->setDirectory(path(QStringLiteral("files/sub")));
                 filters = dialog->nameFilters();
                 shownFilter = dialog->selectedNameFilter();
                 auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
@@ -321,11 +322,10 @@ private Q_SLOTS:
         {
             auto form = start();
             test::Window page(*form);
-            form->settings().LastFile = path(QStringLiteral("files/sub/"));
             test::ModalAnswer dialog(answer(all, QStringLiteral("\"data.csv\" \"notes.txt\"")));
             QTest::mouseClick(page.button("bbAddFile"), Qt::LeftButton);
             QCOMPARE(dialog.title(), QStringLiteral("Select file to be processed"));
-            QCOMPARE(startFolder, path(QStringLiteral("files/sub")));
+            QCOMPARE(startFolder, path(QStringLiteral("files")));
             QCOMPARE(filters, (QStringList{all, QStringLiteral("Text files (*.txt)"), csv,
                                            QStringLiteral("TEX files (*.tex)")}));
             QCOMPARE(shownFilter, all);
@@ -338,6 +338,7 @@ private Q_SLOTS:
             test::ModalAnswer second(answer(csv, QStringLiteral("more.csv")));
             page.press(Qt::Key_F3);
             QVERIFY(second.acted());
+            QCOMPARE(startFolder, path(QStringLiteral("files/sub")));
             QCOMPARE(shownFilter, all);
             QCOMPARE(page.files->filePath(page.files->selectedPosition()),
                      path(QStringLiteral("files/sub/more.csv")));
@@ -737,7 +738,7 @@ private Q_SLOTS:
         s.Scripts = {scriptPath};
         s.ScriptIndex = 0;
         s.Files = {file(QStringLiteral("files/a.txt"))};
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
         auto form = start();
         test::Window page(*form);
         QTest::mouseClick(page.applyAll, Qt::LeftButton);
@@ -1095,6 +1096,41 @@ private Q_SLOTS:
             break;
         }
         QCOMPARE(form->isVisible(), effect != Quit);
+    }
+
+    void keysWaitWhileAListIsOpen_data()
+    {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("script picker's list") << false;
+        QTest::newRow("file list's menu") << true;
+    }
+
+    // A key of the page pressed while a list or a menu is open over it is the list's.
+    void keysWaitWhileAListIsOpen()
+    {
+        QFETCH(bool, menu);
+        writeSettings({file(QStringLiteral("scripts/hello.awk"), "BEGIN { print \"hello\" }\n")}, 0,
+                      {file(QStringLiteral("files/a.txt"))});
+        auto form = start();
+        test::Window page(*form);
+        page.files->selectPosition(1);
+        if (menu) {
+            QWidget* owner = page.files->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    owner->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(owner, &event);
+        } else {
+            page.press(Qt::Key_A, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_F9);
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+        QCOMPARE(page.pane->text(), QString());
+        popup->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        page.press(Qt::Key_F9);
+        QTRY_VERIFY(page.pane->text().contains(Success));
     }
 
     void keysOfOtherPagesAreNotTheExecutePages()

@@ -56,7 +56,7 @@ void SaveSettingsWithScript(const QString& script, int waitSeconds = 10)
     settings.Scripts = {script};
     settings.ScriptIndex = 0;
     settings.WaitSeconds = waitSeconds;
-    SaveSettings(test::IniPath(), settings);
+    test::StoreSettings(test::IniPath(), settings);
 }
 
 struct Capture {
@@ -139,11 +139,7 @@ void Save(Writer writer, const QString& file, qsizetype size, const std::functio
             settings.Files.append(
                 QStringLiteral("/some/folder/with/a/long/name/file%1.txt").arg(i));
         begin();
-        try {
-            SaveSettings(file, settings);
-        } catch (const IniWriteError& e) {
-            message = e.message();
-        }
+        message = test::FailureText(SaveSettings(file, settings));
         return;
     }
     case Writer::Script:
@@ -434,7 +430,7 @@ private Q_SLOTS:
         settings.Scripts = {script};
         settings.ScriptIndex = 0;
         settings.Files = {input};
-        SaveSettings(test::IniPath(), settings);
+        test::StoreSettings(test::IniPath(), settings);
 
         MainForm form;
         form.show();

@@ -90,7 +90,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = {script};
         s.ScriptIndex = 0;
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
         Session session;
         session.form = std::make_unique<MainForm>();
         test::ShowActive(*session.form);
@@ -109,6 +109,8 @@ private:
         s.editor->setFocus();
         s.press(replace ? Qt::Key_R : Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(s.dialog->isVisible());
+        // What is typed next goes to the dialog, as it comes to the front when it opens.
+        QTRY_VERIFY(s.dialog->isActiveWindow());
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

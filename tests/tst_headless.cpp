@@ -103,11 +103,11 @@ void TestHeadless::writeSettings(const QString& awkPath, int waitSeconds)
     settings.ScriptApps = {awk, perl};
     const QString ini = path(QStringLiteral("config/korvex.ini"));
     QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
-    SaveSettings(ini, settings);
+    test::StoreSettings(ini, settings);
     if (waitSeconds > 0) {
         IniFile file(ini);
         file.writeInteger(QStringLiteral("Config"), QStringLiteral("WaitTime"), waitSeconds);
-        file.save();
+        QVERIFY(file.save());
     }
 }
 

@@ -92,7 +92,7 @@ private Q_SLOTS:
         settings.Scripts = {script};
         settings.ScriptIndex = 0;
         settings.Files = {input};
-        SaveSettings(test::IniPath(), settings);
+        test::StoreSettings(test::IniPath(), settings);
 
         MainForm form;
         form.show();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         settings.Scripts = {script};
         settings.ScriptIndex = 0;
         settings.Files = {input};
-        SaveSettings(test::IniPath(), settings);
+        test::StoreSettings(test::IniPath(), settings);
 
         MainForm form;
         form.show();
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Script: ") + ReadableText(script));
         QVERIFY(title->text().endsWith(shown + QStringLiteral(".pl")));
-        QCOMPARE(form.settings().EditFile, script);
+        QCOMPARE(form.editorPage()->editedFile(), script);
         form.close();
     }
 };

@@ -76,7 +76,7 @@ private:
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
         s.Files = files;
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
     }
 
     std::unique_ptr<MainForm> start() const

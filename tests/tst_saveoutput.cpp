@@ -109,6 +109,7 @@ private:
         QVERIFY(entry);
         QVERIFY(menu->actions().contains(entry));
         QCOMPARE(entry->text(), QStringLiteral("Save output &as..."));
+        QCOMPARE(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
     }
 

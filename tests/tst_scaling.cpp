@@ -63,7 +63,7 @@ private Q_SLOTS:
         s.ScriptApps = {awk};
         s.Editor = QStringLiteral("/bin/true");
         s.DocRoot = m_dir.path();
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
 
         MainForm form;
         test::ShowActive(form);

@@ -246,7 +246,7 @@ private:
         s.DocRoot = m_dir->path();
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
-        SaveSettings(iniPath, s);
+        test::StoreSettings(iniPath, s);
     }
 
     std::unique_ptr<MainForm> start() const
@@ -573,10 +573,10 @@ private Q_SLOTS:
                  QStringLiteral("Script: ") + script + QStringLiteral(" *"));
         QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("cbEncoding"))->currentText(),
                  QStringLiteral("Latin-1"));
-        QCOMPARE(form->settings().EditFile, script);
+        QCOMPARE(form->editorPage()->editedFile(), script);
         {
             test::ModalAnswer save(QMessageBox::Yes);
-            QTest::keyClick(editor, Qt::Key_Escape);
+            test::Press(*form, Qt::Key_Escape);
             QCOMPARE(save.text(), QStringLiteral("Save modified script?"));
         }
         QCOMPARE(pages->currentIndex(), ExecutePageIndex);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -260,6 +261,41 @@ private Q_SLOTS:
         Capture capture;
         runToEnd(runner, capture, gawkRequest("{ print \"read:\" $0 } END { print NR }"));
         QCOMPARE(capture.out, QStringLiteral("0\n"));
+    }
+
+    // Whatever this process blocks, the script starts with no signal blocked, and with SIGPIPE
+    // at its default even where this process ignores it: a script writing into a closed pipe
+    // ends by SIGPIPE, as in a shell.
+    void childStartsWithSignalsAtTheirDefaults()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction pipeAction {};
+        ::sigaction(SIGPIPE, &ignore, &pipeAction);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        sigset_t mask;
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &mask);
+        const auto restore = qScopeGuard([&] {
+            ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+            ::sigaction(SIGPIPE, &pipeAction, nullptr);
+        });
+        RunRequest request;
+        request.command = {QStringLiteral("/bin/sh"),
+                           {QStringLiteral("-c"),
+                            QStringLiteral("exec grep -E '^Sig(Blk|Ign)' /proc/self/status")}};
+        ScriptRunner runner;
+        Capture capture;
+        runToEnd(runner, capture, request);
+        const QStringList lines = capture.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const auto signalSet = [&lines](int i) {
+            return lines[i].section(u'\t', 1).toULongLong(nullptr, 16);
+        };
+        // The C library's own signals (32 and 33) stay out: its spawn leaves them ignored.
+        QCOMPARE(signalSet(0) & 0x7fffffff, 0U);
+        QCOMPARE(signalSet(1) & (1U << (SIGPIPE - 1)), 0U);
     }
 
     void runsInTheWorkingFolder()

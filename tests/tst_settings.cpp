@@ -14,10 +14,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <ctime>
+#include <type_traits>
 #include <unistd.h>
+#include <variant>
 
 using namespace korvex;
 
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void hugeCounts();
     void roundTrip_data();
     void roundTrip();
+    void everyStoredValueRoundTrips();
     void oddFileNamesRoundTrip();
     void bytesOfFileNamesKept();
     void damagedFileNeverGrows_data();
@@ -166,7 +170,7 @@ void TestSettings::appsWithGap()
     QCOMPARE(s.ScriptApps[1].Extensions, QStringLiteral("pl,pm"));
     QCOMPARE(s.ScriptApps[1].ScriptDir, m_user);
 
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     const IniFile ini(m_ini);
     QCOMPARE(ini.readInteger(QStringLiteral("Config"), QStringLiteral("AppCount"), -1), 2);
     QCOMPARE(ini.readString(QStringLiteral("App01"), QStringLiteral("Name")),
@@ -269,7 +273,7 @@ void TestSettings::waitTime()
     const Settings run = LoadRunSettings(m_ini, m_user);
     QCOMPARE(run.WaitSeconds, expected);
     QCOMPARE(run.PipeSize, 65536);
-    SaveSettings(m_ini, load());
+    test::StoreSettings(m_ini, load());
     QCOMPARE(test::ReadFile(m_ini).contains("WaitTime"), !text.isEmpty());
 }
 
@@ -473,8 +477,51 @@ void TestSettings::roundTrip()
 {
     QFETCH(QString, value);
     QFETCH(QString, expected);
-    SaveSettings(m_ini, sampleSettings(value));
+    test::StoreSettings(m_ini, sampleSettings(value));
     QCOMPARE(load(), sampleSettings(expected));
+}
+
+// Each value of the table, changed from its default, is written under its key and read back;
+// one that is never written keeps what the file had.
+void TestSettings::everyStoredValueRoundTrips()
+{
+    const QString folder = path(QStringLiteral("folder/"));
+    QVERIFY(QDir().mkpath(folder));
+    Settings defaults = load();
+    defaults.Scripts = {existingFile(QStringLiteral("a.awk"))};
+    Settings s = defaults;
+    QSet<const void*> places;
+    for (const StoredSetting& stored : StoredSettings(s)) {
+        std::visit(
+            [&](auto* value) {
+                places.insert(value);
+                using Value = std::remove_pointer_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, QString>)
+                    *value = folder; // a folder fits where one is checked for
+                else if constexpr (std::is_same_v<Value, bool>)
+                    *value = !*value;
+                else
+                    ++*value;
+            },
+            stored.value);
+    }
+    const QList<StoredSetting> table = StoredSettings(s);
+    QCOMPARE(places.size(), table.size());
+    test::StoreSettings(m_ini, s);
+
+    Settings expected = s;
+    const QList<StoredSetting> wanted = StoredSettings(expected);
+    const QList<StoredSetting> before = StoredSettings(defaults);
+    const IniFile ini(m_ini);
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const StoredSetting& stored = table[i];
+        QCOMPARE(ini.readString(stored.section, stored.key).isEmpty(), !stored.written);
+        if (!stored.written)
+            std::visit([&](auto* value) { *value = *std::get<decltype(value)>(before[i].value); },
+                       wanted[i].value);
+    }
+    QVERIFY(expected != defaults);
+    QCOMPARE(load(), expected);
 }
 
 void TestSettings::oddFileNamesRoundTrip()
@@ -487,7 +534,7 @@ void TestSettings::oddFileNamesRoundTrip()
     s.Files = s.Scripts;
     s.ScriptIndex = 3;
     s.DocRoot = m_user;
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     QCOMPARE(load(), s);
 }
 
@@ -506,7 +553,7 @@ void TestSettings::bytesOfFileNamesKept()
     s.ScriptIndex = 0;
     s.Files = {input};
     s.DocRoot = m_user;
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     const QByteArray text = test::ReadFile(m_ini);
     QVERIFY(text.contains("\nFile000=" + EncodeBytes(script) + '\n'));
     QVERIFY(text.contains("\nFile001=" + EncodeBytes(input) + '\n'));
@@ -546,10 +593,10 @@ void TestSettings::damagedFileNeverGrows()
     writeIni(before + "[Config]\nAppCount=2\nEditor=vi\n\n[App00]\nName=AWK\nPath=gawk\n\n" +
              damage + "\n[Scripts]\nCount=1\nFile000=" + script.toUtf8() + '\n');
 
-    SaveSettings(m_ini, load());
+    test::StoreSettings(m_ini, load());
     const QByteArray first = test::ReadFile(m_ini);
     const Settings loaded = load();
-    SaveSettings(m_ini, loaded);
+    test::StoreSettings(m_ini, loaded);
     QCOMPARE(test::ReadFile(m_ini), first);
 
     // What could be read is read, and what could not is kept once, as it was.
@@ -570,7 +617,7 @@ void TestSettings::manualsStoreQuotesAsHash()
     ScriptApp app = AppWithExtensions(QStringLiteral("awk"));
     app.Manuals = QStringLiteral("\"/a b/m.pdf\",/c#d.pdf");
     s.ScriptApps = {app};
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     QVERIFY(test::ReadFile(m_ini).contains("\nManuals=#/a b/m.pdf#,/c#d.pdf\n"));
     QCOMPARE(load().ScriptApps.value(0).Manuals, QStringLiteral("\"/a b/m.pdf\",/c\"d.pdf"));
 }
@@ -581,7 +628,7 @@ void TestSettings::filterNotStored()
     ScriptApp app = AppWithExtensions(QStringLiteral("awk"));
     app.Filter = QStringLiteral("AWK (*.awk)|*.awk");
     s.ScriptApps = {app};
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     QVERIFY(!test::ReadFile(m_ini).contains("*.awk"));
     QCOMPARE(load().ScriptApps.value(0).Filter, QString());
 }
@@ -594,7 +641,7 @@ void TestSettings::listsErasedOnSave()
     Settings s;
     s.Scripts = {a};
     s.ScriptIndex = 0;
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     const IniFile ini(m_ini);
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File008")), QString());
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("Other")), QString());
@@ -625,8 +672,8 @@ void TestSettings::unendedBlockKeepsWhatFollows()
     Settings s = load();
     QCOMPARE(s.Scripts, QStringList{script});
     s.Editor = editor;
-    SaveSettings(m_ini, s);
-    SaveSettings(m_ini, load());
+    test::StoreSettings(m_ini, s);
+    test::StoreSettings(m_ini, load());
 
     QCOMPARE(load(), s);
     const IniFile ini(m_ini);
@@ -668,7 +715,7 @@ void TestSettings::handWrittenPartsKept()
     writeIni("top=1\n\n; about the program\n[Config]\n; a note\nEditor=vi\n[Mine]\nx=y\n");
     Settings s = load();
     s.Editor = QStringLiteral("nano");
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     const QByteArray text = test::ReadFile(m_ini);
     QVERIFY(text.startsWith("top=1\n"));
     QVERIFY(text.contains("; about the program\n[Config]\n"));
@@ -685,7 +732,7 @@ void TestSettings::thousandAndOneScripts()
         s.Scripts.append(existingFile(QStringLiteral("s/%1.awk").arg(i)));
     s.ScriptIndex = 1000;
     s.Files = {existingFile(QStringLiteral("first.txt"))};
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     const IniFile ini(m_ini);
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File000")), s.Scripts[0]);
     QCOMPARE(ini.readString(QStringLiteral("Scripts"), QStringLiteral("File999")), s.Scripts[999]);
@@ -702,7 +749,7 @@ void TestSettings::linkedFileStaysLink()
     QVERIFY(QFile::link(target, m_ini));
     Settings s;
     s.Editor = QStringLiteral("new");
-    SaveSettings(m_ini, s);
+    test::StoreSettings(m_ini, s);
     QVERIFY(QFileInfo(m_ini).isSymLink());
     QCOMPARE(LoadSettings(target, m_user, CurrentWindow).Editor, QStringLiteral("new"));
 }
@@ -742,11 +789,7 @@ void TestSettings::writeError()
         const test::PermissionsEnforced permissions;
         if (how == QStringLiteral("locked") && !permissions.enforced())
             QSKIP("this process can write into folders without write permission");
-        try {
-            SaveSettings(ininame, s);
-        } catch (const IniWriteError& e) {
-            message = e.message();
-        }
+        message = test::FailureText(SaveSettings(ininame, s));
     }
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -85,7 +85,7 @@ private:
         s.DocRoot = path("files");
         s.Scripts = scripts;
         s.ScriptIndex = scripts.isEmpty() ? -1 : 0;
-        SaveSettings(test::IniPath(), s);
+        test::StoreSettings(test::IniPath(), s);
     }
 
     ScriptApp awk() const

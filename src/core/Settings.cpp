@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace korvex {
 
@@ -21,6 +22,7 @@ const QString Config = QStringLiteral("Config");
 const QString Scripts = QStringLiteral("Scripts");
 const QString Files = QStringLiteral("Files");
 const QString Count = QStringLiteral("Count");
+const QString AppCount = QStringLiteral("AppCount");
 
 const QString AppPrefix = QStringLiteral("App");
 const QString FilePrefix = QStringLiteral("File");
@@ -52,10 +54,28 @@ qint64 NumberIn(QStringView name, const QString& prefix, int digits)
 
 bool InRange(qint64 n, int first, int count) { return n >= first && n - first < count; }
 
+// The keys of an application's section.
+const struct {
+    const char* key;
+    QString ScriptApp::*member;
+} AppKeys[] = {
+    {"Name", &ScriptApp::Name},
+    {"Path", &ScriptApp::Path},
+    {"FileFilter", &ScriptApp::Extensions},
+    {"DefaultExt", &ScriptApp::DefExt},
+    {"Manuals", &ScriptApp::Manuals},
+    {"CommandLine", &ScriptApp::CmdLine},
+    {"ScriptPath", &ScriptApp::ScriptDir},
+};
+
+// Quotes group the file names of Manuals; the file keeps them as '#'.
+constexpr QChar Quote = u'"';
+constexpr QChar StoredQuote = u'#';
+
 ScriptAppList LoadApps(const IniFile& ini, const QString& userPath)
 {
     ScriptAppList apps;
-    const int count = ini.readInteger(Config, QStringLiteral("AppCount"), 0);
+    const int count = ini.readInteger(Config, AppCount, 0);
     QList<int> numbers;
     for (const QString& name : ini.sectionNames()) {
         const qint64 n = NumberIn(name, AppPrefix, AppDigits);
@@ -66,15 +86,12 @@ ScriptAppList LoadApps(const IniFile& ini, const QString& userPath)
     for (int i : numbers) {
         const QString section = AppSection(i);
         ScriptApp app;
-        app.Name = ini.readString(section, QStringLiteral("Name"));
+        app.ScriptDir = userPath;
+        for (const auto& k : AppKeys)
+            app.*k.member = ini.readString(section, QLatin1String(k.key), app.*k.member);
         if (app.Name.isEmpty())
             continue;
-        app.Path = ini.readString(section, QStringLiteral("Path"));
-        app.Extensions = ini.readString(section, QStringLiteral("FileFilter"));
-        app.DefExt = ini.readString(section, QStringLiteral("DefaultExt"));
-        app.Manuals = ReplaceChar(ini.readString(section, QStringLiteral("Manuals")), u'#', u'"');
-        app.CmdLine = ini.readString(section, QStringLiteral("CommandLine"));
-        app.ScriptDir = ini.readString(section, QStringLiteral("ScriptPath"), userPath);
+        app.Manuals = ReplaceChar(app.Manuals, StoredQuote, Quote);
         if (!QFileInfo(app.ScriptDir).isDir())
             app.ScriptDir.clear();
         apps.append(app);
@@ -84,17 +101,12 @@ ScriptAppList LoadApps(const IniFile& ini, const QString& userPath)
 
 void SaveApps(IniFile& ini, const ScriptAppList& apps)
 {
-    ini.writeInteger(Config, QStringLiteral("AppCount"), static_cast<int>(apps.size()));
+    ini.writeInteger(Config, AppCount, static_cast<int>(apps.size()));
     for (int i = 0; i < apps.size(); ++i) {
-        const ScriptApp& app = apps[i];
-        const QString section = AppSection(i);
-        ini.writeString(section, QStringLiteral("Name"), app.Name);
-        ini.writeString(section, QStringLiteral("Path"), app.Path);
-        ini.writeString(section, QStringLiteral("FileFilter"), app.Extensions);
-        ini.writeString(section, QStringLiteral("DefaultExt"), app.DefExt);
-        ini.writeString(section, QStringLiteral("Manuals"), ReplaceChar(app.Manuals, u'"', u'#'));
-        ini.writeString(section, QStringLiteral("CommandLine"), app.CmdLine);
-        ini.writeString(section, QStringLiteral("ScriptPath"), app.ScriptDir);
+        ScriptApp app = apps[i];
+        app.Manuals = ReplaceChar(app.Manuals, Quote, StoredQuote);
+        for (const auto& k : AppKeys)
+            ini.writeString(AppSection(i), QLatin1String(k.key), app.*k.member);
     }
 }
 
@@ -137,13 +149,71 @@ void SaveFileList(IniFile& ini, const QString& section, const QStringList& paths
     ini.replaceSection(section, entries);
 }
 
-// What a run needs: the applications and its limits.
-void LoadRunPart(const IniFile& ini, const QString& userPath, Settings& s)
+void Read(const IniFile& ini, const StoredSetting& stored)
 {
+    std::visit(
+        [&](auto* value) {
+            using Value = std::remove_pointer_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, int>)
+                *value = ini.readInteger(stored.section, stored.key, *value);
+            else if constexpr (std::is_same_v<Value, bool>)
+                *value = ini.readBool(stored.section, stored.key, *value);
+            else
+                *value = ini.readString(stored.section, stored.key, *value);
+        },
+        stored.value);
+}
+
+// The written entries of section, as the file keeps them.
+QList<IniEntry> Entries(const QList<StoredSetting>& stored, const QString& section)
+{
+    QList<IniEntry> entries;
+    for (const StoredSetting& s : stored) {
+        if (!s.written || s.section != section)
+            continue;
+        std::visit(
+            [&](auto* value) {
+                using Value = std::remove_pointer_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, QString>)
+                    entries.append({s.key, *value});
+                else
+                    entries.append({s.key, QString::number(int(*value))});
+            },
+            s.value);
+    }
+    return entries;
+}
+
+// Whether the lists of scripts and files are read.
+enum class Lists { Read, Skipped };
+
+Settings Load(const QString& ininame, const QString& userPath, const WindowGeometry& window,
+              Lists lists)
+{
+    const IniFile ini(ininame);
+    Settings s;
+    // The defaults that are the machine's or the window's.
+    s.Window = window;
+    s.DocRoot = userPath;
     s.ScriptApps = LoadApps(ini, userPath);
-    s.PipeSize = ini.readInteger(Config, QStringLiteral("BufferSize"), 16384);
-    s.WaitSeconds = std::clamp(ini.readInteger(Config, QStringLiteral("WaitTime"), s.WaitSeconds),
-                               MinWaitSeconds, MaxWaitSeconds);
+    for (const StoredSetting& stored : StoredSettings(s))
+        Read(ini, stored);
+    // Some output is always held in memory.
+    if (s.OutputMemory < 1)
+        s.OutputMemory = Settings().OutputMemory;
+    if (!QFileInfo(s.DocRoot).isDir())
+        s.DocRoot = userPath;
+    s.WaitSeconds = std::clamp(s.WaitSeconds, MinWaitSeconds, MaxWaitSeconds);
+    if (lists == Lists::Read) {
+        s.Scripts = LoadFileList(ini, Scripts, 0, MissingFiles::Dropped);
+        // A file on a drive not plugged in or a share not mounted stays listed until it is back.
+        s.Files = LoadFileList(ini, Files, 1, MissingFiles::Kept);
+    }
+    if (s.Scripts.isEmpty() || s.ScriptIndex < 0)
+        s.ScriptIndex = -1; // any negative index selects nothing, as -1 does
+    else if (s.ScriptIndex >= s.Scripts.size())
+        s.ScriptIndex = 0;
+    return s;
 }
 
 } // namespace
@@ -161,72 +231,52 @@ QString SettingsFilePath(const QString& appPath)
     return CombinePath(appPath, ProgramBaseName(), QStringLiteral("ini"));
 }
 
+QList<StoredSetting> StoredSettings(Settings& s)
+{
+    return {
+        {Config, QStringLiteral("Left"), &s.Window.left},
+        {Config, QStringLiteral("Top"), &s.Window.top},
+        {Config, QStringLiteral("Width"), &s.Window.width},
+        {Config, QStringLiteral("Height"), &s.Window.height},
+        {Config, QStringLiteral("BufferSize"), &s.PipeSize},
+        {Config, QStringLiteral("OutputMemory"), &s.OutputMemory},
+        {Config, QStringLiteral("DocRoot"), &s.DocRoot},
+        {Config, QStringLiteral("Editor"), &s.Editor},
+        {Config, QStringLiteral("TabWidth"), &s.TabWidth},
+        {Config, QStringLiteral("SmartTabs"), &s.SmartTabs},
+        {Config, QStringLiteral("AutoIndent"), &s.AutoIndent},
+        {Config, QStringLiteral("FillSpaces"), &s.FillSpaces},
+        {Config, QStringLiteral("InputFilter"), &s.InputFilter},
+        {Config, QStringLiteral("WrapLines"), &s.WrapLines},
+        {Config, QStringLiteral("WaitTime"), &s.WaitSeconds, false},
+        {Scripts, QStringLiteral("Index"), &s.ScriptIndex},
+        {Files, QStringLiteral("Selected"), &s.SelectedFile},
+    };
+}
+
 Settings LoadRunSettings(const QString& ininame, const QString& userPath)
 {
-    Settings s;
-    LoadRunPart(IniFile(ininame), userPath, s);
-    return s;
+    return Load(ininame, userPath, {}, Lists::Skipped);
 }
 
 Settings LoadSettings(const QString& ininame, const QString& userPath,
                       const WindowGeometry& currentWindow)
 {
-    const IniFile ini(ininame);
-    Settings s;
-    LoadRunPart(ini, userPath, s);
-    s.Window.left = ini.readInteger(Config, QStringLiteral("Left"), currentWindow.left);
-    s.Window.top = ini.readInteger(Config, QStringLiteral("Top"), currentWindow.top);
-    s.Window.width = ini.readInteger(Config, QStringLiteral("Width"), currentWindow.width);
-    s.Window.height = ini.readInteger(Config, QStringLiteral("Height"), currentWindow.height);
-    s.OutputMemory = ini.readInteger(Config, QStringLiteral("OutputMemory"), 256);
-    if (s.OutputMemory < 1)
-        s.OutputMemory = 256;
-    s.DocRoot = ini.readString(Config, QStringLiteral("DocRoot"), userPath);
-    if (!QFileInfo(s.DocRoot).isDir())
-        s.DocRoot = userPath;
-    s.Editor = ini.readString(Config, QStringLiteral("Editor"));
-    s.TabWidth = ini.readInteger(Config, QStringLiteral("TabWidth"), 2);
-    s.SmartTabs = ini.readBool(Config, QStringLiteral("SmartTabs"), true);
-    s.AutoIndent = ini.readBool(Config, QStringLiteral("AutoIndent"), true);
-    s.FillSpaces = ini.readBool(Config, QStringLiteral("FillSpaces"), true);
-    s.InputFilter = ini.readString(Config, QStringLiteral("InputFilter"));
-    s.WrapLines = ini.readBool(Config, QStringLiteral("WrapLines"), false);
-
-    s.Scripts = LoadFileList(ini, Scripts, 0, MissingFiles::Dropped);
-    const int index = ini.readInteger(Scripts, QStringLiteral("Index"), -1);
-    if (s.Scripts.isEmpty() || index < 0)
-        s.ScriptIndex = -1; // any negative index selects nothing, as -1 does
-    else
-        s.ScriptIndex = index < s.Scripts.size() ? index : 0;
-    // A file on a drive not plugged in or a share not mounted stays listed until it is back.
-    s.Files = LoadFileList(ini, Files, 1, MissingFiles::Kept);
-    s.SelectedFile = ini.readString(Files, QStringLiteral("Selected"));
-    return s;
+    return Load(ininame, userPath, currentWindow, Lists::Read);
 }
 
-void SaveSettings(const QString& ininame, const Settings& s)
+Expected<void> SaveSettings(const QString& ininame, const Settings& settings)
 {
     // Sections of removed applications stay, as AppCount bounds the reading.
     IniFile ini(ininame);
-    SaveApps(ini, s.ScriptApps);
-    ini.writeInteger(Config, QStringLiteral("Left"), s.Window.left);
-    ini.writeInteger(Config, QStringLiteral("Top"), s.Window.top);
-    ini.writeInteger(Config, QStringLiteral("Width"), s.Window.width);
-    ini.writeInteger(Config, QStringLiteral("Height"), s.Window.height);
-    ini.writeInteger(Config, QStringLiteral("BufferSize"), s.PipeSize);
-    ini.writeInteger(Config, QStringLiteral("OutputMemory"), s.OutputMemory);
-    ini.writeString(Config, QStringLiteral("DocRoot"), s.DocRoot);
-    ini.writeString(Config, QStringLiteral("Editor"), s.Editor);
-    ini.writeInteger(Config, QStringLiteral("TabWidth"), s.TabWidth);
-    ini.writeBool(Config, QStringLiteral("SmartTabs"), s.SmartTabs);
-    ini.writeBool(Config, QStringLiteral("AutoIndent"), s.AutoIndent);
-    ini.writeBool(Config, QStringLiteral("FillSpaces"), s.FillSpaces);
-    ini.writeString(Config, QStringLiteral("InputFilter"), s.InputFilter);
-    ini.writeBool(Config, QStringLiteral("WrapLines"), s.WrapLines);
-    SaveFileList(ini, Scripts, s.Scripts, 0,
-                 {{QStringLiteral("Index"), QString::number(s.ScriptIndex)}});
-    SaveFileList(ini, Files, s.Files, 1, {{QStringLiteral("Selected"), s.SelectedFile}});
-    ini.save();
+    SaveApps(ini, settings.ScriptApps);
+    Settings s = settings;
+    const QList<StoredSetting> stored = StoredSettings(s);
+    for (const IniEntry& entry : Entries(stored, Config))
+        ini.writeString(Config, entry.key, entry.value);
+    SaveFileList(ini, Scripts, s.Scripts, 0, Entries(stored, Scripts));
+    SaveFileList(ini, Files, s.Files, 1, Entries(stored, Files));
+    return ini.save();
 }
 
 } // namespace korvex

@@ -5,7 +5,10 @@
 
 #include "core/ScriptApp.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <variant>
 
 namespace korvex {
 
@@ -22,8 +25,9 @@ struct WindowGeometry {
 inline constexpr int MinWaitSeconds = 1;
 inline constexpr int MaxWaitSeconds = 60;
 
-/// The main window's settings and state, handed to its pages by reference. The first group is
-/// what the settings file keeps (named after its keys); the second lives for one run.
+/// The main window's settings and the state its pages share, handed to them by reference. The
+/// first group is what the settings file keeps, with the defaults of what it does not hold; the
+/// second lives for one run.
 struct Settings {
     ScriptAppList ScriptApps;
     WindowGeometry Window;
@@ -43,16 +47,13 @@ struct Settings {
     bool WrapLines = false; // the output pane wraps long lines
 
     int SelApp = -1;        // application of the script in the picker
-    int EditApp = -1;       // application of the script in the editor
-    QString EditFile;       // full path of the script in the editor, empty before its first save
     int WaitSeconds = 10;   // time limit of a run, from "WaitTime", which is never written
     QString Ininame;        // full path of the settings file
     QString ScriptFilter;   // open-dialog filter over all applications
     QString ScriptName;     // application whose script folder the settings page shows
     QString ShownScriptDir; // that application's script folder
     QString CmdScript;      // script named as the program's first argument
-    QString LastScript;     // folder of the last script chosen in a dialog
-    QString LastFile;       // folder of the last input file chosen in a dialog
+    QString LastScript;     // folder of the script last chosen or edited
     QString AppPath;        // settings folder
     QString UserPath;       // documents folder
     QString ProgVersName;
@@ -60,6 +61,19 @@ struct Settings {
 
     bool operator==(const Settings&) const = default;
 };
+
+/// One value of the settings file beside the applications and the lists of files: where the
+/// file keeps it and where Settings holds it.
+struct StoredSetting {
+    QString section;
+    QString key;
+    std::variant<int*, bool*, QString*> value;
+    bool written = true; // false: read, but never written, so that only a person sets it
+};
+
+/// The stored values of settings, in the order they are written. What settings holds when the
+/// file is read into it is the default of each value the file does not give.
+QList<StoredSetting> StoredSettings(Settings& settings);
 
 /// Makes application index the one whose script folder is shown; nothing for no application.
 void ShowAppScriptDir(Settings& settings, int index);
@@ -73,11 +87,11 @@ QString SettingsFilePath(const QString& appPath);
 Settings LoadSettings(const QString& ininame, const QString& userPath,
                       const WindowGeometry& currentWindow);
 
-/// What a run needs of the settings file, read as LoadSettings reads it: the applications, the
-/// pipe size and the time limit (WaitSeconds). The lists of scripts and files are not read.
+/// What a run needs of the settings file (the applications, the pipe size and the time limit,
+/// WaitSeconds), read as LoadSettings reads it; the lists of scripts and files are not read.
 Settings LoadRunSettings(const QString& ininame, const QString& userPath);
 
-/// Writes the settings file atomically; throws IniWriteError and leaves the old file whole.
-void SaveSettings(const QString& ininame, const Settings& settings);
+/// Writes the settings file atomically; on failure the old file stays whole.
+[[nodiscard]] Expected<void> SaveSettings(const QString& ininame, const Settings& settings);
 
 } // namespace korvex

@@ -21,8 +21,6 @@ namespace {
 
 // Top used when the caller gives no vertical position.
 constexpr int DesignedTop = 280;
-// Gap between a field and its unit label.
-constexpr int UnitGap = 5;
 
 } // namespace
 
@@ -31,7 +29,6 @@ InputNumberDialog::InputNumberDialog(QWidget* parent)
 {
     ui->setupUi(this);
     TranslateComponent(this, "dialogs");
-    setFixedSize(size());
     setIcons();
     for (RangeEdit* edit : {ui->NumEdit, ui->NumEdit2}) {
         edit->setGroupDigits(3);
@@ -95,14 +92,12 @@ bool InputNumberDialog::showDialog(QPoint at, bool atBottom, bool dual, const QS
 void InputNumberDialog::setField(RangeEdit* edit, int width, bool hex, int digits, qint32 min,
                                  qint32 max, qint32 value)
 {
-    edit->resize(width, edit->height());
+    edit->setFixedWidth(width);
     edit->setNumMode(hex ? NumMode::nmHex : NumMode::nmDecimal);
     edit->setDigits(static_cast<quint16>(std::max(digits, 0)));
     edit->setMinValue(min);
     edit->setMaxValue(max);
     edit->setValue(value);
-    QLabel* units = edit == ui->NumEdit ? ui->Units : ui->Units2;
-    units->move(edit->geometry().right() + 1 + UnitGap, units->y());
 }
 
 void InputNumberDialog::accept()

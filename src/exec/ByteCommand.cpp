@@ -5,7 +5,8 @@
 
 #include "text/ByteText.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 namespace korvex {
@@ -31,12 +32,36 @@ ByteCommand::ByteCommand(const QString& program, const QStringList& arguments,
     m_envp.push_back(nullptr);
 }
 
-bool ByteCommand::needed(const QString& program, const QStringList& arguments)
+int ByteCommand::spawn(const SpawnOptions& options, pid_t& pid) const
 {
-    return HasKeptBytes(program) || std::any_of(arguments.begin(), arguments.end(),
-                                                [](const QString& a) { return HasKeptBytes(a); });
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own process group, so that ending the run reaches at once all that the script
+    // started; what leaves the group (setsid) is found by the run's marker. SIGPIPE may be
+    // ignored here (Qt does so), which a script writing to a closed pipe must not inherit.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, options.mask ? options.mask : &signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (options.output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.output, STDOUT_FILENO);
+    if (options.error >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.error, STDERR_FILENO);
+    const QByteArray dir = EncodeBytes(options.workingDir);
+    if (!dir.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    const int failed =
+        posix_spawn(&pid, m_argv.front(), &actions, &attributes, m_argv.data(), m_envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return failed;
 }
-
-void ByteCommand::exec() const { ::execve(m_argv.front(), m_argv.data(), m_envp.data()); }
 
 } // namespace korvex

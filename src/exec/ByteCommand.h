@@ -7,27 +7,33 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
 #include <vector>
 
 namespace korvex {
 
+/// Where a child's standard output and error go (-1: where ours go), the folder it starts in
+/// (empty: ours) and the signals blocked in it (none without a mask).
+struct SpawnOptions {
+    int output = -1;
+    int error = -1;
+    QString workingDir;
+    const sigset_t* mask = nullptr;
+};
+
 /// The program and its arguments as the bytes the system is to get, and our environment with
-/// a run's marker. Qt passes arguments as UTF-8, which would change a file name that is not
-/// valid UTF-8 (see DecodeBytes); these are the bytes the names were read from.
+/// a run's marker. UTF-8 would change a file name that is not valid UTF-8 (see DecodeBytes);
+/// these are the bytes the names were read from.
 class ByteCommand {
 public:
     /// marker is "NAME=value"; it replaces any variable NAME of our environment.
     ByteCommand(const QString& program, const QStringList& arguments, const QByteArray& marker);
 
-    /// True when program or an argument holds a byte only EncodeBytes gives back.
-    static bool needed(const QString& program, const QStringList& arguments);
-
-    /// Null-terminated, valid as long as the object.
-    char* const* argv() const { return m_argv.data(); }
-    char* const* envp() const { return m_envp.data(); }
-
-    /// Replaces the calling process; returns only when that failed.
-    void exec() const;
+    /// Starts the program as a child in a process group of its own, with its standard input on
+    /// /dev/null and SIGPIPE at its default; 0, or the error number when it could not start.
+    /// The child shares this process's memory until it has started the program, so nothing
+    /// of this process is copied, however large it is.
+    int spawn(const SpawnOptions& options, pid_t& pid) const;
 
 private:
     std::vector<QByteArray> m_bytes;

@@ -5,15 +5,12 @@
 
 #include "exec/ByteCommand.h"
 #include "platform/ProcessTree.h"
-#include "text/ByteText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <ctime>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,29 +62,6 @@ private:
     struct sigaction m_childAction {};
 };
 
-// Starts the child; 0 or the error number.
-int Spawn(const ByteCommand& command, const QString& workingDir, const sigset_t& mask, pid_t& pid)
-{
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own process group, so that ending the run reaches at once all that the script
-    // started; what leaves the group (setsid) is found by the run's marker.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const QByteArray dir = EncodeBytes(workingDir);
-    if (!dir.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    const int failed =
-        posix_spawn(&pid, command.argv()[0], &actions, &attributes, command.argv(), command.envp());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return failed;
-}
-
 } // namespace
 
 RunResult RunWithOwnOutput(const RunRequest& request)
@@ -104,7 +78,8 @@ RunResult RunWithOwnOutput(const RunRequest& request)
     const ByteCommand command(*program, request.command.arguments, marker);
     const SignalGuard guard;
     pid_t pid = 0;
-    if (const int failed = Spawn(command, request.workingDir, guard.before(), pid)) {
+    if (const int failed =
+            command.spawn({.workingDir = request.workingDir, .mask = &guard.before()}, pid)) {
         result.outcome = RunResult::Outcome::FailedToStart;
         result.error = NotStarted(request.command.program, qt_error_string(failed));
         return result;

@@ -6,10 +6,10 @@
 #include "exec/ByteCommand.h"
 #include "exec/OutputDecoder.h"
 #include "i18n/Translate.h"
+#include "platform/ChildWatch.h"
 #include "platform/ProcessTree.h"
 #include "text/StringUtils.h"
 
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -18,8 +18,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korvex {
 
@@ -33,6 +34,8 @@ constexpr qsizetype MaxReadPerWake = 256 * 1024;
 // After a small read on a large pipe, waiting a little lets the next read take more at once.
 constexpr int PauseMilliseconds = 5;
 constexpr int LargePipe = 256 * 1024;
+// Error output comes in small amounts; it is read in pieces of this size.
+constexpr qsizetype ErrorChunkBytes = 16 * 1024;
 
 } // namespace
 
@@ -77,6 +80,8 @@ private:
     void readStandardOutput();
     qsizetype drain(qsizetype limit);
     void closePipe();
+    void readErrorOutput();
+    void closeErrorPipe();
     void batchFor(OutputStream stream);
     void append(OutputStream stream, QByteArrayView bytes);
     void finishStream(OutputStream stream);
@@ -84,17 +89,19 @@ private:
     void signalGroup(int sig);
     void killAll();
     void failLater(const QString& reason);
-    void processFinished(int exitCode, QProcess::ExitStatus status);
+    void processFinished(int status);
     void complete(const RunResult& result);
 
     ScriptRunner& m_owner;
     RunRequest m_request;
-    QProcess m_process;
+    ChildWatch* m_watch = nullptr;
     int m_readFd = -1;
     int m_writeFd = -1;
     int m_pipeCapacity = 0;
     QByteArray m_buffer;
     QSocketNotifier* m_notifier = nullptr;
+    int m_errorFd = -1;
+    QSocketNotifier* m_errorNotifier = nullptr;
     OutputDecoder m_outDecoder;
     OutputDecoder m_errDecoder;
     QByteArray m_batch;
@@ -129,7 +136,11 @@ ScriptRunner::Run::Run(ScriptRunner& owner, const RunRequest& request)
     });
 }
 
-ScriptRunner::Run::~Run() { closePipe(); }
+ScriptRunner::Run::~Run()
+{
+    closePipe();
+    closeErrorPipe();
+}
 
 void ScriptRunner::Run::begin()
 {
@@ -138,56 +149,33 @@ void ScriptRunner::Run::begin()
         failLater(startable.error().message());
         return;
     }
-    if (!openPipe()) {
+    int errorFds[2];
+    if (!openPipe() || ::pipe2(errorFds, O_CLOEXEC) != 0) {
         failLater(
             FormatText(gettext("Cannot create the output pipe: %s"), {qt_error_string(errno)}));
         return;
     }
-    const QString& program = *startable;
-
-    m_process.setProgram(program);
-    m_process.setArguments(m_request.command.arguments);
-    if (!m_request.workingDir.isEmpty())
-        m_process.setWorkingDirectory(m_request.workingDir);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const qsizetype split = m_marker.indexOf('=');
-    environment.insert(QString::fromUtf8(m_marker.left(split)),
-                       QString::fromUtf8(m_marker.mid(split + 1)));
-    m_process.setProcessEnvironment(environment);
-    m_process.setStandardInputFile(QProcess::nullDevice());
-    // Replaced by our own pipe in the child; /dev/null spares QProcess a pipe of its own.
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    const int writeFd = m_writeFd;
-    std::shared_ptr<const ByteCommand> bytes;
-    if (ByteCommand::needed(program, m_request.command.arguments))
-        bytes = std::make_shared<const ByteCommand>(program, m_request.command.arguments, m_marker);
-    m_process.setChildProcessModifier([writeFd, bytes] {
-        // Own process group, so that ending the run reaches at once all that the script
-        // started; what leaves the group (setsid) is found by the run's marker.
-        ::setpgid(0, 0);
-        ::dup2(writeFd, STDOUT_FILENO);
-        // Should this fail, QProcess's own start fails alike and reports why.
-        if (bytes)
-            bytes->exec();
-    });
-    connect(&m_process, &QProcess::readyReadStandardError, this,
-            [this] { append(OutputStream::Error, m_process.readAllStandardError()); });
-    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        // A failed start never emits QProcess::finished.
-        if (error == QProcess::FailedToStart)
-            failLater(NotStarted(m_request.command.program, m_process.errorString()));
-    });
-    connect(&m_process, &QProcess::finished, this, &Run::processFinished);
-
-    m_process.start(QIODevice::ReadOnly);
-    if (m_writeFd >= 0)
-        ::close(std::exchange(m_writeFd, -1));
-    m_pid = static_cast<pid_t>(m_process.processId());
-    if (m_pid > 0) {
-        // Also from this side, so that ending the group works even before the child ran.
-        ::setpgid(m_pid, m_pid);
-        m_limitTimer.start(std::chrono::seconds(m_request.timeLimitSeconds));
+    // Not forked: a fork copies the page tables of this large process for every run, and each
+    // page this process writes afterwards costs a fault.
+    const ByteCommand command(*startable, m_request.command.arguments, m_marker);
+    pid_t pid = 0;
+    const int failed = command.spawn(
+        {.output = m_writeFd, .error = errorFds[1], .workingDir = m_request.workingDir}, pid);
+    ::close(std::exchange(m_writeFd, -1));
+    ::close(errorFds[1]);
+    if (failed) {
+        ::close(errorFds[0]);
+        failLater(NotStarted(m_request.command.program, qt_error_string(failed)));
+        return;
     }
+    m_pid = pid;
+    m_errorFd = errorFds[0];
+    ::fcntl(m_errorFd, F_SETFL, ::fcntl(m_errorFd, F_GETFL) | O_NONBLOCK);
+    m_errorNotifier = new QSocketNotifier(m_errorFd, QSocketNotifier::Read, this);
+    connect(m_errorNotifier, &QSocketNotifier::activated, this, &Run::readErrorOutput);
+    m_watch = new ChildWatch(pid, this);
+    connect(m_watch, &ChildWatch::ended, this, &Run::processFinished);
+    m_limitTimer.start(std::chrono::seconds(m_request.timeLimitSeconds));
 }
 
 bool ScriptRunner::Run::openPipe()
@@ -249,6 +237,32 @@ void ScriptRunner::Run::closePipe()
         if (*fd >= 0)
             ::close(std::exchange(*fd, -1));
     }
+}
+
+// Reads what the error pipe holds, as much as one wake-up may; closes the pipe at its end.
+void ScriptRunner::Run::readErrorOutput()
+{
+    char chunk[ErrorChunkBytes];
+    for (qsizetype total = 0; m_errorFd >= 0 && total < MaxReadPerWake;) {
+        const ssize_t n = ::read(m_errorFd, chunk, sizeof chunk);
+        if (n > 0) {
+            append(OutputStream::Error, QByteArrayView(chunk, n));
+            total += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n == 0 || errno != EAGAIN)
+                closeErrorPipe();
+            break;
+        }
+    }
+}
+
+void ScriptRunner::Run::closeErrorPipe()
+{
+    delete std::exchange(m_errorNotifier, nullptr);
+    if (m_errorFd >= 0)
+        ::close(std::exchange(m_errorFd, -1));
 }
 
 // Text of another stream waits in no batch, so the order of arrival is kept.
@@ -321,6 +335,7 @@ void ScriptRunner::Run::endGroup(RunResult::Outcome reason)
 void ScriptRunner::Run::failLater(const QString& reason)
 {
     closePipe();
+    closeErrorPipe();
     QMetaObject::invokeMethod(
         this,
         [this, reason] {
@@ -332,16 +347,17 @@ void ScriptRunner::Run::failLater(const QString& reason)
         Qt::QueuedConnection);
 }
 
-void ScriptRunner::Run::processFinished(int exitCode, QProcess::ExitStatus status)
+void ScriptRunner::Run::processFinished(int status)
 {
     // The child is gone, so all it wrote is in the pipe (one pipe's worth at most); what
     // still runs in its group is not waited for.
     drain(m_pipeCapacity);
     finishStream(OutputStream::Standard);
-    append(OutputStream::Error, m_process.readAllStandardError());
+    readErrorOutput();
     finishStream(OutputStream::Error);
     flush();
     closePipe();
+    closeErrorPipe();
 
     RunResult result;
     if (m_ending) {
@@ -349,8 +365,8 @@ void ScriptRunner::Run::processFinished(int exitCode, QProcess::ExitStatus statu
         result.outcome = m_endReason;
         result.timeLimitSeconds = m_request.timeLimitSeconds;
     } else {
-        result.exitCode = status == QProcess::CrashExit ? 128 + exitCode : exitCode;
-        result.signal = status == QProcess::CrashExit ? exitCode : 0;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        result.exitCode = result.signal != 0 ? 128 + result.signal : WEXITSTATUS(status);
     }
     complete(result);
 }
@@ -360,7 +376,6 @@ void ScriptRunner::Run::complete(const RunResult& result)
     m_flushTimer.stop();
     m_limitTimer.stop();
     m_killTimer.stop();
-    m_process.disconnect(this);
     Run* self = m_owner.m_run.release();
     self->setParent(&m_owner);
     self->deleteLater();
@@ -369,9 +384,11 @@ void ScriptRunner::Run::complete(const RunResult& result)
 
 void ScriptRunner::Run::abandon()
 {
-    m_process.disconnect(this);
     killAll();
-    m_process.waitForFinished(KillDelayMilliseconds);
+    if (m_watch) {
+        m_watch->disconnect(this);
+        m_watch->waitForEnd(KillDelayMilliseconds);
+    }
 }
 
 ScriptRunner::ScriptRunner(QObject* parent) : QObject(parent) {}

@@ -16,6 +16,7 @@
 #include "ui_EditorPage.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/Highlighters.h"
+#include "widgets/KeyActions.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ScriptEditor.h"
 #include "widgets/ThemeIcon.h"
@@ -67,6 +68,7 @@ EditorPage::EditorPage(Settings& settings, QWidget* parent)
     m_recovery =
         new ScriptRecovery([this] { return unsavedScript(); }, std::chrono::seconds(30), this);
     connectHandlers();
+    createKeys();
     setScriptName(gettext("New script"));
 }
 
@@ -111,14 +113,16 @@ void EditorPage::connectHandlers()
         QAbstractButton* button;
         void (EditorPage::*handler)();
     } clicks[] = {
-        {ui->sbLoad, &EditorPage::onLoad},        {ui->sbInsertSample, &EditorPage::onInsertSample},
-        {ui->sbCol, &EditorPage::onColumnMode},   {ui->bbUseScript, &EditorPage::onUse},
+        {ui->sbLoad, &EditorPage::onLoad},
+        {ui->sbInsertSample, &EditorPage::onInsertSample},
+        {ui->bbUseScript, &EditorPage::onUse},
         {ui->bbCloseEditor, &EditorPage::onBack},
     };
     for (const auto& c : clicks)
         connect(c.button, &QAbstractButton::clicked, this, c.handler);
-    connect(ui->sbSave, &QAbstractButton::clicked, this, [this] { onSave(); });
+    connect(ui->sbSave, &QAbstractButton::clicked, this, &EditorPage::onSave);
     ScriptEditor* ed = ui->syScript;
+    connect(ui->sbCol, &QAbstractButton::toggled, ed, &ScriptEditor::setColumnMode);
     connect(ui->sbCut, &QAbstractButton::clicked, ed, &ScriptEditor::cut);
     connect(ui->sbCopy, &QAbstractButton::clicked, ed, &ScriptEditor::copy);
     connect(ui->sbPaste, &QAbstractButton::clicked, ed, &ScriptEditor::paste);
@@ -136,52 +140,26 @@ void EditorPage::connectHandlers()
     });
 }
 
-bool EditorPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void EditorPage::createKeys()
 {
-    using Action = void (EditorPage::*)();
-    static const struct {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        Action action;
-    } keys[] = {
-        {Qt::Key_F1, {}, &EditorPage::onManual},
-        {Qt::Key_F2, Qt::ShiftModifier, &EditorPage::onLoad},
-        {Qt::Key_F2, {}, &EditorPage::onSaveKey},
-        {Qt::Key_F3, {}, &EditorPage::onNext},
-        {Qt::Key_F4, {}, &EditorPage::onColumnKey},
-        {Qt::Key_F10, {}, &EditorPage::onUse},
-        {Qt::Key_Escape, {}, &EditorPage::onBack},
-        {Qt::Key_F, Qt::ControlModifier, &EditorPage::onFind},
-        {Qt::Key_I, Qt::ControlModifier, &EditorPage::onInsertSample},
-        {Qt::Key_Q, Qt::ControlModifier, &EditorPage::onQuit},
-        {Qt::Key_R, Qt::ControlModifier, &EditorPage::onReplace},
-        {Qt::Key_T, Qt::ControlModifier, &EditorPage::onTabs},
+    const KeyAction keys[] = {
+        {Qt::Key_F1, NewAction(m_tools, &EditorTools::onManual)},
+        {Qt::SHIFT | Qt::Key_F2, NewAction(this, &EditorPage::onLoad)},
+        {Qt::Key_F2, NewAction(this, &EditorPage::onSave)},
+        {Qt::Key_F3, NewAction(m_tools, &EditorTools::onNext)},
+        {Qt::Key_F4, NewAction(ui->sbCol, &QAbstractButton::toggle)},
+        {Qt::Key_F10, NewAction(this, &EditorPage::onUse)},
+        {Qt::Key_Escape, NewAction(this, &EditorPage::onBack)},
+        {Qt::CTRL | Qt::Key_F, NewAction(m_tools, &EditorTools::onFind)},
+        {Qt::CTRL | Qt::Key_I, NewAction(this, &EditorPage::onInsertSample)},
+        {Qt::CTRL | Qt::Key_Q, NewAction(this, &EditorPage::onQuit)},
+        {Qt::CTRL | Qt::Key_R, NewAction(m_tools, &EditorTools::onReplace)},
+        {Qt::CTRL | Qt::Key_T, NewAction(m_tools, &EditorTools::onTabs)},
     };
-    // Keypad and the like do not count; the modifiers must be exactly these.
-    const Qt::KeyboardModifiers held =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    for (const auto& k : keys) {
-        if (k.key == key && k.modifiers == held) {
-            (this->*k.action)();
-            return true;
-        }
-    }
-    return false;
+    AddKeyActions(this, keys);
+    for (const KeyAction& k : keys)
+        ui->syScript->leaveKeys(k.action->shortcuts());
 }
-
-void EditorPage::onSaveKey() { onSave(); }
-
-void EditorPage::onColumnKey()
-{
-    ui->sbCol->toggle();
-    onColumnMode();
-}
-
-void EditorPage::onManual() { m_tools->onManual(); }
-void EditorPage::onNext() { m_tools->onNext(); }
-void EditorPage::onFind() { m_tools->onFind(); }
-void EditorPage::onReplace() { m_tools->onReplace(); }
-void EditorPage::onTabs() { m_tools->onTabs(); }
 
 void EditorPage::setScriptName(const QString& text)
 {
@@ -209,17 +187,17 @@ ScriptEncoding EditorPage::encoding() const
 
 void EditorPage::rememberCaret()
 {
-    if (m_settings.EditFile.isEmpty())
+    if (m_editFile.isEmpty())
         return;
     int line = 0;
     int index = 0;
     ui->syScript->getCursorPosition(&line, &index);
-    m_caretLines.insert(m_settings.EditFile, line);
+    m_caretLines.insert(m_editFile, line);
 }
 
 void EditorPage::restoreCaret()
 {
-    const int line = m_caretLines.value(m_settings.EditFile, 0);
+    const int line = m_caretLines.value(m_editFile, 0);
     ui->syScript->setCursorPosition(line, 0);
     ui->syScript->ensureLineVisible(line);
 }
@@ -227,15 +205,15 @@ void EditorPage::restoreCaret()
 void EditorPage::newScript()
 {
     rememberCaret();
-    m_settings.EditFile.clear();
+    m_editFile.clear();
     setOnDisk({});
     ui->syScript->setScriptText({}, LineEnd::Lf);
     setEncoding(ScriptEncoding::Utf8);
     setScriptName(gettext("New script"));
     const int apps = int(m_settings.ScriptApps.size());
-    m_settings.EditApp = m_settings.SelApp >= 0 && m_settings.SelApp < apps ? m_settings.SelApp
-                         : apps > 0                                         ? 0
-                                                                            : -1;
+    m_editApp = m_settings.SelApp >= 0 && m_settings.SelApp < apps ? m_settings.SelApp
+                : apps > 0                                         ? 0
+                                                                   : -1;
     m_tools->applyTabOptions();
     prepareEditor();
     ui->syScript->setFocus();
@@ -250,20 +228,26 @@ bool EditorPage::editScript(const QString& path)
     rememberCaret();
     if (!loadScriptFile(path))
         return false;
-    m_settings.EditFile = path;
-    m_settings.LastScript = QFileInfo(path).absolutePath();
-    setScriptName(gettext("Script: ") + path);
-    m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
-    restoreCaret();
     m_tools->applyTabOptions();
-    prepareEditor();
+    adoptFile(path);
+    restoreCaret();
     ui->syScript->setFocus();
     return true;
 }
 
+void EditorPage::adoptFile(const QString& path)
+{
+    m_editFile = path;
+    m_settings.LastScript = QFileInfo(path).absolutePath();
+    // Named as a script, as a text without a file is "New script".
+    setScriptName(gettext("Script: ") + path);
+    m_editApp = FindAppByExt(m_settings.ScriptApps, path);
+    prepareEditor();
+}
+
 bool EditorPage::isEditing(const QString& path) const
 {
-    const QString edited = QFileInfo(m_settings.EditFile).canonicalFilePath();
+    const QString edited = QFileInfo(m_editFile).canonicalFilePath();
     return !edited.isEmpty() && edited == QFileInfo(path).canonicalFilePath();
 }
 
@@ -376,11 +360,11 @@ void EditorPage::prepareEditor()
     ScriptEditor* ed = ui->syScript;
     QsciLexer* old = ed->lexer();
     QsciLexer* lexer = nullptr;
-    if (m_settings.EditApp >= 0 && m_settings.EditApp < m_settings.ScriptApps.size())
-        lexer = CreateHighlighter(m_settings.ScriptApps[m_settings.EditApp].DefExt, ed);
+    if (m_editApp >= 0 && m_editApp < m_settings.ScriptApps.size())
+        lexer = CreateHighlighter(m_settings.ScriptApps[m_editApp].DefExt, ed);
     ed->setLexer(lexer);
     delete old;
-    m_tools->fillManuals();
+    m_tools->fillManuals(m_editApp);
 }
 
 QString EditorPage::scriptFolder() const
@@ -402,11 +386,8 @@ void EditorPage::onLoad()
     rememberCaret();
     if (!loadScriptFile(path))
         return;
-    m_settings.EditFile = path;
-    setScriptName(path);
-    m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
+    adoptFile(path);
     restoreCaret();
-    prepareEditor();
 }
 
 void EditorPage::onInsertSample()
@@ -427,8 +408,8 @@ void EditorPage::onInsertSample()
 QString EditorPage::saveFolder() const
 {
     // A new script goes where its application keeps its scripts.
-    const int app = m_settings.EditApp;
-    if (m_settings.EditFile.isEmpty() && app >= 0 && app < m_settings.ScriptApps.size() &&
+    const int app = m_editApp;
+    if (m_editFile.isEmpty() && app >= 0 && app < m_settings.ScriptApps.size() &&
         IsDirectory(m_settings.ScriptApps[app].ScriptDir))
         return m_settings.ScriptApps[app].ScriptDir;
     const QString folder = scriptFolder();
@@ -441,7 +422,7 @@ QString EditorPage::suffixOfFilter(const QStringList& filters, const QString& fi
     const auto& apps = m_settings.ScriptApps;
     qsizetype app = filters.indexOf(filter);
     if (app < 0 || app >= apps.size())
-        app = m_settings.EditApp;
+        app = m_editApp;
     return app >= 0 && app < apps.size() ? apps[app].DefExt : QString();
 }
 
@@ -455,7 +436,7 @@ bool EditorPage::onSave()
     dialog.setDirectory(folder);
     const QStringList filters = DialogNameFilters(m_settings.ScriptFilter);
     dialog.setNameFilters(filters);
-    const int app = m_settings.EditApp;
+    const int app = m_editApp;
     if (app >= 0 && app < filters.size())
         dialog.selectNameFilter(filters[app]);
     // A name typed without an extension gets that of the chosen entry.
@@ -464,24 +445,19 @@ bool EditorPage::onSave()
             [this, &dialog, filters](const QString& filter) {
                 dialog.setDefaultSuffix(suffixOfFilter(filters, filter));
             });
-    if (m_settings.EditFile.isEmpty())
+    if (m_editFile.isEmpty())
         dialog.selectFile(NewScriptName(folder, dialog.defaultSuffix()));
     else
-        dialog.selectFile(QFileInfo(m_settings.EditFile).fileName());
+        dialog.selectFile(QFileInfo(m_editFile).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().constFirst();
     if (!saveScriptFile(path))
         return false;
     rememberCaret();
-    m_settings.EditFile = path;
-    setScriptName(path);
-    m_settings.EditApp = FindAppByExt(m_settings.ScriptApps, path);
-    prepareEditor();
+    adoptFile(path);
     return true;
 }
-
-void EditorPage::onColumnMode() { ui->syScript->setColumnMode(ui->sbCol->isChecked()); }
 
 bool EditorPage::saveBeforeLeaving()
 {
@@ -493,7 +469,7 @@ bool EditorPage::saveBeforeLeaving()
                             DefaultMonitor::dmActiveForm)) {
     case QMessageBox::Yes:
         // A script that has no file yet gets one through Save as; cancelling it keeps the page.
-        return m_settings.EditFile.isEmpty() ? onSave() : saveScriptFile(m_settings.EditFile);
+        return m_editFile.isEmpty() ? onSave() : saveScriptFile(m_editFile);
     case QMessageBox::No:
         // The text stays until the page is entered again, but nothing of it is kept any more.
         ui->syScript->setModified(false);
@@ -508,7 +484,7 @@ std::optional<UnsavedScript> EditorPage::unsavedScript() const
 {
     if (!ui->syScript->isModified())
         return std::nullopt;
-    return UnsavedScript{m_settings.EditFile, encoding(), ui->syScript->scriptText()};
+    return UnsavedScript{m_editFile, encoding(), ui->syScript->scriptText()};
 }
 
 void EditorPage::recover(const LeftScript& left)
@@ -519,13 +495,15 @@ void EditorPage::recover(const LeftScript& left)
     setEncoding(script.encoding);
     // The file as it is now is what saving over it would replace.
     setOnDisk(script.path.isEmpty() ? FileStamp() : FileStamp::read(script.path));
-    m_settings.EditFile = script.path;
-    setScriptName(script.path.isEmpty() ? gettext("New script")
-                                        : gettext("Script: ") + script.path);
-    m_settings.EditApp =
-        script.path.isEmpty() ? -1 : FindAppByExt(m_settings.ScriptApps, script.path);
     m_tools->applyTabOptions();
-    prepareEditor();
+    if (script.path.isEmpty()) {
+        m_editFile.clear();
+        setScriptName(gettext("New script"));
+        m_editApp = -1;
+        prepareEditor();
+    } else {
+        adoptFile(script.path);
+    }
     m_recovery->takeOver(left.file);
     ui->syScript->setFocus();
 }
@@ -551,10 +529,10 @@ void EditorPage::onUse()
     if (!closeEditor())
         return;
     // A script never saved has nothing to hand over.
-    if (m_settings.EditFile.isEmpty())
+    if (m_editFile.isEmpty())
         Q_EMIT backRequested();
     else
-        Q_EMIT useRequested(m_settings.EditFile);
+        Q_EMIT useRequested(m_editFile);
 }
 
 } // namespace korvex

@@ -34,6 +34,12 @@ public:
     ScriptEditor* editor() const;
     EditorTools* tools() const { return m_tools; }
 
+    /// The file of the edited script, empty before its first save.
+    const QString& editedFile() const { return m_editFile; }
+
+    /// The application of the edited script (a position in the settings' list), -1 for none.
+    int editedApp() const { return m_editApp; }
+
     /// Starts an empty script (Ctrl+N on the execute page) of the application of the script
     /// selected on the execute page, else of the first application.
     void newScript();
@@ -63,9 +69,6 @@ public:
     /// Chooses the highlighter by the edited application and refills the manuals menu.
     void prepareEditor();
 
-    /// The page's action for a key press; true when the key is taken from the control.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-
     /// Back: asks whether to save a modified script, saves it or drops the changes as
     /// answered; false when the page has to stay (the question or the save was cancelled, or
     /// the save failed).
@@ -90,17 +93,11 @@ protected:
 private:
     void createControls();
     void connectHandlers();
+    void createKeys();
+    void adoptFile(const QString& path);
     void onLoad();
     void onInsertSample();
     bool onSave();
-    void onColumnMode();
-    void onColumnKey();
-    void onSaveKey();
-    void onManual();
-    void onNext();
-    void onFind();
-    void onReplace();
-    void onTabs();
     void onUse();
     void onBack();
     void onQuit();
@@ -124,6 +121,8 @@ private:
     EditorTools* m_tools = nullptr;
     ScriptRecovery* m_recovery = nullptr;
     QString m_scriptName;
+    QString m_editFile;
+    int m_editApp = -1;
     FileStamp m_onDisk;               // the file the text was last loaded from or saved to
     FileStamp m_declined;             // what that file held when the user chose to keep the text
     QHash<QString, int> m_caretLines; // caret line per script, for this run

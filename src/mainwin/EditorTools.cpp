@@ -195,13 +195,13 @@ void EditorTools::applyTabOptions()
         FormatText(gettext("Tab&width (%u)"), {QString::number(m_settings.TabWidth)}));
 }
 
-void EditorTools::fillManuals()
+void EditorTools::fillManuals(int app)
 {
     ManList->clearAll();
     m_manualPaths.clear();
-    if (m_settings.EditApp < 0 || m_settings.EditApp >= m_settings.ScriptApps.size())
+    if (app < 0 || app >= m_settings.ScriptApps.size())
         return;
-    QString list = m_settings.ScriptApps[m_settings.EditApp].Manuals;
+    QString list = m_settings.ScriptApps[app].Manuals;
     QStringList names;
     while (!list.isEmpty()) {
         const QString path = CutQuotedToken(list, QLatin1Char(','), QLatin1Char('"'));

@@ -57,8 +57,9 @@ public:
     /// menu's caption.
     void applyTabOptions();
 
-    /// Fills the manuals menu with the file names of the edited application's manuals.
-    void fillManuals();
+    /// Fills the manuals menu with the file names of the manuals of application app (an index
+    /// into the settings' applications; none for any other number).
+    void fillManuals(int app);
 
     /// Opens the manual of the menu's entry index; "File not found: " when it is missing.
     void openManual(int index);

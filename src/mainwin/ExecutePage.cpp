@@ -22,8 +22,10 @@
 #include "text/StringUtils.h"
 #include "ui_ExecutePage.h"
 #include "widgets/FileDialogs.h"
+#include "widgets/KeyActions.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ThemeIcon.h"
+#include "widgets/WindowKeyFilter.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -71,6 +73,7 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
     ui->setupUi(this);
     createControls();
     createMenus();
+    createKeys();
     connectHandlers();
     // Output beyond the memory limit goes to the cache folder, of single runs and series alike.
     const QString spillFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -137,13 +140,11 @@ void ExecutePage::createMenus()
     pmFileList->addSeparator();
     pmFileList->addAction(gettext("&Cancel"))->setObjectName(QStringLiteral("itCancel"));
 
-    auto* saveOutput = new QAction(gettext("Save output &as..."), this);
-    saveOutput->setObjectName(QStringLiteral("itOutputSave"));
-    // Shown in the menu; the key itself is the page's (FormKeyDown).
-    saveOutput->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    saveOutput->setShortcutContext(Qt::WidgetShortcut);
-    connect(saveOutput, &QAction::triggered, this, &ExecutePage::onSaveOutput);
-    ui->DosWindow->addMenuAction(saveOutput);
+    // The menu shows the entry's key, which createKeys gives it.
+    itOutputSave = NewAction(this, &ExecutePage::onSaveOutput);
+    itOutputSave->setText(gettext("Save output &as..."));
+    itOutputSave->setObjectName(QStringLiteral("itOutputSave"));
+    ui->DosWindow->addMenuAction(itOutputSave);
 
     pmHistList = new QMenu(this);
     pmHistList->setObjectName(QStringLiteral("pmHistList"));
@@ -153,6 +154,38 @@ void ExecutePage::createMenus()
         ->setObjectName(QStringLiteral("itTlClear"));
     pmHistList->addSeparator();
     pmHistList->addAction(gettext("Cancel"))->setObjectName(QStringLiteral("itTlCancel"));
+}
+
+void ExecutePage::createKeys()
+{
+    // Function keys act whatever else is held, F9 with Shift being Apply to all; letters need
+    // Ctrl and allow more.
+    const Qt::KeyboardModifiers notShift = Qt::ControlModifier | Qt::AltModifier;
+    const KeyAction keys[] = {
+        {Qt::Key_F2, NewAction(this, &ExecutePage::onLoadScript), AnyModifiers},
+        {Qt::Key_F3, NewAction(this, &ExecutePage::onAddFile), AnyModifiers},
+        {Qt::Key_F5, NewAction(this, &ExecutePage::refreshFiles), AnyModifiers},
+        {Qt::Key_F9, NewAction(this, &ExecutePage::onApply), notShift},
+        {Qt::SHIFT | Qt::Key_F9, NewAction(this, &ExecutePage::onApplyAll), AnyModifiers},
+        {Qt::CTRL | Qt::Key_A, NewAction(this, &ExecutePage::openPickerList), AnyModifiers},
+        {Qt::CTRL | Qt::Key_E, NewAction(this, &ExecutePage::onEditScript), AnyModifiers},
+        {Qt::CTRL | Qt::Key_F, NewAction(this, &ExecutePage::findInOutput), AnyModifiers},
+        {Qt::CTRL | Qt::Key_H, NewAction(this, &ExecutePage::openRecentRuns), AnyModifiers},
+        {Qt::CTRL | Qt::Key_I, NewAction(this, &ExecutePage::onProgramInfo), AnyModifiers},
+        {Qt::CTRL | Qt::Key_N, NewAction(this, &ExecutePage::onNewScript), AnyModifiers},
+        {Qt::CTRL | Qt::Key_O, itOutputSave, AnyModifiers},
+        {Qt::CTRL | Qt::Key_Q, NewAction(this, &ExecutePage::onQuit), AnyModifiers},
+        {Qt::CTRL | Qt::Key_R, NewAction(this, &ExecutePage::onRemoveFile), AnyModifiers},
+        {Qt::CTRL | Qt::Key_S, NewAction(this, &ExecutePage::onSettings), AnyModifiers},
+        {Qt::CTRL | Qt::Key_X, NewAction(this, &ExecutePage::onClearFileList), AnyModifiers},
+    };
+    AddKeyActions(this, keys);
+    // Ctrl+C copies the whole output, but a text field, the pane with a selection and the
+    // results table copy their own: which it is depends on the control's state at the press,
+    // which a shortcut cannot ask, so the window looks at the key before the control does.
+    new WindowKeyFilter(window(), [this](int key, Qt::KeyboardModifiers modifiers) {
+        return takeCopyKey(key, modifiers);
+    });
 }
 
 void ExecutePage::connectHandlers()
@@ -266,48 +299,13 @@ void ExecutePage::takeTextEditor(const QString& program)
     Q_EMIT textEditorFound();
 }
 
-bool ExecutePage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool ExecutePage::takeCopyKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (key == Qt::Key_C && modifiers.testFlag(Qt::ControlModifier)) {
-        if (outputKeepsItsCopyKey() || resultsHaveFocus())
-            return false;
-        onCopyOutput();
-        return true;
-    }
-    // F9 acts whatever else is held, but not with Shift.
-    if (key == Qt::Key_F9 && modifiers.testFlag(Qt::ShiftModifier)) {
-        onApplyAll();
+    if (!isVisible() || key != Qt::Key_C || !modifiers.testFlag(Qt::ControlModifier) ||
+        outputKeepsItsCopyKey() || resultsHaveFocus())
         return false;
-    }
-    static const struct {
-        int key;
-        bool needsControl;
-        void (ExecutePage::*action)();
-    } keys[] = {
-        {Qt::Key_F2, false, &ExecutePage::onLoadScript},
-        {Qt::Key_F3, false, &ExecutePage::onAddFile},
-        {Qt::Key_F5, false, &ExecutePage::refreshFiles},
-        {Qt::Key_F9, false, &ExecutePage::onApply},
-        {Qt::Key_A, true, &ExecutePage::openPickerList},
-        {Qt::Key_E, true, &ExecutePage::onEditScript},
-        {Qt::Key_F, true, &ExecutePage::findInOutput},
-        {Qt::Key_H, true, &ExecutePage::openRecentRuns},
-        {Qt::Key_I, true, &ExecutePage::onProgramInfo},
-        {Qt::Key_N, true, &ExecutePage::onNewScript},
-        {Qt::Key_O, true, &ExecutePage::onSaveOutput},
-        {Qt::Key_Q, true, &ExecutePage::onQuit},
-        {Qt::Key_R, true, &ExecutePage::onRemoveFile},
-        {Qt::Key_S, true, &ExecutePage::onSettings},
-        {Qt::Key_X, true, &ExecutePage::onClearFileList},
-    };
-    // Function keys act whatever modifiers are held; letters need Ctrl, and allow more.
-    for (const auto& k : keys) {
-        if (k.key == key && (!k.needsControl || modifiers.testFlag(Qt::ControlModifier))) {
-            (this->*k.action)();
-            return false;
-        }
-    }
-    return false;
+    onCopyOutput();
+    return true;
 }
 
 void ExecutePage::FormClose()
@@ -460,7 +458,7 @@ void ExecutePage::onLoadScript()
 
 void ExecutePage::onAddFile()
 {
-    QString folder = m_settings.LastFile;
+    QString folder = m_fileFolder;
     if (folder.isEmpty())
         folder = m_settings.DocRoot;
     if (folder.isEmpty())
@@ -475,7 +473,7 @@ void ExecutePage::onAddFile()
     if (files.isEmpty())
         return;
     m_settings.InputFilter = FilterPatterns(filter);
-    m_settings.LastFile = AddPathDelimiter(QFileInfo(files.last()).absolutePath());
+    m_fileFolder = AddPathDelimiter(QFileInfo(files.last()).absolutePath());
     ui->lvFiles->selectPosition(ui->lvFiles->addFileEntries(files, m_settings.DocRoot));
 }
 

@@ -48,12 +48,6 @@ public:
     /// When that is the settings page, missing says what is missing there.
     MainPage FormShow(QString& missing);
 
-    /// The window's action for a key press on this page. Returns true when the key is taken
-    /// from the focused control: Ctrl+C copies the whole output whatever has the focus, except
-    /// in the output pane while text is selected there, which copies its selection itself, and
-    /// in the results of a run over all files, which copy the table.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-
     /// Back from the settings page: the selected script's application is looked up again in
     /// the changed list.
     void settingsAccepted();
@@ -117,7 +111,11 @@ private Q_SLOTS:
 private:
     void createControls();
     void createMenus();
+    void createKeys();
     void connectHandlers();
+    // Ctrl+C, before the focused control sees it: true when the key is taken for copying the
+    // whole output.
+    bool takeCopyKey(int key, Qt::KeyboardModifiers modifiers);
     bool outputKeepsItsCopyKey() const;
     bool resultsHaveFocus() const;
 
@@ -137,6 +135,7 @@ private:
     ErrorJump* m_errors = nullptr;
     RecentRuns* m_recent = nullptr;
     QString m_saveFolder; // where output was last saved in this session
+    QString m_fileFolder; // where an input file was last chosen in a dialog
     // The desktop's editor passed over at the start for want of a terminal emulator.
     QString m_editorNeedsTerminal;
     RunSeries* m_series = nullptr;
@@ -146,6 +145,7 @@ private:
     QMenu* pmFileList = nullptr;
     QMenu* pmHistList = nullptr;
     QAction* itApply = nullptr;
+    QAction* itOutputSave = nullptr;
 };
 
 } // namespace korvex

@@ -13,10 +13,10 @@
 #include "platform/ProgramPaths.h"
 #include "text/StringUtils.h"
 #include "ui_MainForm.h"
+#include "widgets/KeyActions.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ScriptEditor.h"
 #include "widgets/TranslateComponent.h"
-#include "widgets/WindowKeyFilter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,6 +48,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::M
 {
     ui->setupUi(this);
     createPages();
+    createKeys();
     FormCreate();
 }
 
@@ -85,11 +86,30 @@ void MainForm::createPages()
         showPage(MainPage::Execute);
         m_executePage->settingsAccepted();
     });
-    new WindowKeyFilter(this, [this](int key, Qt::KeyboardModifiers modifiers) {
-        return FormKeyDown(key, modifiers);
-    });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { rememberExecuteFocus(now); });
+}
+
+void MainForm::createKeys()
+{
+    // Keys of more than one page: the action is each of these pages', so it acts on whichever
+    // is shown. The editor's F1 opens its manuals menu, which leads to the help text as well;
+    // the errors of the last run are gone through from the output and from the editor alike.
+    const struct {
+        KeyAction key;
+        QWidget* pages[2];
+    } keys[] = {
+        {{Qt::Key_F1, NewAction(this, [] { ShowHelpText(CenterPos); })},
+         {m_executePage, m_settingsPage}},
+        {{Qt::Key_F8, NewAction(this, [this] { m_executePage->stepToError(true); })},
+         {m_executePage, m_editorPage}},
+        {{Qt::SHIFT | Qt::Key_F8, NewAction(this, [this] { m_executePage->stepToError(false); })},
+         {m_executePage, m_editorPage}},
+    };
+    for (const auto& k : keys) {
+        for (QWidget* page : k.pages)
+            AddKeyActions(page, {&k.key, 1});
+    }
 }
 
 void MainForm::rememberExecuteFocus(QWidget* now)
@@ -141,14 +161,13 @@ void MainForm::saveSettings()
 {
     m_settings.Window = windowGeometry();
     m_executePage->storeSettings(m_settings);
-    try {
-        SaveSettings(m_settings.Ininame, m_settings);
-    } catch (const IniWriteError& e) {
-        if (m_askNothing)
-            std::fprintf(stderr, "korvex: %s\n", e.what());
-        else
-            ErrorDialog(e.message());
-    }
+    const Expected<void> saved = SaveSettings(m_settings.Ininame, m_settings);
+    if (saved)
+        return;
+    if (m_askNothing)
+        std::fprintf(stderr, "korvex: %s\n", qPrintable(saved.error().message()));
+    else
+        ErrorDialog(saved.error().message());
 }
 
 void MainForm::commitData(bool mayAsk)
@@ -258,33 +277,6 @@ void MainForm::showPage(MainPage page)
         m_settingsPage->enter();
         break;
     }
-}
-
-bool MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
-    const auto page = static_cast<MainPage>(ui->pcMain->currentIndex());
-    const Qt::KeyboardModifiers held =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    // The editor's F1 opens its manuals menu, which leads to the help text as well.
-    if (key == Qt::Key_F1 && page != MainPage::Editor && held == Qt::NoModifier) {
-        ShowHelpText(CenterPos);
-        return true;
-    }
-    // The errors of the last run are gone through from the output and from the editor alike.
-    if (key == Qt::Key_F8 && page != MainPage::Settings &&
-        (held == Qt::NoModifier || held == Qt::ShiftModifier)) {
-        m_executePage->stepToError(held == Qt::NoModifier);
-        return true;
-    }
-    switch (page) {
-    case MainPage::Execute:
-        return m_executePage->FormKeyDown(key, modifiers);
-    case MainPage::Settings:
-        return m_settingsPage->FormKeyDown(key, modifiers);
-    case MainPage::Editor:
-        return m_editorPage->FormKeyDown(key, modifiers);
-    }
-    return false;
 }
 
 void MainForm::editScript(const QString& path)

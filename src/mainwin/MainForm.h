@@ -53,13 +53,12 @@ private:
     void FormDestroy();
     void saveSettings();
     void createPages();
+    void createKeys();
     void loadSettings();
     WindowGeometry windowGeometry() const;
     WindowGeometry centeredGeometry() const;
     void setWindowGeometry(const WindowGeometry& g);
     void showPage(MainPage page);
-    // The active page's action for a key; true when the key is taken from the control.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void editScript(const QString& path);
     void showErrorPlace(const QString& path, int line);
     void newScript();

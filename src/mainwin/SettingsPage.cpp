@@ -13,6 +13,7 @@
 #include "text/StringUtils.h"
 #include "ui_SettingsPage.h"
 #include "widgets/FileDialogs.h"
+#include "widgets/KeyActions.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ThemeIcon.h"
 
@@ -44,6 +45,7 @@ SettingsPage::SettingsPage(Settings& settings, QWidget* parent)
     header->resizeSection(1, NameColumnWidth);
     setIcons();
     connectHandlers();
+    createKeys();
     ui->sbScriptDir->setEnabled(false);
     // The field is filled by its chooser only: Enter or a double-click opens the chooser.
     ui->edScriptDir->installEventFilter(this);
@@ -104,6 +106,19 @@ void SettingsPage::connectHandlers()
             [this](int seconds) { m_settings.WaitSeconds = seconds; });
 }
 
+void SettingsPage::createKeys()
+{
+    const KeyAction keys[] = {
+        {Qt::Key_Return, NewAction(this, &SettingsPage::onEnter), AnyModifiers},
+        {Qt::Key_Enter, NewAction(this, &SettingsPage::onEnter), AnyModifiers},
+        {Qt::CTRL | Qt::Key_A, NewAction(this, &SettingsPage::onAddApp), AnyModifiers},
+        {Qt::CTRL | Qt::Key_E, NewAction(this, &SettingsPage::onChooseEditor), AnyModifiers},
+        {Qt::CTRL | Qt::Key_F, NewAction(this, &SettingsPage::onChooseFilesDir), AnyModifiers},
+        {Qt::CTRL | Qt::Key_S, NewAction(this, &SettingsPage::onEditApp), AnyModifiers},
+    };
+    AddKeyActions(this, keys);
+}
+
 // The dialogs are made on first use, after the main window has translated its own texts.
 ShellDirDialog& SettingsPage::dirDialog()
 {
@@ -154,35 +169,6 @@ void SettingsPage::takeFoundEditor()
 {
     if (ui->edTextEditor->text().trimmed().isEmpty())
         ui->edTextEditor->setText(m_settings.Editor);
-}
-
-bool SettingsPage::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (focusWidget() == ui->edScriptDir)
-            onChooseScriptDir();
-        else
-            onOk();
-        return true;
-    }
-    if (!modifiers.testFlag(Qt::ControlModifier))
-        return false;
-    switch (key) {
-    case Qt::Key_A:
-        onAddApp();
-        return true;
-    case Qt::Key_E:
-        onChooseEditor();
-        return true;
-    case Qt::Key_F:
-        onChooseFilesDir();
-        return true;
-    case Qt::Key_S:
-        onEditApp();
-        return true;
-    default:
-        return false;
-    }
 }
 
 void SettingsPage::setNotice(const QString& text)
@@ -311,6 +297,14 @@ QString SettingsPage::missingFolders(int& firstApp) const
     if (!IsDirectory(filesDir))
         lines.append(line(gettext("user files"), filesDir));
     return lines.join(u'\n');
+}
+
+void SettingsPage::onEnter()
+{
+    if (focusWidget() == ui->edScriptDir)
+        onChooseScriptDir();
+    else
+        onOk();
 }
 
 void SettingsPage::onOk()

@@ -37,9 +37,6 @@ public:
     /// Shows an editor found after the page was filled, unless the user typed one already.
     void takeFoundEditor();
 
-    /// The window's action for a key press on this page; true when the key was used.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-
     /// Shows text in a line at the top of the page until OK takes the values (empty: no line).
     void setNotice(const QString& text);
 
@@ -56,6 +53,7 @@ private:
     void showReadOnly(QLineEdit* field);
     QString missingFolders(int& firstApp) const;
     void connectHandlers();
+    void createKeys();
     AppDialog& appDialog();
     ShellDirDialog& dirDialog();
     int selectedRow() const;
@@ -70,6 +68,7 @@ private:
     void onChooseFilesDir();
     void onChooseEditor();
     void onOk();
+    void onEnter();
 
     std::unique_ptr<Ui::SettingsPage> ui;
     Settings& m_settings;

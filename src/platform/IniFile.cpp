@@ -356,8 +356,6 @@ QByteArray IniFile::Data::text() const
     return out;
 }
 
-IniWriteError::IniWriteError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
 IniFile::IniFile(QString path) : m_path(std::move(path)), m_data(std::make_unique<Data>())
 {
     QFile file(m_path);
@@ -465,11 +463,6 @@ void IniFile::replaceSection(const QString& section, const QList<IniEntry>& entr
     sec.items = std::move(items);
 }
 
-void IniFile::save() const
-{
-    // Those who save settings take a failure as an exception.
-    if (const Expected<void> saved = SaveFileWhole(m_path, m_data->text()); !saved)
-        throw IniWriteError(saved.error().message());
-}
+Expected<void> IniFile::save() const { return SaveFileWhole(m_path, m_data->text()); }
 
 } // namespace korvex

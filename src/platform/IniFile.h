@@ -3,13 +3,14 @@
 
 #pragma once
 
+#include "text/Failure.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace korvex {
 
@@ -17,13 +18,6 @@ namespace korvex {
 struct IniEntry {
     QString key;
     QString value;
-};
-
-/// A failed write of an INI file; the message names the file.
-class IniWriteError : public std::runtime_error {
-public:
-    explicit IniWriteError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
 };
 
 /// An INI file in UTF-8 read like the profile functions do (keys and sections ignore case,
@@ -69,10 +63,9 @@ public:
     /// the blank and comment lines at its end, and so do later copies of the section.
     void replaceSection(const QString& section, const QList<IniEntry>& entries);
 
-    /// Writes the whole file through a temporary file renamed over the old one;
-    /// throws IniWriteError ("Unable to write to %s" and, on a line of its own, the system's
-    /// reason) and leaves the old file whole.
-    void save() const;
+    /// Writes the whole file through a temporary file renamed over the old one; on failure
+    /// the old file stays whole.
+    [[nodiscard]] Expected<void> save() const;
 
 private:
     struct Data;

@@ -132,6 +132,8 @@ QList<pid_t> FindRunProcesses(pid_t group, const QByteArray& marker)
     return pids;
 }
 
+int OpenPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
 ProcessId CurrentProcess(pid_t pid)
 {
     ProcessInfo info;
@@ -142,7 +144,7 @@ bool SignalProcess(const ProcessId& process, int sig, bool group)
 {
     if (process.pid <= 0 || process.started == 0)
         return false;
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
+    const int pidfd = OpenPidfd(process.pid);
     if (pidfd < 0) {
         if (errno != ENOSYS || !SameProcess(process))
             return false;

@@ -33,6 +33,10 @@ struct ProcessId {
 /// The process that has the PID now (started is 0 when there is none).
 ProcessId CurrentProcess(pid_t pid);
 
+/// A pidfd that holds the process with the PID now (readable once it has ended), or -1 with
+/// errno set: ENOSYS where the kernel has no pidfds (before Linux 5.3).
+int OpenPidfd(pid_t pid);
+
 /// Sends sig to that process (to its process group with group set) and to no other: through a
 /// pidfd checked to hold that very process where the kernel has pidfds, so a PID given to
 /// another process is never signalled; through kill() after the same check where it has none.

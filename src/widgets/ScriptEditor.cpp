@@ -22,15 +22,6 @@ constexpr int MinMarginDigits = 3;
 // The marker that shows the line an error named.
 constexpr int LineMark = 0;
 
-// Keys of the editor page that Scintilla would otherwise take for itself (Ctrl+T transposes
-// lines).
-constexpr int PageKeys[] = {
-    Qt::Key_F1,           Qt::Key_F2,           Qt::Key_F3,
-    Qt::Key_F4,           Qt::Key_F10,          Qt::SHIFT | Qt::Key_F2,
-    Qt::CTRL | Qt::Key_F, Qt::CTRL | Qt::Key_I, Qt::CTRL | Qt::Key_R,
-    Qt::CTRL | Qt::Key_T,
-};
-
 int DigitCount(int n)
 {
     int digits = 1;
@@ -60,12 +51,21 @@ ScriptEditor::ScriptEditor(QWidget* parent)
     setCaretLineVisible(false);
     markerDefine(Background, LineMark);
     applyColours();
-    for (const int key : PageKeys) {
-        if (QsciCommand* command = standardCommands()->boundTo(key))
-            command->setKey(0);
-    }
     connect(this, &QsciScintilla::linesChanged, this, &ScriptEditor::updateMarginWidth);
     updateMarginWidth();
+}
+
+void ScriptEditor::leaveKeys(const QList<QKeySequence>& keys)
+{
+    for (const QKeySequence& sequence : keys) {
+        const int key = sequence[0].toCombined();
+        if (QsciCommand* command = standardCommands()->boundTo(key)) {
+            if (command->key() == key)
+                command->setKey(0);
+            else
+                command->setAlternateKey(0);
+        }
+    }
 }
 
 void ScriptEditor::updateMarginWidth()
@@ -451,6 +451,15 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
+    }
+    // With Ctrl held a key is a command, never text. Desktops send such keys with a control
+    // character as their text, which Scintilla ignores; other senders give the letter.
+    if (event->modifiers().testFlag(Qt::ControlModifier) && !event->text().isEmpty()) {
+        QKeyEvent command(event->type(), event->key(), event->modifiers(), QString(),
+                          event->isAutoRepeat(), quint16(event->count()));
+        QsciScintilla::keyPressEvent(&command);
+        event->setAccepted(command.isAccepted());
+        return;
     }
     QsciScintilla::keyPressEvent(event);
 }

@@ -8,6 +8,8 @@
 
 #include "widgets/Qsci.h"
 
+#include <QKeySequence>
+
 #include <functional>
 
 namespace korvex {
@@ -77,6 +79,10 @@ public:
     void setTabOptions(int width, bool smartTabs, bool autoIndent, bool spaces);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    /// Leaves keys to the window's shortcuts: the editor's own commands on them (Escape
+    /// cancels, Ctrl+T transposes lines) are unbound, as the editor would keep them otherwise.
+    void leaveKeys(const QList<QKeySequence>& keys);
 
     /// The colours chosen for the palette.
     const TextColours& colours() const { return m_colours; }

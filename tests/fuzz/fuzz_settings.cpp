@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
     }
 
-    korvex::SaveSettings(second, loaded);
+    if (!korvex::SaveSettings(second, loaded))
+        std::abort();
     const QByteArray saved = ReadAll(second);
     if (korvex::LoadSettings(second, userPath, {}) != loaded)
         std::abort();
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (after.readString(section, key) != ini.readString(section, key))
             std::abort();
     }
-    korvex::SaveSettings(second, loaded);
+    if (!korvex::SaveSettings(second, loaded))
+        std::abort();
     if (ReadAll(second) != saved)
         std::abort();
     return 0;
