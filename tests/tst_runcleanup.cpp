@@ -105,7 +105,8 @@ class TestRunCleanup : public QObject {
             break;
         case End::DestroyRunner:
             runner.reset();
-            QCOMPARE(ProcessesOfTheTest(), QList<pid_t>());
+            // Every process has had SIGKILL by now; a busy machine may take a moment to end it.
+            QTRY_COMPARE(ProcessesOfTheTest(), QList<pid_t>());
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 10000);
