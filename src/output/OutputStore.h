@@ -274,6 +274,7 @@ private:
     qint64 m_firstInMemory = 0; // blocks before it went to the spill file
     qint64 m_spilledBytes = 0;  // space this store takes in the spill file
     bool m_squeezed = false;    // the last block is held in memory of its length only
+    qint64 m_prepared = 0;      // bytes of the last block whose pages are in place
 
     // Line starts in groups of 64 lines: the group's start and, unless its lines are short
     // enough to be found by scanning, the distances of the others from it.
