@@ -94,7 +94,7 @@ int main(int argc, char* argv[])
         WriteFile(settings.Files.last(), "one\ntwo\nthree\n");
     }
     const QStringList inputs = settings.Files;
-    SaveSettings(SettingsFilePath(home + QStringLiteral("/.config/")), settings);
+    WriteSettingsFile(SettingsFilePath(home + QStringLiteral("/.config/")), settings);
 
     Print(QStringLiteral("load average at the start: %1").arg(LoadAverage()));
     Print(QStringLiteral("%1 files of 3 lines, script: %2, interpreter: %3")

@@ -3,6 +3,8 @@
 
 #include "BenchUtil.h"
 
+#include "core/Settings.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -165,6 +167,12 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         Print(QStringLiteral("cannot write %1").arg(path));
+}
+
+void WriteSettingsFile(const QString& path, const Settings& settings)
+{
+    if (const Expected<void> saved = SaveSettings(path, settings); !saved)
+        Print(saved.error().message());
 }
 
 QProcessEnvironment ProgramEnvironment(const QString& home, const QString& display)

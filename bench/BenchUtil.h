@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <QTimer>
 
+namespace korvex {
+struct Settings;
+}
+
 namespace korvex::bench {
 
 /// Wall-clock and CPU time of a finished child, in milliseconds.
@@ -70,6 +74,9 @@ void Print(const QString& text);
 
 /// Writes bytes to the file, saying so when that fails.
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+/// Writes the program's settings file, saying so when that fails.
+void WriteSettingsFile(const QString& path, const Settings& settings);
 
 /// The environment of a launched program: its own home below home, the paint log on, and the
 /// offscreen platform, or X on display when one is given.
