@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 namespace korvex {
 struct Settings;
 }
@@ -68,6 +70,14 @@ private:
     qint64 m_lastNs = 0;
     qint64 m_worstNs = 0;
 };
+
+/// Runs the event loop until done() holds, looking after every event, or until timeoutMs have
+/// passed; false then. It blocks in the loop as the program does: a spinning wait would take the
+/// processor the figures are about.
+bool WaitInEventLoop(const std::function<bool()>& done, int timeoutMs);
+
+/// Runs the event loop for ms milliseconds, blocking in it meanwhile.
+void RunEventLoopFor(int ms);
 
 /// Prints a line of figures at once, so that a long run shows how far it got.
 void Print(const QString& text);

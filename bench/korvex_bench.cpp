@@ -602,7 +602,8 @@ int main(int argc, char* argv[])
             } starts[] = {{"existing settings", StartKind::WithSettings},
                           {"first start", StartKind::First}};
             for (const auto& start : starts) {
-                const QString name = platform + QStringLiteral(", ") + QLatin1StringView(start.name);
+                const QString name =
+                    platform + QStringLiteral(", ") + QLatin1StringView(start.name);
                 const QList<double> times = FirstPaintTimes(QStringLiteral(KORVEX_BINARY), display,
                                                             start.kind, options.paintRuns);
                 if (times.isEmpty()) {
