@@ -7,6 +7,7 @@
 #include "dialogs/EditStringListDlg.h"
 #include "exec/PrepareRun.h"
 #include "i18n/Translate.h"
+#include "mainwin/BatchChoice.h"
 #include "mainwin/ErrorJump.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/OutputSaving.h"
@@ -92,6 +93,11 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
         ui->DosWindow->setDocument(output);
         m_errors->startRun(m_seriesScript, m_seriesDir);
     });
+    connect(ui->lvResults, &RunResults::fileOpenRequested, this, &ExecutePage::openInEditor);
+    connect(m_series, &RunSeries::runFinished, m_recent, &RecentRuns::record);
+    connect(m_series, &RunSeries::seriesFinished, this, &ExecutePage::updateResume);
+    m_batchChoice = new BatchChoice(m_settings, ui->bbBatchOutput, this);
+    connect(m_batchChoice, &BatchChoice::changed, this, &ExecutePage::updateResume);
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -196,6 +202,7 @@ void ExecutePage::connectHandlers()
     } clicks[] = {
         {ui->bbApply, &ExecutePage::onApply},
         {ui->bbApplyAll, &ExecutePage::onApplyAll},
+        {ui->bbResume, &ExecutePage::onResume},
         {ui->bbLoadScript, &ExecutePage::onLoadScript},
         {ui->bbEditScript, &ExecutePage::onEditScript},
         {ui->bbNewScript, &ExecutePage::onNewScript},
@@ -229,6 +236,7 @@ void ExecutePage::loadSettings(Settings& settings)
     ui->lvFiles->addFileEntries(std::exchange(settings.Files, {}), settings.DocRoot);
     ui->lvFiles->selectPosition(std::max(ui->lvFiles->positionOf(settings.SelectedFile), 0));
     ui->DosWindow->setWrapLines(settings.WrapLines);
+    m_batchChoice->showChoice();
 }
 
 void ExecutePage::storeSettings(Settings& settings) const
@@ -281,6 +289,7 @@ MainPage ExecutePage::FormShow(QString& missing)
                              {m_settings.DocRoot});
     if (!missing.isEmpty())
         return MainPage::Settings;
+    updateResume();
     if (editorSearch)
         editorSearch->result();
     if (!hasTextEditor()) {
@@ -350,10 +359,20 @@ void ExecutePage::onApply()
 
 void ExecutePage::onApplyAll()
 {
-    if (m_series->isRunning()) {
+    if (m_series->isRunning())
         m_series->stop();
-        return;
-    }
+    else
+        startSeries(false);
+}
+
+void ExecutePage::onResume()
+{
+    if (!m_series->isRunning())
+        startSeries(true);
+}
+
+void ExecutePage::startSeries(bool resume)
+{
     if (m_run->isRunning())
         return;
     const QString script = ui->coScript->selectedPath();
@@ -368,13 +387,32 @@ void ExecutePage::onApplyAll()
         showRunProblem(ui->bbApplyAll, check.error());
         return;
     }
+    std::optional<BatchSetup> setup = m_batchChoice->setup(script, app, inputs, resume);
+    if (!setup)
+        return;
+    setup->prepare = [this, script, app](const QString& input) {
+        return PrepareRun(m_settings, app, script, input);
+    };
     m_seriesScript = script;
     m_seriesDir = check->request.workingDir;
     m_errors->startRun(m_seriesScript, m_seriesDir);
     showResults();
-    m_series->start(inputs, m_settings.DocRoot, [this, script, app](const QString& input) {
-        return PrepareRun(m_settings, app, script, input);
-    });
+    ui->bbResume->hide();
+    if (const Expected<void> started = m_series->start(std::move(*setup), m_settings.DocRoot);
+        !started)
+        ErrorDialog(BottomRightPos(ui->bbApplyAll), started.error().message());
+}
+
+void ExecutePage::updateResume()
+{
+    const QList<int> runs =
+        m_series->isRunning()
+            ? QList<int>()
+            : m_batchChoice->resumeRuns(ui->coScript->selectedPath(), m_settings.SelApp,
+                                        ui->lvFiles->filePaths());
+    ui->bbResume->setText(
+        FormatText(gettext("Resume (%u files)"), {QString::number(runs.size())}));
+    ui->bbResume->setVisible(!runs.isEmpty());
 }
 
 void ExecutePage::showResults()
@@ -510,6 +548,7 @@ void ExecutePage::onScriptChanged()
     // An emptied picker leaves the application as it was.
     if (ui->coScript->currentIndex() >= 0)
         m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
+    updateResume();
 }
 
 void ExecutePage::HandleDroppedFiles(const QStringList& paths)
@@ -529,9 +568,10 @@ void ExecutePage::onOpenFile()
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void ExecutePage::onOpenFileInEditor()
+void ExecutePage::onOpenFileInEditor() { openInEditor(selectedFilePath()); }
+
+void ExecutePage::openInEditor(const QString& path)
 {
-    const QString path = selectedFilePath();
     if (path.isEmpty())
         return;
     if (HasQuotedFieldCode(m_settings.Editor)) {

@@ -67,7 +67,9 @@ RunResults::RunResults(QWidget* parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setColumnCount(ColumnCount);
     setHeaderLabels({gettext("File"), gettext("Result"), gettext("Time (s)"),
-                     gettext("Output bytes"), gettext("Error bytes"), gettext("First error line")});
+                     gettext("Output bytes"), gettext("Error bytes"), gettext("Written"),
+                     gettext("First error line")});
+    setColumnHidden(Written, true);
     // The last column stretches by hand, so that its header is never cut off (fitLastColumn).
     header()->setStretchLastSection(false);
     m_menu = new QMenu(this);
@@ -78,20 +80,29 @@ RunResults::RunResults(QWidget* parent) : QTreeWidget(parent)
         if (item)
             Q_EMIT outputChosen(output(indexOfTopLevelItem(item)));
     });
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+        const QString& path = m_written[std::size_t(indexOfTopLevelItem(item))];
+        if (column == Written && !path.isEmpty())
+            Q_EMIT fileOpenRequested(path);
+    });
 }
 
 RunResults::~RunResults() = default;
 
-void RunResults::clearResults(const QString& filesDir)
+void RunResults::clearResults(const QString& filesDir, bool writes)
 {
     m_filesDir = filesDir;
     clear();
     m_outputs.clear();
     m_inputs.clear();
+    m_positions.clear();
+    m_written.clear();
+    setColumnHidden(Written, !writes);
 }
 
-void RunResults::addResult(const RunSummary& summary, std::unique_ptr<OutputDocument> output)
+void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output)
 {
+    const RunSummary& summary = end.summary;
     auto* item = new QTreeWidgetItem;
     item->setText(File, MakeRelativePath(m_filesDir, summary.input));
     item->setToolTip(File, summary.input);
@@ -101,11 +112,21 @@ void RunResults::addResult(const RunSummary& summary, std::unique_ptr<OutputDocu
     item->setText(ErrorBytes, QString::number(summary.errorBytes));
     item->setText(FirstError, firstErrorLine(summary, output->store()));
     item->setToolTip(FirstError, item->text(FirstError));
+    if (end.written.isEmpty()) {
+        item->setText(Written, end.note);
+    } else {
+        item->setText(Written, MakeRelativePath(m_filesDir, end.written));
+        item->setToolTip(Written, end.written);
+    }
     for (const int column : {int(Result), int(Time), int(OutputBytes), int(ErrorBytes)})
         item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    m_outputs.push_back(std::move(output));
-    m_inputs.push_back(summary.input);
-    addTopLevelItem(item);
+    const auto at = std::upper_bound(m_positions.begin(), m_positions.end(), end.index);
+    const auto row = at - m_positions.begin();
+    m_positions.insert(at, end.index);
+    m_outputs.insert(m_outputs.begin() + row, std::move(output));
+    m_inputs.insert(m_inputs.begin() + row, summary.input);
+    m_written.insert(m_written.begin() + row, end.written);
+    insertTopLevelItem(int(row), item);
     if (topLevelItemCount() == 1)
         fitColumns();
 }
@@ -146,13 +167,17 @@ QString RunResults::tabSeparated() const
     };
     QStringList header;
     for (int column = 0; column < ColumnCount; ++column)
-        header.append(cell(headerItem()->text(column)));
+        if (!isColumnHidden(column))
+            header.append(cell(headerItem()->text(column)));
     QString result = header.join(u'\t') + u'\n';
     for (int row = 0; row < topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = topLevelItem(row);
         QStringList cells{cell(m_inputs[std::size_t(row)])};
         for (int column = 1; column < ColumnCount; ++column)
-            cells.append(cell(item->text(column)));
+            if (!isColumnHidden(column))
+                cells.append(column == Written && !m_written[std::size_t(row)].isEmpty()
+                                 ? cell(m_written[std::size_t(row)])
+                                 : cell(item->text(column)));
         result += cells.join(u'\t') + u'\n';
     }
     return result;

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "exec/RunSummary.h"
+#include "exec/BatchRun.h"
 #include "output/OutputDocument.h"
 
 #include <QTreeWidget>
@@ -17,22 +17,26 @@ namespace korvex {
 
 /// The results of a run over all files, a row per file: name, result (exit code, signal, time
 /// limit, stop or why it did not start), seconds, bytes of output and of error output, and the
-/// first error line. Each row keeps its run's output; choosing a row hands it on. Ctrl+C and
-/// the context menu copy the table as tab-separated text.
+/// first error line, and for runs whose output goes to files the file written or why none was.
+/// Rows are in the order of the files, whatever order the runs end in. Each row keeps its run's
+/// output; choosing a row hands it on. Ctrl+C and the context menu copy the table as
+/// tab-separated text.
 class RunResults : public QTreeWidget {
     Q_OBJECT
 public:
-    enum Column { File, Result, Time, OutputBytes, ErrorBytes, FirstError, ColumnCount };
+    enum Column { File, Result, Time, OutputBytes, ErrorBytes, Written, FirstError, ColumnCount };
 
     explicit RunResults(QWidget* parent = nullptr);
     ~RunResults() override;
 
     /// Removes all rows and the outputs they keep; files below filesDir are named by their path
-    /// there, as in the file list.
-    void clearResults(const QString& filesDir);
+    /// there, as in the file list. The column of written files shows with writes.
+    void clearResults(const QString& filesDir, bool writes = false);
 
-    /// Adds the row of a finished run, which keeps the run's output.
-    void addResult(const RunSummary& summary, std::unique_ptr<OutputDocument> output);
+    /// Adds the row of a finished run in its place, which keeps the run's output.
+    void addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output);
+
+    int rowCount() const { return topLevelItemCount(); }
 
     /// Widens the columns, but the last, to their contents; the last takes the room left, and
     /// at least what its header needs.
@@ -57,6 +61,8 @@ public:
 Q_SIGNALS:
     /// The current row changed to one whose output is output.
     void outputChosen(const korvex::OutputDocument* output);
+    /// A written file was double-clicked.
+    void fileOpenRequested(const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +74,8 @@ private:
 
     std::vector<std::unique_ptr<OutputDocument>> m_outputs; // by row
     std::vector<QString> m_inputs;                          // full paths, by row
+    std::vector<int> m_positions;                           // in the list of files, by row
+    std::vector<QString> m_written;                         // by row
     QString m_filesDir;
     QMenu* m_menu = nullptr;
 };
