@@ -32,7 +32,7 @@ struct Batch {
     Batch()
     {
         QObject::connect(&run, &BatchRun::runStarted, &run,
-                         [this] { mostRunning = std::max(mostRunning, run.runningCount() + 1); });
+                         [this] { mostRunning = std::max(mostRunning, run.runningCount()); });
         QObject::connect(&run, &BatchRun::runFinished, &run,
                          [this](const BatchRunEnd& end) { ends.append(end); });
         QObject::connect(&run, &BatchRun::finished, &run, [this] { done = true; });

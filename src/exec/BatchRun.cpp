@@ -39,6 +39,7 @@ bool Exists(const QString& path)
 
 struct BatchRun::Slot {
     ScriptRunner runner;
+    bool busy = false; // from the launch of a run to its report
     int index = -1;
     RunSummary summary;
     QElapsedTimer clock;
@@ -76,7 +77,7 @@ Expected<void> BatchRun::start(BatchSetup setup)
 int BatchRun::runningCount() const
 {
     return int(std::count_if(m_slots.begin(), m_slots.end(),
-                             [](const auto& slot) { return slot->runner.isRunning(); }));
+                             [](const auto& slot) { return slot->busy; }));
 }
 
 void BatchRun::stop()
@@ -109,7 +110,7 @@ void BatchRun::launch(int index)
 {
     Slot* slot = nullptr;
     for (const auto& s : m_slots)
-        if (!s->runner.isRunning())
+        if (!s->busy)
             slot = s.get();
     if (!slot) {
         m_slots.push_back(std::make_unique<Slot>());
@@ -131,6 +132,7 @@ void BatchRun::launch(int index)
                 [this, slot](const RunResult& result) { runEnded(*slot, result); });
     }
     const QString& input = m_setup.inputs[index];
+    slot->busy = true;
     slot->index = index;
     slot->summary = {};
     slot->summary.input = input;
@@ -161,6 +163,7 @@ void BatchRun::launch(int index)
     end.summary.result.outcome = RunResult::Outcome::FailedToStart;
     end.summary.result.error = prepared ? slot->note : prepared.error().failure.message();
     slot->out.reset();
+    slot->busy = false;
     report(end);
 }
 
@@ -215,6 +218,7 @@ void BatchRun::runEnded(Slot& slot, const RunResult& result)
     end.summary.elapsedMs = slot.clock.elapsed();
     end.received = slot.received;
     keepOutput(slot, end);
+    slot.busy = false;
     report(end);
     fill();
 }

@@ -89,15 +89,16 @@ RunResults::RunResults(QWidget* parent) : QTreeWidget(parent)
 
 RunResults::~RunResults() = default;
 
-void RunResults::clearResults(const QString& filesDir, bool writes)
+void RunResults::clearResults(const QString& filesDir, const QString& writtenDir)
 {
     m_filesDir = filesDir;
+    m_writtenDir = writtenDir;
     clear();
     m_outputs.clear();
     m_inputs.clear();
     m_positions.clear();
     m_written.clear();
-    setColumnHidden(Written, !writes);
+    setColumnHidden(Written, writtenDir.isEmpty());
 }
 
 void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output)
@@ -115,7 +116,7 @@ void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocumen
     if (end.written.isEmpty()) {
         item->setText(Written, end.note);
     } else {
-        item->setText(Written, MakeRelativePath(m_filesDir, end.written));
+        item->setText(Written, MakeRelativePath(m_writtenDir, end.written));
         item->setToolTip(Written, end.written);
     }
     for (const int column : {int(Result), int(Time), int(OutputBytes), int(ErrorBytes)})

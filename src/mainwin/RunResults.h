@@ -30,8 +30,9 @@ public:
     ~RunResults() override;
 
     /// Removes all rows and the outputs they keep; files below filesDir are named by their path
-    /// there, as in the file list. The column of written files shows with writes.
-    void clearResults(const QString& filesDir, bool writes = false);
+    /// there, as in the file list, and written files by their path below writtenDir. The column
+    /// of written files shows when writtenDir is given.
+    void clearResults(const QString& filesDir, const QString& writtenDir = {});
 
     /// Adds the row of a finished run in its place, which keeps the run's output.
     void addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output);
@@ -77,6 +78,7 @@ private:
     std::vector<int> m_positions;                           // in the list of files, by row
     std::vector<QString> m_written;                         // by row
     QString m_filesDir;
+    QString m_writtenDir;
     QMenu* m_menu = nullptr;
 };
 

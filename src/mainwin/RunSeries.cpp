@@ -3,6 +3,7 @@
 
 #include "mainwin/RunSeries.h"
 
+#include "exec/OutputNames.h"
 #include "i18n/Translate.h"
 #include "mainwin/RunResults.h"
 #include "output/OutputDocument.h"
@@ -41,7 +42,10 @@ Expected<void> RunSeries::start(BatchSetup setup, const QString& filesDir)
 {
     m_written = nullptr;
     m_outputFull = false;
-    m_results.clearResults(filesDir, setup.output != BatchOutput::Show);
+    const QString writtenDir = setup.output == BatchOutput::Folder
+                                   ? CommonFolder(setup.outputPaths)
+                                   : (setup.output == BatchOutput::ReplaceInputs ? filesDir : QString());
+    m_results.clearResults(filesDir, writtenDir);
     m_results.show();
     m_progress.show();
     m_clock.start();
