@@ -994,6 +994,49 @@ private Q_SLOTS:
                  QStringLiteral("{dir}/{stem}.txt"));
     }
 
+    // After a series with failures, Resume beside Apply to all runs only the files whose runs
+    // did not succeed, also after a restart of the window.
+    void resumeRunsWhatFailed()
+    {
+        const QString side = m_dir->filePath(QStringLiteral("ran.txt"));
+        const QString flag = m_dir->filePath(QStringLiteral("fixed"));
+        const QStringList inputs{file(QStringLiteral("files/a.txt")),
+                                 file(QStringLiteral("files/b-bad.txt")),
+                                 file(QStringLiteral("files/c.txt"))};
+        writeSettings({file(QStringLiteral("scripts/once.awk"),
+                            "END { print FILENAME >> \"" + side.toUtf8() + "\"; if (FILENAME ~ "
+                            "/bad/ && system(\"test -e '" + flag.toUtf8() + "'\") != 0) exit 1 }\n")},
+                      0, inputs);
+        {
+            auto form = start();
+            test::Window page(*form);
+            auto* resume = form->findChild<QPushButton*>(QStringLiteral("bbResume"));
+            QVERIFY(resume);
+            QVERIFY(!resume->isVisible());
+            page.press(Qt::Key_F9, Qt::ShiftModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("3 of 3 files")),
+                                     20000);
+            QTRY_VERIFY(resume->isVisible());
+            QCOMPARE(resume->text(), QStringLiteral("Resume (1 files)"));
+        }
+        test::WriteFile(flag, "");
+        auto form = start();
+        test::Window page(*form);
+        auto* resume = form->findChild<QPushButton*>(QStringLiteral("bbResume"));
+        QTRY_VERIFY(resume->isVisible());
+        QTest::mouseClick(resume, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("1 of 1 files")),
+                                 20000);
+        QCOMPARE(page.resultRows().size(), 1);
+        QCOMPARE(page.resultRows()[0][RunResults::File], QStringLiteral("b-bad.txt"));
+        QCOMPARE(page.resultRows()[0][RunResults::Result], QStringLiteral("0"));
+        QTRY_VERIFY(!resume->isVisible());
+        const QList<QByteArray> ran = test::ReadFile(side).split('\n');
+        QCOMPARE(ran.count(inputs[0].toUtf8()), 1);
+        QCOMPARE(ran.count(inputs[1].toUtf8()), 2);
+        QCOMPARE(ran.count(inputs[2].toUtf8()), 1);
+    }
+
     // The outputs of all runs share the memory limit of the settings: beyond it they go to one
     // file in the cache folder, and are read back whole.
     void applyToAllKeepsLargeOutputsOnDisk()

@@ -5,12 +5,14 @@
 
 #include "core/Settings.h"
 #include "dialogs/ShellDirDlg.h"
+#include "exec/BatchExport.h"
 #include "exec/OutputNames.h"
 #include "i18n/Translate.h"
 #include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
 #include "text/ByteText.h"
 #include "text/StringUtils.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ThemeIcon.h"
 
@@ -63,6 +65,9 @@ BatchChoice::BatchChoice(Settings& settings, QToolButton* button, QObject* paren
     connect(m_errorFiles, &QAction::toggled, this, [this](bool on) { m_settings.ErrorFiles = on; });
     connect(m_replaceExisting, &QAction::toggled, this,
             [this](bool on) { m_settings.ReplaceExisting = on; });
+    menu->addSeparator();
+    menu->addAction(gettext("E&xport batch..."), this, &BatchChoice::exportRequested)
+        ->setObjectName(QStringLiteral("itExportBatch"));
     button->setMenu(menu);
     showChoice();
 }
@@ -151,6 +156,42 @@ QList<int> BatchChoice::resumeRuns(const QString& script, int app, const QString
             runs.append(i);
     }
     return known ? runs : QList<int>();
+}
+
+void BatchChoice::exportBatch(const QString& script, int app, const QStringList& inputs)
+{
+    if (app < 0 || app >= m_settings.ScriptApps.size() || script.isEmpty() || inputs.isEmpty())
+        return;
+    if (m_settings.OutputFolder.isEmpty())
+        choose(int(BatchOutput::Folder));
+    if (m_settings.OutputFolder.isEmpty())
+        return;
+    const Expected<QStringList> paths =
+        OutputPaths(m_settings.OutputFolder, m_settings.OutputName, inputs);
+    if (!paths) {
+        ErrorDialog(paths.error().message());
+        return;
+    }
+    int engine = 0;
+    const QString path = SaveFileName(
+        m_button->window(), gettext("Export batch"),
+        m_settings.OutputFolder + QStringLiteral("batch.sh"), gettext("Shell scripts|*.sh|all|*.*"),
+        gettext("Run with:"), {gettext("GNU parallel"), gettext("Slurm job array")}, engine);
+    if (path.isEmpty())
+        return;
+    const ScriptApp& application = m_settings.ScriptApps[app];
+    BatchExport batch;
+    batch.command = BuildCommand(application, script, InputMarker());
+    batch.workingDir = application.ScriptDir;
+    batch.inputs = inputs;
+    batch.outputPaths = *paths;
+    batch.jobLog = AddPathDelimiter(m_settings.OutputFolder) + LogName;
+    batch.jobs = m_settings.Jobs;
+    batch.timeLimitSeconds = m_settings.WaitSeconds;
+    if (const Expected<void> written =
+            ExportBatch(engine == 0 ? ExportEngine::Parallel : ExportEngine::Slurm, path, batch);
+        !written)
+        ErrorDialog(written.error().message());
 }
 
 std::optional<BatchSetup> BatchChoice::setup(const QString& script, int app,

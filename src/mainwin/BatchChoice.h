@@ -38,8 +38,14 @@ public:
     /// over these files exists, or every run in it succeeded.
     QList<int> resumeRuns(const QString& script, int app, const QStringList& inputs) const;
 
+    /// Asks for a file and writes the runs of script over inputs there as a script for GNU
+    /// parallel or a Slurm job array (see ExportBatch), into the output folder.
+    void exportBatch(const QString& script, int app, const QStringList& inputs);
+
 Q_SIGNALS:
     void changed();
+    /// "Export batch..." was chosen.
+    void exportRequested();
 
 private:
     void choose(int output);

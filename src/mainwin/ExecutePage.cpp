@@ -98,6 +98,10 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
     connect(m_series, &RunSeries::seriesFinished, this, &ExecutePage::updateResume);
     m_batchChoice = new BatchChoice(m_settings, ui->bbBatchOutput, this);
     connect(m_batchChoice, &BatchChoice::changed, this, &ExecutePage::updateResume);
+    connect(m_batchChoice, &BatchChoice::exportRequested, this, [this] {
+        m_batchChoice->exportBatch(ui->coScript->selectedPath(), m_settings.SelApp,
+                                   ui->lvFiles->filePaths());
+    });
 }
 
 ExecutePage::~ExecutePage() = default;
