@@ -78,7 +78,7 @@ void BatchChoice::showChoice()
     m_outputs[output]->setChecked(true);
     m_errorFiles->setChecked(m_settings.ErrorFiles);
     m_replaceExisting->setChecked(m_settings.ReplaceExisting);
-    static const char* const icons[] = {"view-preview", "folder-open", "document-save"};
+    static const char* const icons[] = {"view-preview", "document-open", "document-save"};
     m_button->setIcon(ThemeIcon(QString::fromLatin1(icons[output])));
     QString hint = FormatText(gettext("Output of Apply to all: %s"),
                               {m_outputs[output]->text().remove(u'&').remove(QStringLiteral("..."))});

@@ -123,6 +123,7 @@ void ExecutePage::createControls()
         {ui->InfoBtn, "help-about"},
         {ui->EndeBtn, "application-exit"},
         {ui->bbApplyAll, "media-skip-forward"},
+        {ui->bbResume, "view-refresh"},
     };
     for (const auto& p : pictures)
         p.button->setIcon(ThemeIcon(QString::fromLatin1(p.icon)));
