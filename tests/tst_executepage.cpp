@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -1035,6 +1036,39 @@ private Q_SLOTS:
         QCOMPARE(ran.count(inputs[0].toUtf8()), 1);
         QCOMPARE(ran.count(inputs[1].toUtf8()), 2);
         QCOMPARE(ran.count(inputs[2].toUtf8()), 1);
+    }
+
+    // A job log that GNU parallel wrote comes into the table: a row per run, named by the listed
+    // file its command line holds, with its exit code, time and bytes.
+    void importedJobLogFillsTheTable()
+    {
+        const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
+        QVERIFY2(!parallel.isEmpty(), "GNU parallel is needed (test.sh installs it)");
+        const QStringList inputs{file(QStringLiteral("files/has x.txt"), "x\n"),
+                                 file(QStringLiteral("files/none.txt"), "y\n")};
+        writeSettings({file(QStringLiteral("scripts/s.awk"), "{ print }\n")}, 0, inputs);
+        const QString log = m_dir->filePath(QStringLiteral("run.joblog"));
+        QProcess run;
+        run.start(parallel, {QStringLiteral("--will-cite"), QStringLiteral("--joblog"), log,
+                             QStringLiteral("grep"), QStringLiteral("x"), QStringLiteral(":::"),
+                             inputs[0], inputs[1]});
+        QVERIFY(run.waitForFinished(60000));
+        auto form = start();
+        test::Window page(*form);
+        auto* choice = form->findChild<QToolButton*>(QStringLiteral("bbBatchOutput"));
+        test::ModalAnswer pick([&log](QWidget* dialog) { test::ChooseInFileDialog(dialog, log); });
+        test::MenuAnswer menu([](QMenu* m) {
+            m->findChild<QAction*>(QStringLiteral("itImportJobLog"))->trigger();
+        });
+        QTest::mouseClick(choice, Qt::LeftButton);
+        QTRY_VERIFY(pick.acted());
+        QTRY_COMPARE(page.resultRows().size(), 2);
+        QVERIFY(page.results->isVisible());
+        QCOMPARE(page.resultRows()[0][RunResults::File], QStringLiteral("has x.txt"));
+        QCOMPARE(page.resultRows()[0][RunResults::Result], QStringLiteral("0"));
+        QCOMPARE(page.resultRows()[0][RunResults::OutputBytes], QStringLiteral("2"));
+        QCOMPARE(page.resultRows()[1][RunResults::File], QStringLiteral("none.txt"));
+        QCOMPARE(page.resultRows()[1][RunResults::Result], QStringLiteral("1"));
     }
 
     // The outputs of all runs share the memory limit of the settings: beyond it they go to one

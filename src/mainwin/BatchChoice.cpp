@@ -68,6 +68,8 @@ BatchChoice::BatchChoice(Settings& settings, QToolButton* button, QObject* paren
     menu->addSeparator();
     menu->addAction(gettext("E&xport batch..."), this, &BatchChoice::exportRequested)
         ->setObjectName(QStringLiteral("itExportBatch"));
+    menu->addAction(gettext("&Import job log..."), this, &BatchChoice::importRequested)
+        ->setObjectName(QStringLiteral("itImportJobLog"));
     button->setMenu(menu);
     showChoice();
 }

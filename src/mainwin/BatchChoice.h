@@ -46,6 +46,8 @@ Q_SIGNALS:
     void changed();
     /// "Export batch..." was chosen.
     void exportRequested();
+    /// "Import job log..." was chosen.
+    void importRequested();
 
 private:
     void choose(int output);

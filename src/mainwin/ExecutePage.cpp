@@ -5,6 +5,7 @@
 
 #include "core/Settings.h"
 #include "dialogs/EditStringListDlg.h"
+#include "exec/JobLog.h"
 #include "exec/PrepareRun.h"
 #include "i18n/Translate.h"
 #include "mainwin/BatchChoice.h"
@@ -102,6 +103,7 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
         m_batchChoice->exportBatch(ui->coScript->selectedPath(), m_settings.SelApp,
                                    ui->lvFiles->filePaths());
     });
+    connect(m_batchChoice, &BatchChoice::importRequested, this, &ExecutePage::importJobLog);
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -406,6 +408,47 @@ void ExecutePage::startSeries(bool resume)
     if (const Expected<void> started = m_series->start(std::move(*setup), m_settings.DocRoot);
         !started)
         ErrorDialog(BottomRightPos(ui->bbApplyAll), started.error().message());
+}
+
+void ExecutePage::importJobLog()
+{
+    if (m_series->isRunning() || m_run->isRunning())
+        return;
+    QString folder = m_settings.OutputFolder.isEmpty() ? m_settings.DocRoot : m_settings.OutputFolder;
+    const QString path = OpenFileName(this, gettext("Import job log"), folder,
+                                      gettext("Job logs|*.joblog|all|*.*"));
+    if (path.isEmpty())
+        return;
+    const Expected<QList<JobLogEntry>> entries = ReadJobLog(path);
+    if (!entries) {
+        ErrorDialog(BottomRightPos(ui->bbBatchOutput), entries.error().message());
+        return;
+    }
+    // A row names the listed file that its command line holds, else the command line.
+    const QStringList inputs = ui->lvFiles->filePaths();
+    showResults();
+    ui->lvResults->clearResults(m_settings.DocRoot);
+    ui->lvResults->show();
+    for (const JobLogEntry& entry : *entries) {
+        BatchRunEnd end;
+        end.index = entry.seq - 1;
+        const auto named = std::find_if(inputs.begin(), inputs.end(), [&entry](const QString& input) {
+            return entry.command.contains(ShellWord(input));
+        });
+        end.summary.input = named != inputs.end() ? *named : entry.command;
+        end.summary.started = QDateTime::fromMSecsSinceEpoch(qint64(entry.startTime * 1000));
+        end.summary.elapsedMs = qint64(entry.runtime * 1000);
+        end.summary.outputBytes = entry.received;
+        RunResult& result = end.summary.result;
+        result.signal = entry.signal;
+        result.exitCode = entry.signal != 0 ? 128 + entry.signal : entry.exitValue;
+        if (entry.exitValue < 0 && entry.signal == 0)
+            result.outcome = RunResult::Outcome::FailedToStart;
+        auto output = m_output->sibling();
+        output->complete();
+        ui->lvResults->addResult(end, std::move(output));
+    }
+    ui->lvResults->fitColumns();
 }
 
 void ExecutePage::updateResume()

@@ -127,6 +127,8 @@ private:
     // Resume shows when a job log of the script over the files tells of runs to do again.
     void updateResume();
     void openInEditor(const QString& path);
+    // The runs of a job log, written by us or by GNU parallel, as rows of the results.
+    void importJobLog();
     void rerun(const RunSummary& run);
     void showRunProblem(const QWidget* anchor, const RunProblem& problem);
     void showResults();
