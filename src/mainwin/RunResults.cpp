@@ -70,6 +70,9 @@ RunResults::RunResults(QWidget* parent) : QTreeWidget(parent)
                      gettext("Output bytes"), gettext("Error bytes"), gettext("Written"),
                      gettext("First error line")});
     setColumnHidden(Written, true);
+    m_comingTimer.setSingleShot(true);
+    m_comingTimer.setInterval(0);
+    connect(&m_comingTimer, &QTimer::timeout, this, &RunResults::insertRows);
     // The last column stretches by hand, so that its header is never cut off (fitLastColumn).
     header()->setStretchLastSection(false);
     m_menu = new QMenu(this);
@@ -94,6 +97,8 @@ void RunResults::clearResults(const QString& filesDir, const QString& writtenDir
     m_filesDir = filesDir;
     m_writtenDir = writtenDir;
     clear();
+    m_coming.clear();
+    m_comingTimer.stop();
     m_outputs.clear();
     m_inputs.clear();
     m_positions.clear();
@@ -121,19 +126,36 @@ void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocumen
     }
     for (const int column : {int(Result), int(Time), int(OutputBytes), int(ErrorBytes)})
         item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    const auto at = std::upper_bound(m_positions.begin(), m_positions.end(), end.index);
-    const auto row = at - m_positions.begin();
-    m_positions.insert(at, end.index);
-    m_outputs.insert(m_outputs.begin() + row, std::move(output));
-    m_inputs.insert(m_inputs.begin() + row, summary.input);
-    m_written.insert(m_written.begin() + row, end.written);
-    insertTopLevelItem(int(row), item);
-    if (topLevelItemCount() == 1)
+    m_coming.push_back({end.index, std::unique_ptr<QTreeWidgetItem>(item), std::move(output),
+                        summary.input, end.written});
+    if (!m_comingTimer.isActive())
+        m_comingTimer.start();
+}
+
+// A row each time a run ends would lay out and paint the table for every run.
+void RunResults::insertRows()
+{
+    m_comingTimer.stop();
+    if (m_coming.empty())
+        return;
+    const bool first = topLevelItemCount() == 0;
+    for (Row& coming : m_coming) {
+        const auto at = std::upper_bound(m_positions.begin(), m_positions.end(), coming.position);
+        const auto row = at - m_positions.begin();
+        m_positions.insert(at, coming.position);
+        m_outputs.insert(m_outputs.begin() + row, std::move(coming.output));
+        m_inputs.insert(m_inputs.begin() + row, coming.input);
+        m_written.insert(m_written.begin() + row, coming.written);
+        insertTopLevelItem(int(row), coming.item.release());
+    }
+    m_coming.clear();
+    if (first)
         fitColumns();
 }
 
 void RunResults::fitColumns()
 {
+    insertRows();
     for (int column = 0; column < FirstError; ++column)
         resizeColumnToContents(column);
     fitLastColumn();

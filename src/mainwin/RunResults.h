@@ -6,6 +6,7 @@
 #include "exec/BatchRun.h"
 #include "output/OutputDocument.h"
 
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -34,7 +35,9 @@ public:
     /// of written files shows when writtenDir is given.
     void clearResults(const QString& filesDir, const QString& writtenDir = {});
 
-    /// Adds the row of a finished run in its place, which keeps the run's output.
+    /// Adds the row of a finished run in its place, which keeps the run's output. Rows come in
+    /// once per turn of the event loop, all that finished meanwhile together, and at once with
+    /// fitColumns().
     void addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output);
 
     int rowCount() const { return topLevelItemCount(); }
@@ -71,12 +74,22 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct Row {
+        int position;
+        std::unique_ptr<QTreeWidgetItem> item;
+        std::unique_ptr<OutputDocument> output;
+        QString input;
+        QString written;
+    };
+    void insertRows();
     void fitLastColumn();
 
     std::vector<std::unique_ptr<OutputDocument>> m_outputs; // by row
     std::vector<QString> m_inputs;                          // full paths, by row
     std::vector<int> m_positions;                           // in the list of files, by row
     std::vector<QString> m_written;                         // by row
+    std::vector<Row> m_coming; // finished, not yet shown
+    QTimer m_comingTimer;
     QString m_filesDir;
     QString m_writtenDir;
     QMenu* m_menu = nullptr;
