@@ -9,6 +9,7 @@
 #include "mainwin/RunResults.h"
 #include "mainwin/ScriptPicker.h"
 #include "output/OutputView.h"
+#include "platform/FileUtils.h"
 #include "text/ByteText.h"
 #include "widgets/Qsci.h"
 #include "widgets/ScriptEditor.h"
@@ -176,8 +177,8 @@ QString SettingsErrorOnQuit(const QString& program, const QStringList& arguments
 
 QByteArray ReadFile(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const Expected<QByteArray> bytes = ReadFileWhole(path);
+    return bytes ? *bytes : QByteArray();
 }
 
 ModalAnswer::ModalAnswer(Action act)

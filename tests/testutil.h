@@ -97,7 +97,7 @@ QString KorvexBinary();
 /// message about the settings file, in the language it chose. Empty when it never painted.
 QString SettingsErrorOnQuit(const QString& program, const QStringList& arguments);
 
-/// Reads the whole file.
+/// Reads the whole file; any file name, as WriteFile; empty when it cannot be read.
 QByteArray ReadFile(const QString& path);
 
 /// Acts once on the next modal widget that becomes active after construction, from the event

@@ -3,6 +3,7 @@
 
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "exec/JobLog.h"
 #include "mainwin/ExecutePage.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/MainForm.h"
@@ -11,6 +12,7 @@
 #include "mainwin/RunResults.h"
 #include "mainwin/ScriptPicker.h"
 #include "output/OutputView.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "testutil.h"
 #include "text/ByteText.h"
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -35,6 +38,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QTimeZone>
 #include <QUrl>
 #include <QWheelEvent>
@@ -528,6 +532,8 @@ private Q_SLOTS:
         auto form = start();
         form->settings().OutputMemory = 1;
         form->settings().WaitSeconds = 120;
+        // One run at a time, so that the pane shows the run whose output found no room.
+        form->settings().Jobs = 1;
         test::Window page(*form);
         page.press(Qt::Key_F9, series ? Qt::ShiftModifier : Qt::NoModifier);
         QTRY_VERIFY_WITH_TIMEOUT(page.apply->text() == QStringLiteral("Apply"), 30000);
@@ -881,13 +887,15 @@ private Q_SLOTS:
                             "30\") }\n")},
                       0, inputs);
         auto form = start();
+        form->settings().Jobs = 1;
         test::Window page(*form);
         page.press(Qt::Key_F9, Qt::ShiftModifier);
         QTRY_VERIFY(page.pane->text().contains(inputs[1]));
-        QVERIFY2(page.progress->text().startsWith(QStringLiteral("file 2 of 4, ")),
+        QVERIFY2(page.progress->text().startsWith(QStringLiteral("file 2 of 4 (1 running), ")),
                  qPrintable(page.progress->text()));
         QVERIFY(page.apply->text().startsWith(QStringLiteral("Stop (")));
-        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text() == QStringLiteral("file 2 of 4, 1 s"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page.progress->text() == QStringLiteral("file 2 of 4 (1 running), 1 s"), 3000);
         QCOMPARE(page.resultRows().size(), 1);
 
         QTest::mouseClick(page.apply, Qt::LeftButton);
@@ -901,6 +909,166 @@ private Q_SLOTS:
             QStringLiteral("Error processing script - stopped by the user!\n")));
         for (const QString& skipped : inputs.mid(2))
             QVERIFY(!page.pane->text().contains(skipped));
+    }
+
+    // Two runs go at once: Stop ends both, whole process groups, and the rest are skipped;
+    // rows stay in the order of the files although the later runs end first.
+    void applyToAllRunsSideBySide()
+    {
+        QStringList inputs;
+        for (int i = 1; i <= 6; ++i)
+            inputs.append(file(QStringLiteral("files/%1.txt").arg(i)));
+        writeSettings({file(QStringLiteral("scripts/slow.awk"),
+                            "{ print FILENAME; fflush() } FILENAME ~ /1.txt/ { system(\"sleep "
+                            "0.5\") } FILENAME ~ /[56].txt/ { system(\"sleep 30\") }\n")},
+                      0, inputs);
+        auto form = start();
+        form->settings().Jobs = 2;
+        form->settings().WaitSeconds = 60;
+        test::Window page(*form);
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(page.resultRows().size() == 4, 20000);
+        QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("file 6 of 6 (2 running), ")));
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(page.resultRows()[row][RunResults::File], QStringLiteral("%1.txt").arg(row + 1));
+            QCOMPARE(page.resultRows()[row][RunResults::Result], QStringLiteral("0"));
+        }
+        QTest::mouseClick(page.apply, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("6 of 6 files")),
+                                 10000);
+        QCOMPARE(page.apply->text(), QStringLiteral("Apply"));
+        QCOMPARE(page.resultRows()[4][RunResults::Result], QStringLiteral("stopped"));
+        QCOMPARE(page.resultRows()[5][RunResults::Result], QStringLiteral("stopped"));
+        page.clickResult(0);
+        QTRY_COMPARE(page.pane->text(), inputs[0] + u'\n' + Success + u'\n');
+    }
+
+    // Chosen in the menu beside Apply to all, the output of each run goes to a file of the
+    // folder; the table names it, and the choice is kept with the settings. A second run
+    // replaces nothing, and says so.
+    void applyToAllWritesToAFolder()
+    {
+        const QStringList inputs{file(QStringLiteral("files/a.csv"), "x\n"),
+                                 file(QStringLiteral("files/sub/b.csv"), "y\n")};
+        writeSettings({file(QStringLiteral("scripts/up.awk"), "{ print toupper($0) }\n")}, 0,
+                      inputs);
+        auto form = start();
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        form->settings().OutputFolder = out + u'/';
+        form->settings().OutputName = QStringLiteral("{dir}/{stem}.txt");
+        test::Window page(*form);
+        auto* choice = form->findChild<QToolButton*>(QStringLiteral("bbBatchOutput"));
+        QVERIFY(choice);
+        {
+            // The folder dialog opens with the folder chosen before; OK keeps it.
+            test::ModalAnswer ok([](QWidget* dialog) { test::ClickButton(dialog, "btbOK"); });
+            test::MenuAnswer menu([](QMenu* m) {
+                m->findChild<QAction*>(QStringLiteral("itWriteToFolder"))->trigger();
+            });
+            QTest::mouseClick(choice, Qt::LeftButton);
+            QTRY_VERIFY(menu.acted());
+        }
+        QCOMPARE(form->settings().BatchOutput, int(BatchOutput::Folder));
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("2 of 2 files")),
+                                 20000);
+        QCOMPARE(test::ReadFile(out + QStringLiteral("/a.txt")), QByteArray("X\n"));
+        QCOMPARE(test::ReadFile(out + QStringLiteral("/sub/b.txt")), QByteArray("Y\n"));
+        QCOMPARE(page.resultRows()[1][RunResults::Written], QStringLiteral("sub/b.txt"));
+        QVERIFY(!page.results->isColumnHidden(RunResults::Written));
+        const Expected<QList<JobLogEntry>> log = ReadJobLog(out + QStringLiteral("/korvex.joblog"));
+        QVERIFY(log);
+        QCOMPARE(log->size(), 2);
+
+        page.press(Qt::Key_F9, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("2 of 2 files")) &&
+                                     page.apply->text() == QStringLiteral("Apply"),
+                                 20000);
+        QVERIFY2(page.resultRows()[0][RunResults::FirstError].contains(QStringLiteral("the file exists")),
+                 qPrintable(page.resultRows()[0][RunResults::FirstError]));
+        form.reset();
+        const IniFile ini(test::IniPath());
+        QCOMPARE(ini.readString(QStringLiteral("Config"), QStringLiteral("BatchOutput")),
+                 QStringLiteral("1"));
+        QCOMPARE(ini.readString(QStringLiteral("Config"), QStringLiteral("OutputName")),
+                 QStringLiteral("{dir}/{stem}.txt"));
+    }
+
+    // After a series with failures, Resume beside Apply to all runs only the files whose runs
+    // did not succeed, also after a restart of the window.
+    void resumeRunsWhatFailed()
+    {
+        const QString side = m_dir->filePath(QStringLiteral("ran.txt"));
+        const QString flag = m_dir->filePath(QStringLiteral("fixed"));
+        const QStringList inputs{file(QStringLiteral("files/a.txt")),
+                                 file(QStringLiteral("files/b-bad.txt")),
+                                 file(QStringLiteral("files/c.txt"))};
+        writeSettings({file(QStringLiteral("scripts/once.awk"),
+                            "END { print FILENAME >> \"" + side.toUtf8() + "\"; if (FILENAME ~ "
+                            "/bad/ && system(\"test -e '" + flag.toUtf8() + "'\") != 0) exit 1 }\n")},
+                      0, inputs);
+        {
+            auto form = start();
+            test::Window page(*form);
+            auto* resume = form->findChild<QPushButton*>(QStringLiteral("bbResume"));
+            QVERIFY(resume);
+            QVERIFY(!resume->isVisible());
+            page.press(Qt::Key_F9, Qt::ShiftModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("3 of 3 files")),
+                                     20000);
+            QTRY_VERIFY(resume->isVisible());
+            QCOMPARE(resume->text(), QStringLiteral("Resume (1 files)"));
+        }
+        test::WriteFile(flag, "");
+        auto form = start();
+        test::Window page(*form);
+        auto* resume = form->findChild<QPushButton*>(QStringLiteral("bbResume"));
+        QTRY_VERIFY(resume->isVisible());
+        QTest::mouseClick(resume, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("1 of 1 files")),
+                                 20000);
+        QCOMPARE(page.resultRows().size(), 1);
+        QCOMPARE(page.resultRows()[0][RunResults::File], QStringLiteral("b-bad.txt"));
+        QCOMPARE(page.resultRows()[0][RunResults::Result], QStringLiteral("0"));
+        QTRY_VERIFY(!resume->isVisible());
+        const QList<QByteArray> ran = test::ReadFile(side).split('\n');
+        QCOMPARE(ran.count(inputs[0].toUtf8()), 1);
+        QCOMPARE(ran.count(inputs[1].toUtf8()), 2);
+        QCOMPARE(ran.count(inputs[2].toUtf8()), 1);
+    }
+
+    // A job log that GNU parallel wrote comes into the table: a row per run, named by the listed
+    // file its command line holds, with its exit code, time and bytes.
+    void importedJobLogFillsTheTable()
+    {
+        const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
+        QVERIFY2(!parallel.isEmpty(), "GNU parallel is needed (test.sh installs it)");
+        const QStringList inputs{file(QStringLiteral("files/has x.txt"), "x\n"),
+                                 file(QStringLiteral("files/none.txt"), "y\n")};
+        writeSettings({file(QStringLiteral("scripts/s.awk"), "{ print }\n")}, 0, inputs);
+        const QString log = m_dir->filePath(QStringLiteral("run.joblog"));
+        QProcess run;
+        run.start(parallel, {QStringLiteral("--will-cite"), QStringLiteral("--joblog"), log,
+                             QStringLiteral("grep"), QStringLiteral("x"), QStringLiteral(":::"),
+                             inputs[0], inputs[1]});
+        QVERIFY(run.waitForFinished(60000));
+        auto form = start();
+        test::Window page(*form);
+        auto* choice = form->findChild<QToolButton*>(QStringLiteral("bbBatchOutput"));
+        test::ModalAnswer pick([&log](QWidget* dialog) { test::ChooseInFileDialog(dialog, log); });
+        test::MenuAnswer menu([](QMenu* m) {
+            m->findChild<QAction*>(QStringLiteral("itImportJobLog"))->trigger();
+        });
+        QTest::mouseClick(choice, Qt::LeftButton);
+        QTRY_VERIFY(pick.acted());
+        QTRY_COMPARE(page.resultRows().size(), 2);
+        QVERIFY(page.results->isVisible());
+        QCOMPARE(page.resultRows()[0][RunResults::File], QStringLiteral("has x.txt"));
+        QCOMPARE(page.resultRows()[0][RunResults::Result], QStringLiteral("0"));
+        QCOMPARE(page.resultRows()[0][RunResults::OutputBytes], QStringLiteral("2"));
+        QCOMPARE(page.resultRows()[1][RunResults::File], QStringLiteral("none.txt"));
+        QCOMPARE(page.resultRows()[1][RunResults::Result], QStringLiteral("1"));
     }
 
     // The outputs of all runs share the memory limit of the settings: beyond it they go to one
@@ -1660,7 +1828,8 @@ private Q_SLOTS:
                                 QStringLiteral("bbLoadScript"), QStringLiteral("bbAddFile"),
                                 QStringLiteral("bbRemoveFile"), QStringLiteral("bbClearFileList"),
                                 QStringLiteral("bbApply"),      QStringLiteral("bbApplyAll"),
-                                QStringLiteral("bbRecentRuns"), QStringLiteral("bbCopyResult"),
+                                QStringLiteral("bbBatchOutput"), QStringLiteral("bbRecentRuns"),
+                                QStringLiteral("bbCopyResult"),
                                 QStringLiteral("bbSettings"),   QStringLiteral("InfoBtn"),
                                 QStringLiteral("EndeBtn"),      QStringLiteral("DosWindow"),
                                 QStringLiteral("lvFiles")};

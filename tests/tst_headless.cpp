@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/Settings.h"
+#include "exec/JobLog.h"
 #include "platform/IniFile.h"
 #include "testutil.h"
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void timeLimitEndsEveryProcess_timed_data();
     void timeLimitEndsEveryProcess_timed();
     void signalToKorvexEndsTheRun();
+    void seriesPassesOutputsWholeInOrder();
+    void resumeAfterKillRepeatsNoSuccess();
     void helpListsTheOptions_data();
     void helpListsTheOptions();
     void loadsNoWindowLibrary_data();
@@ -341,12 +344,107 @@ void TestHeadless::signalToKorvexEndsTheRun()
     QTRY_VERIFY(ProcessEnded(pid));
 }
 
+// Several inputs run side by side; each run's output, then its errors, arrive whole and in the
+// order of the inputs, however the runs end; the exit code counts the failed runs.
+void TestHeadless::seriesPassesOutputsWholeInOrder()
+{
+    // The first input takes longest, so that the later ones end before it.
+    test::WriteFile(path(QStringLiteral("scripts/lines.awk")),
+                    "{ n = $1 } END { for (i = 0; i < 3; i++) { print FILENAME, i; fflush(); "
+                    "system(\"sleep 0.\" n) } print \"err \" FILENAME > \"/dev/stderr\"; "
+                    "if (n == 1) exit 4 }\n");
+    QStringList options{QStringLiteral("--run"), QStringLiteral("scripts/lines.awk"),
+                        QStringLiteral("--jobs"), QStringLiteral("3")};
+    QByteArray out;
+    QByteArray err;
+    const int delays[] = {5, 1, 0, 1, 0};
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("in %1.txt").arg(i);
+        test::WriteFile(path(name), QByteArray::number(delays[i]) + '\n');
+        options << QStringLiteral("--input") << name;
+        const QByteArray full = path(name).toUtf8();
+        for (int line = 0; line < 3; ++line)
+            out += full + ' ' + QByteArray::number(line) + '\n';
+        err += "err " + full + '\n';
+    }
+    options << QStringLiteral("--input") << QStringLiteral("gone.txt");
+    const Finished finished = run(options);
+    QCOMPARE(finished.status, QProcess::NormalExit);
+    QCOMPARE(finished.out, out);
+    QVERIFY2(finished.err.startsWith(err), finished.err.constData());
+    QVERIFY2(finished.err.mid(err.size()).startsWith("korvex: File not found: " +
+                                                      path(QStringLiteral("gone.txt")).toUtf8()),
+             finished.err.constData());
+    QCOMPARE(finished.exitCode, 3);
+}
+
+// Killed halfway, the series goes on with --resume: every file ends up written once, and no
+// file whose run had succeeded runs again.
+void TestHeadless::resumeAfterKillRepeatsNoSuccess()
+{
+    const QString side = path(QStringLiteral("ran.txt"));
+    test::WriteFile(path(QStringLiteral("scripts/slow.awk")),
+                    "{ print toupper($0) } END { printf \"%s\\n\", FILENAME >> \"" +
+                        side.toUtf8() + "\"; close(\"" + side.toUtf8() +
+                        "\"); system(\"sleep 0.3\") }\n");
+    QStringList inputs;
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("in/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        test::WriteFile(path(name), "text " + QByteArray::number(i) + '\n');
+        inputs << QStringLiteral("--input") << name;
+    }
+    const QString log = path(QStringLiteral("log.tsv"));
+    const QStringList options =
+        QStringList{QStringLiteral("--run"), QStringLiteral("scripts/slow.awk"),
+                    QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-dir"),
+                    QStringLiteral("out"), QStringLiteral("--joblog"), log} +
+        inputs;
+    const auto first = start(options);
+    QTRY_VERIFY_WITH_TIMEOUT(test::ReadFile(log).count('\n') >= 5, 30000);
+    first->kill();
+    QVERIFY(first->waitForFinished(10000));
+    const Expected<QList<JobLogEntry>> before = ReadJobLog(log);
+    QVERIFY(before);
+    QVERIFY2(before->size() >= 4 && before->size() < 12, qPrintable(QString::number(before->size())));
+    QStringList succeeded;
+    for (const JobLogEntry& entry : *before) {
+        QVERIFY(entry.succeeded());
+        succeeded.append(path(QStringLiteral("in/f%1.txt").arg(entry.seq - 1, 2, 10, QLatin1Char('0'))));
+    }
+
+    const Finished resumed = run(options + QStringList{QStringLiteral("--resume")});
+    QCOMPARE(resumed.exitCode, 0);
+    QCOMPARE(resumed.err, QByteArray());
+    const QList<QByteArray> ran = test::ReadFile(side).split('\n');
+    for (const QString& done : succeeded)
+        QCOMPARE(ran.count(done.toUtf8()), 1);
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
+        QCOMPARE(test::ReadFile(path(QStringLiteral("out/") + name + QStringLiteral(".out"))),
+                 "TEXT " + QByteArray::number(i) + '\n');
+    }
+    const Expected<QList<JobLogEntry>> after = ReadJobLog(log);
+    QVERIFY(after);
+    QSet<int> seqs;
+    for (const JobLogEntry& entry : *after)
+        if (entry.succeeded())
+            seqs.insert(entry.seq);
+    QCOMPARE(seqs.size(), 12);
+    // Nothing is left to resume.
+    const Finished again = run(options + QStringList{QStringLiteral("--resume")});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(test::ReadFile(side).split('\n').size(), ran.size());
+}
+
 void TestHeadless::helpListsTheOptions_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("expected");
-    const QStringList common{QStringLiteral("--run"), QStringLiteral("--input"),
-                             QStringLiteral("--app"), QStringLiteral("--help"),
+    const QStringList common{QStringLiteral("--run"),        QStringLiteral("--input"),
+                             QStringLiteral("--app"),        QStringLiteral("--help"),
+                             QStringLiteral("--jobs"),       QStringLiteral("--output-dir"),
+                             QStringLiteral("--output-name"), QStringLiteral("--joblog"),
+                             QStringLiteral("--resume"),
                              QStringLiteral("config/korvex.ini")};
     QTest::newRow("English") << QStringList{QStringLiteral("--help")}
                              << (common + QStringList{QStringLiteral("Usage:"),
@@ -376,6 +474,10 @@ void TestHeadless::loadsNoWindowLibrary_data()
                            << QByteArray("ran\n");
     QTest::newRow("--help") << QStringList{QStringLiteral("-lang:de"), QStringLiteral("--help")}
                             << QByteArray("Aufruf:");
+    QTest::newRow("series") << QStringList{QStringLiteral("--run"), QStringLiteral("scripts/ok.awk"),
+                                           QStringLiteral("--input"), QStringLiteral("scripts/ok.awk"),
+                                           QStringLiteral("--input"), QStringLiteral("scripts/ok.awk")}
+                            << QByteArray("ran\nran\n");
 }
 
 // The dynamic loader's own record of what it looked for and mapped: Qt Core and the program's

@@ -10,6 +10,8 @@ korvex_packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
   libqscintilla2-qt6-dev
   gettext gawk mawk perl python3 poppler-utils breeze-icon-theme desktop-file-utils
+  # The batch export and job log tests run GNU parallel.
+  parallel
   appstream
   # Common desktop fonts, among them a monospaced one that declares no fixed pitch: the tests
   # run with the fonts users have.

@@ -10,6 +10,7 @@
 #include "text/StringUtils.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <type_traits>
@@ -204,6 +205,10 @@ Settings Load(const QString& ininame, const QString& userPath, const WindowGeome
     if (!QFileInfo(s.DocRoot).isDir())
         s.DocRoot = userPath;
     s.WaitSeconds = std::clamp(s.WaitSeconds, MinWaitSeconds, MaxWaitSeconds);
+    s.Jobs = std::clamp(s.Jobs, MinJobs, MaxJobs);
+    s.BatchOutput = std::clamp(s.BatchOutput, 0, 2);
+    if (s.OutputName.isEmpty())
+        s.OutputName = Settings().OutputName;
     if (lists == Lists::Read) {
         s.Scripts = LoadFileList(ini, Scripts, 0, MissingFiles::Dropped);
         // A file on a drive not plugged in or a share not mounted stays listed until it is back.
@@ -231,6 +236,8 @@ QString SettingsFilePath(const QString& appPath)
     return CombinePath(appPath, ProgramBaseName(), QStringLiteral("ini"));
 }
 
+int DefaultJobs() { return std::clamp(QThread::idealThreadCount(), MinJobs, MaxJobs); }
+
 QList<StoredSetting> StoredSettings(Settings& s)
 {
     return {
@@ -249,6 +256,12 @@ QList<StoredSetting> StoredSettings(Settings& s)
         {Config, QStringLiteral("InputFilter"), &s.InputFilter},
         {Config, QStringLiteral("WrapLines"), &s.WrapLines},
         {Config, QStringLiteral("WaitTime"), &s.WaitSeconds, false},
+        {Config, QStringLiteral("Jobs"), &s.Jobs},
+        {Config, QStringLiteral("BatchOutput"), &s.BatchOutput},
+        {Config, QStringLiteral("OutputFolder"), &s.OutputFolder},
+        {Config, QStringLiteral("OutputName"), &s.OutputName},
+        {Config, QStringLiteral("ErrorFiles"), &s.ErrorFiles},
+        {Config, QStringLiteral("ReplaceExisting"), &s.ReplaceExisting},
         {Scripts, QStringLiteral("Index"), &s.ScriptIndex},
         {Files, QStringLiteral("Selected"), &s.SelectedFile},
     };

@@ -25,6 +25,12 @@ struct WindowGeometry {
 inline constexpr int MinWaitSeconds = 1;
 inline constexpr int MaxWaitSeconds = 60;
 
+/// The range of the runs of Apply to all going at once.
+inline constexpr int MinJobs = 1;
+inline constexpr int MaxJobs = 64;
+/// As many runs at once as there are processors, within that range.
+int DefaultJobs();
+
 /// The main window's settings and the state its pages share, handed to them by reference. The
 /// first group is what the settings file keeps, with the defaults of what it does not hold; the
 /// second lives for one run.
@@ -45,6 +51,12 @@ struct Settings {
     QString SelectedFile;   // full path of the selected file, empty for "<none>"
     QString InputFilter;    // patterns of the filter last used when adding files
     bool WrapLines = false; // the output pane wraps long lines
+    int Jobs = DefaultJobs(); // runs of Apply to all going at once
+    int BatchOutput = 0;    // where Apply to all's output goes: show, folder, input files
+    QString OutputFolder;   // the folder of "Write to folder"
+    QString OutputName = QStringLiteral("{stem}.out"); // the name template of output files
+    bool ErrorFiles = false;      // error output goes to {stem}.err as well
+    bool ReplaceExisting = false; // output files replace files of the same name
 
     int SelApp = -1;        // application of the script in the picker
     int WaitSeconds = 10;   // time limit of a run, from "WaitTime", which is never written

@@ -5,6 +5,7 @@
 
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "exec/CommandLineBatch.h"
 #include "exec/DirectRun.h"
 #include "exec/PrepareRun.h"
 #include "i18n/Translate.h"
@@ -27,14 +28,35 @@ namespace {
 const QString RunOption = QStringLiteral("--run");
 const QString InputOption = QStringLiteral("--input");
 const QString AppOption = QStringLiteral("--app");
+const QString JobsOption = QStringLiteral("--jobs");
+const QString OutputDirOption = QStringLiteral("--output-dir");
+const QString OutputNameOption = QStringLiteral("--output-name");
+const QString JobLogOption = QStringLiteral("--joblog");
+const QString ResumeOption = QStringLiteral("--resume");
+const QString ExportParallelOption = QStringLiteral("--export-parallel");
+const QString ExportSlurmOption = QStringLiteral("--export-slurm");
 const QString HelpOption = QStringLiteral("--help");
 const QString ShortHelpOption = QStringLiteral("-h");
 
 struct Request {
     QString script;
-    QString input;
+    QStringList inputs;
     QString app;
+    QString jobs;
+    QString outputDir;
+    QString outputName;
+    QString jobLog;
+    QString exportParallel;
+    QString exportSlurm;
+    bool resume = false;
     bool help = false;
+
+    // Anything beyond one input and the application makes a series.
+    bool isSeries() const
+    {
+        return inputs.size() > 1 || !outputDir.isEmpty() || !jobLog.isEmpty() || resume ||
+               !exportParallel.isEmpty() || !exportSlurm.isEmpty();
+    }
 };
 
 // "--name value" and "--name=value"; a language option may stand anywhere. The failure names the
@@ -53,12 +75,23 @@ Expected<Request> ParseOptions(const QStringList& options)
             request.help = true;
             continue;
         }
+        if (option == ResumeOption) {
+            request.resume = true;
+            continue;
+        }
         const qsizetype equals = option.startsWith(u"--") ? option.indexOf(u'=') : -1;
         const QString name = equals < 0 ? option : option.left(equals);
-        QString* value = name == RunOption     ? &request.script
-                         : name == InputOption ? &request.input
-                         : name == AppOption   ? &request.app
-                                               : nullptr;
+        QString input;
+        QString* value = name == RunOption          ? &request.script
+                         : name == InputOption      ? &input
+                         : name == AppOption        ? &request.app
+                         : name == JobsOption       ? &request.jobs
+                         : name == OutputDirOption  ? &request.outputDir
+                         : name == OutputNameOption ? &request.outputName
+                         : name == JobLogOption     ? &request.jobLog
+                         : name == ExportParallelOption ? &request.exportParallel
+                         : name == ExportSlurmOption    ? &request.exportSlurm
+                                                        : nullptr;
         if (!value)
             return option.startsWith(u'-') ? wrong(gettext("Unknown option: %s"), option)
                                            : wrong(gettext("Unexpected argument: %s"), option);
@@ -68,9 +101,20 @@ Expected<Request> ParseOptions(const QStringList& options)
             *value = options[++i];
         if (value->isEmpty())
             return wrong(gettext("The option %s needs a value."), name);
+        if (value == &input)
+            request.inputs.append(input);
     }
     if (!request.help && request.script.isEmpty())
         return wrong(gettext("Nothing to run: the option %s is missing."), RunOption);
+    if (!request.jobs.isEmpty()) {
+        bool number = false;
+        const int jobs = request.jobs.toInt(&number);
+        if (!number || jobs < MinJobs || jobs > MaxJobs)
+            return std::unexpected(
+                Failure{gettext("The option %s takes a whole number."), JobsOption,
+                        FormatText(gettext("from %u to %u"),
+                                   {QString::number(MinJobs), QString::number(MaxJobs)})});
+    }
     return request;
 }
 
@@ -117,10 +161,30 @@ void PrintHelp(const QString& ininame, int waitSeconds)
     const QString script = gettext("SCRIPT");
     const std::pair<QString, QString> options[] = {
         {RunOption + u' ' + script, gettext("run the script without a window, as Apply does")},
-        {InputOption + u' ' + gettext("FILE"), gettext("the file the script processes")},
+        {InputOption + u' ' + gettext("FILE"),
+         gettext("the file the script processes; given more than once, a series of runs")},
         {AppOption + u' ' + gettext("NAME"),
          gettext("the application to run it with; by default the one for the script's "
                  "extension")},
+        {JobsOption + u' ' + gettext("N"),
+         gettext("runs of a series going at once, 1 to 64; by default Jobs in section [Config], "
+                 "the number of processors unless set")},
+        {OutputDirOption + u' ' + gettext("DIR"),
+         gettext("write the output of each run of a series to a file of its own in DIR, "
+                 "replacing no file, and its job log to DIR/korvex.joblog")},
+        {OutputNameOption + u' ' + gettext("TEMPLATE"),
+         gettext("the name of each output file: {name} the input's name, {stem} without its "
+                 "extension, {ext} the extension, {dir} its folder below the folder of all "
+                 "inputs; by default {stem}.out")},
+        {JobLogOption + u' ' + gettext("FILE"),
+         gettext("write a job log of the series, with the columns of GNU parallel's --joblog")},
+        {ResumeOption, gettext("run only the inputs that the job log does not show to have "
+                               "succeeded")},
+        {ExportParallelOption + u' ' + gettext("FILE"),
+         gettext("write the series as a bash script for GNU parallel instead of running it, the "
+                 "list of files beside it (FILE.files); needs --output-dir")},
+        {ExportSlurmOption + u' ' + gettext("FILE"),
+         gettext("the same as a Slurm job array script")},
         {QStringLiteral("-lang:") + gettext("CODE"), gettext("language of the messages: en, de")},
         {HelpOption, gettext("show this help")},
     };
@@ -130,8 +194,8 @@ void PrintHelp(const QString& ininame, int waitSeconds)
     const QString usage = gettext("Usage:");
     QString text = usage + u' ' + program + QStringLiteral(" [") + script + QStringLiteral("]\n");
     text += QString(usage.size(), u' ') + u' ' + program + u' ' + options[0].first +
-            QStringLiteral(" [") + options[1].first + QStringLiteral("] [") + options[2].first +
-            QStringLiteral("]\n\n");
+            QStringLiteral(" [") + options[1].first + QStringLiteral("...] [") + options[2].first +
+            QStringLiteral("] [") + gettext("OPTIONS") + QStringLiteral("]\n\n");
     text += Wrapped(gettext("Without options the window opens, with the script selected when one "
                             "is given.")) +
             u'\n';
@@ -144,7 +208,12 @@ void PrintHelp(const QString& ininame, int waitSeconds)
     text += Wrapped(gettext("Exit code: the script's own; 124 when the waiting time ended it; "
                             "128+N when signal N ended it; 125 when it could not be run "
                             "(options, application, files); 127 when the application's program "
-                            "cannot be started.")) +
+                            "cannot be started."));
+    text += Wrapped(gettext("A series of runs (several inputs, an output folder, a job log) runs "
+                            "the inputs side by side. Without an output folder each run's output "
+                            "and then its errors are passed on whole, in the order of the "
+                            "inputs. Exit code of a series of several inputs: the number of runs "
+                            "that failed, at most 101.")) +
             u'\n';
     text += FormatText(gettext("Settings file: %s"), {ininame}) + u'\n';
     text += Wrapped(FormatText(gettext("Waiting time: %u s (WaitTime in section [Config], 1 to "
@@ -244,7 +313,10 @@ int RunCommandLine(const QStringList& options)
     }
     const QString script =
         ScriptPath(request.script, index < 0 ? QString() : settings.ScriptApps[index].ScriptDir);
-    const QString input = request.input.isEmpty() ? QString() : FullPath(request.input);
+    const QString input =
+        request.inputs.size() != 1 || request.isSeries() ? QString() : FullPath(request.inputs[0]);
+    // With several inputs, what stops every run is said once; a file that is gone is one
+    // failed run.
     const auto prepared = PrepareRun(settings, index, script, input);
     if (!prepared) {
         const RunProblem& problem = prepared.error();
@@ -256,6 +328,21 @@ int RunCommandLine(const QStringList& options)
         return problem.kind == RunProblem::Kind::Interpreter ? ExitProgramMissing : ExitCannotRun;
     }
 
+    if (request.isSeries()) {
+        BatchCall call{settings, index, script, {}, request.jobs.toInt(), {}, request.outputName,
+                       {}, request.resume};
+        for (const QString& each : request.inputs)
+            call.inputs.append(FullPath(each));
+        if (!request.outputDir.isEmpty())
+            call.outputDir = FullPath(request.outputDir);
+        if (!request.jobLog.isEmpty())
+            call.jobLog = FullPath(request.jobLog);
+        if (!request.exportParallel.isEmpty())
+            return ExportBatchCall(call, ExportEngine::Parallel, FullPath(request.exportParallel));
+        if (!request.exportSlurm.isEmpty())
+            return ExportBatchCall(call, ExportEngine::Slurm, FullPath(request.exportSlurm));
+        return RunBatchCall(call);
+    }
     const RunResult result = RunWithOwnOutput(prepared->request);
     switch (result.outcome) {
     case RunResult::Outcome::Exited:

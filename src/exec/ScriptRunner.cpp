@@ -280,6 +280,8 @@ void ScriptRunner::Run::batchFor(OutputStream stream)
 
 void ScriptRunner::Run::append(OutputStream stream, QByteArrayView bytes)
 {
+    if (m_request.withBytes)
+        Q_EMIT m_owner.bytesRead(bytes, stream);
     batchFor(stream);
     if (stream == OutputStream::Standard)
         m_verbatim += bytes;

@@ -6,6 +6,7 @@
 #include "exec/CommandLine.h"
 #include "exec/OutputStream.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +20,7 @@ struct RunRequest {
     QString workingDir;   // empty: the program's current folder
     int pipeSize = 16384; // bytes of the standard-output pipe
     int timeLimitSeconds = 10;
+    bool withBytes = false; // bytesRead() is emitted for everything read
 };
 
 /// How a run ended.
@@ -65,6 +67,9 @@ Q_SIGNALS:
     /// follows at once; sent from the first batch whose text differs from its bytes (line
     /// ends, bytes that are not UTF-8) on, for every batch of standard output.
     void verbatimOutput(const QByteArray& bytes);
+    /// With RunRequest::withBytes, each piece of either stream as it was read, before output()
+    /// has it; the view is valid only during the call, so receivers connect directly.
+    void bytesRead(QByteArrayView bytes, korvex::OutputStream stream);
     /// Emitted exactly once per successful start(), after the last output().
     void finished(const korvex::RunResult& result);
 

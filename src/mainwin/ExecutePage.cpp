@@ -5,8 +5,10 @@
 
 #include "core/Settings.h"
 #include "dialogs/EditStringListDlg.h"
+#include "exec/JobLog.h"
 #include "exec/PrepareRun.h"
 #include "i18n/Translate.h"
+#include "mainwin/BatchChoice.h"
 #include "mainwin/ErrorJump.h"
 #include "mainwin/FileListView.h"
 #include "mainwin/OutputSaving.h"
@@ -92,6 +94,16 @@ ExecutePage::ExecutePage(Settings& settings, QWidget* parent)
         ui->DosWindow->setDocument(output);
         m_errors->startRun(m_seriesScript, m_seriesDir);
     });
+    connect(ui->lvResults, &RunResults::fileOpenRequested, this, &ExecutePage::openInEditor);
+    connect(m_series, &RunSeries::runFinished, m_recent, &RecentRuns::record);
+    connect(m_series, &RunSeries::seriesFinished, this, &ExecutePage::updateResume);
+    m_batchChoice = new BatchChoice(m_settings, ui->bbBatchOutput, this);
+    connect(m_batchChoice, &BatchChoice::changed, this, &ExecutePage::updateResume);
+    connect(m_batchChoice, &BatchChoice::exportRequested, this, [this] {
+        m_batchChoice->exportBatch(ui->coScript->selectedPath(), m_settings.SelApp,
+                                   ui->lvFiles->filePaths());
+    });
+    connect(m_batchChoice, &BatchChoice::importRequested, this, &ExecutePage::importJobLog);
 }
 
 ExecutePage::~ExecutePage() = default;
@@ -113,6 +125,7 @@ void ExecutePage::createControls()
         {ui->InfoBtn, "help-about"},
         {ui->EndeBtn, "application-exit"},
         {ui->bbApplyAll, "media-skip-forward"},
+        {ui->bbResume, "view-refresh"},
     };
     for (const auto& p : pictures)
         p.button->setIcon(ThemeIcon(QString::fromLatin1(p.icon)));
@@ -196,6 +209,7 @@ void ExecutePage::connectHandlers()
     } clicks[] = {
         {ui->bbApply, &ExecutePage::onApply},
         {ui->bbApplyAll, &ExecutePage::onApplyAll},
+        {ui->bbResume, &ExecutePage::onResume},
         {ui->bbLoadScript, &ExecutePage::onLoadScript},
         {ui->bbEditScript, &ExecutePage::onEditScript},
         {ui->bbNewScript, &ExecutePage::onNewScript},
@@ -229,6 +243,7 @@ void ExecutePage::loadSettings(Settings& settings)
     ui->lvFiles->addFileEntries(std::exchange(settings.Files, {}), settings.DocRoot);
     ui->lvFiles->selectPosition(std::max(ui->lvFiles->positionOf(settings.SelectedFile), 0));
     ui->DosWindow->setWrapLines(settings.WrapLines);
+    m_batchChoice->showChoice();
 }
 
 void ExecutePage::storeSettings(Settings& settings) const
@@ -281,6 +296,7 @@ MainPage ExecutePage::FormShow(QString& missing)
                              {m_settings.DocRoot});
     if (!missing.isEmpty())
         return MainPage::Settings;
+    updateResume();
     if (editorSearch)
         editorSearch->result();
     if (!hasTextEditor()) {
@@ -350,10 +366,20 @@ void ExecutePage::onApply()
 
 void ExecutePage::onApplyAll()
 {
-    if (m_series->isRunning()) {
+    if (m_series->isRunning())
         m_series->stop();
-        return;
-    }
+    else
+        startSeries(false);
+}
+
+void ExecutePage::onResume()
+{
+    if (!m_series->isRunning())
+        startSeries(true);
+}
+
+void ExecutePage::startSeries(bool resume)
+{
     if (m_run->isRunning())
         return;
     const QString script = ui->coScript->selectedPath();
@@ -368,13 +394,73 @@ void ExecutePage::onApplyAll()
         showRunProblem(ui->bbApplyAll, check.error());
         return;
     }
+    std::optional<BatchSetup> setup = m_batchChoice->setup(script, app, inputs, resume);
+    if (!setup)
+        return;
+    setup->prepare = [this, script, app](const QString& input) {
+        return PrepareRun(m_settings, app, script, input);
+    };
     m_seriesScript = script;
     m_seriesDir = check->request.workingDir;
     m_errors->startRun(m_seriesScript, m_seriesDir);
     showResults();
-    m_series->start(inputs, m_settings.DocRoot, [this, script, app](const QString& input) {
-        return PrepareRun(m_settings, app, script, input);
-    });
+    ui->bbResume->hide();
+    if (const Expected<void> started = m_series->start(std::move(*setup), m_settings.DocRoot);
+        !started)
+        ErrorDialog(BottomRightPos(ui->bbApplyAll), started.error().message());
+}
+
+void ExecutePage::importJobLog()
+{
+    if (m_series->isRunning() || m_run->isRunning())
+        return;
+    QString folder = m_settings.OutputFolder.isEmpty() ? m_settings.DocRoot : m_settings.OutputFolder;
+    const QString path = OpenFileName(this, gettext("Import job log"), folder,
+                                      gettext("Job logs|*.joblog|all|*.*"));
+    if (path.isEmpty())
+        return;
+    const Expected<QList<JobLogEntry>> entries = ReadJobLog(path);
+    if (!entries) {
+        ErrorDialog(BottomRightPos(ui->bbBatchOutput), entries.error().message());
+        return;
+    }
+    // A row names the listed file that its command line holds, else the command line.
+    const QStringList inputs = ui->lvFiles->filePaths();
+    showResults();
+    ui->lvResults->clearResults(m_settings.DocRoot);
+    ui->lvResults->show();
+    for (const JobLogEntry& entry : *entries) {
+        BatchRunEnd end;
+        end.index = entry.seq - 1;
+        const auto named = std::find_if(inputs.begin(), inputs.end(), [&entry](const QString& input) {
+            return entry.command.contains(ShellWord(input));
+        });
+        end.summary.input = named != inputs.end() ? *named : entry.command;
+        end.summary.started = QDateTime::fromMSecsSinceEpoch(qint64(entry.startTime * 1000));
+        end.summary.elapsedMs = qint64(entry.runtime * 1000);
+        end.summary.outputBytes = entry.received;
+        RunResult& result = end.summary.result;
+        result.signal = entry.signal;
+        result.exitCode = entry.signal != 0 ? 128 + entry.signal : entry.exitValue;
+        if (entry.exitValue < 0 && entry.signal == 0)
+            result.outcome = RunResult::Outcome::FailedToStart;
+        auto output = m_output->sibling();
+        output->complete();
+        ui->lvResults->addResult(end, std::move(output));
+    }
+    ui->lvResults->fitColumns();
+}
+
+void ExecutePage::updateResume()
+{
+    const QList<int> runs =
+        m_series->isRunning()
+            ? QList<int>()
+            : m_batchChoice->resumeRuns(ui->coScript->selectedPath(), m_settings.SelApp,
+                                        ui->lvFiles->filePaths());
+    ui->bbResume->setText(
+        FormatText(gettext("Resume (%u files)"), {QString::number(runs.size())}));
+    ui->bbResume->setVisible(!runs.isEmpty());
 }
 
 void ExecutePage::showResults()
@@ -510,6 +596,7 @@ void ExecutePage::onScriptChanged()
     // An emptied picker leaves the application as it was.
     if (ui->coScript->currentIndex() >= 0)
         m_settings.SelApp = FindAppByExt(m_settings.ScriptApps, ui->coScript->currentText());
+    updateResume();
 }
 
 void ExecutePage::HandleDroppedFiles(const QStringList& paths)
@@ -529,9 +616,10 @@ void ExecutePage::onOpenFile()
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void ExecutePage::onOpenFileInEditor()
+void ExecutePage::onOpenFileInEditor() { openInEditor(selectedFilePath()); }
+
+void ExecutePage::openInEditor(const QString& path)
 {
-    const QString path = selectedFilePath();
     if (path.isEmpty())
         return;
     if (HasQuotedFieldCode(m_settings.Editor)) {

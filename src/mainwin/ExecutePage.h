@@ -18,6 +18,7 @@ class ExecutePage;
 
 namespace korvex {
 
+class BatchChoice;
 class ErrorJump;
 class OutputDocument;
 class RecentRuns;
@@ -86,6 +87,7 @@ Q_SIGNALS:
 private Q_SLOTS:
     void onApply();
     void onApplyAll();
+    void onResume();
     void onLoadScript();
     void onAddFile();
     void onRemoveFile();
@@ -120,6 +122,13 @@ private:
     bool resultsHaveFocus() const;
 
     void startRun();
+    // Apply to all, or with resume only the runs that the job log does not show succeeded.
+    void startSeries(bool resume);
+    // Resume shows when a job log of the script over the files tells of runs to do again.
+    void updateResume();
+    void openInEditor(const QString& path);
+    // The runs of a job log, written by us or by GNU parallel, as rows of the results.
+    void importJobLog();
     void rerun(const RunSummary& run);
     void showRunProblem(const QWidget* anchor, const RunProblem& problem);
     void showResults();
@@ -139,6 +148,7 @@ private:
     // The desktop's editor passed over at the start for want of a terminal emulator.
     QString m_editorNeedsTerminal;
     RunSeries* m_series = nullptr;
+    BatchChoice* m_batchChoice = nullptr;
     QString m_seriesScript; // what the runs over all files ran, in which folder
     QString m_seriesDir;
     int m_resultsRoom = 0; // height the results took from the pane

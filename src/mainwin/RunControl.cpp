@@ -26,6 +26,20 @@ const QString StopIcon = QStringLiteral("media-playback-stop");
 
 } // namespace
 
+void ReportRunEnd(OutputDocument& output, const RunResult& result, bool outputFull)
+{
+    const QString problem = output.pool()->takeSpillProblem();
+    if (!problem.isEmpty())
+        output.appendReport(problem, false);
+    const QString line =
+        outputFull && result.outcome == RunResult::Outcome::Stopped
+            ? FormatText(gettext("Output stopped: the disk is nearly full (%s written)"),
+                         {QLocale().formattedDataSize(output.store().size())})
+            : ReportLine(result);
+    const bool success = result.outcome == RunResult::Outcome::Exited && result.exitCode == 0;
+    output.appendReport(line, success, success ? OutputKind::Report : OutputKind::Failure);
+}
+
 RunControl::RunControl(QPushButton* apply, QAction* menuApply, QObject* parent)
     : QObject(parent), m_apply(apply), m_menuApply(menuApply)
 {
@@ -94,32 +108,12 @@ void RunControl::finished(const RunResult& result)
     m_summary.elapsedMs = m_runClock.elapsed();
     m_summary.result = result;
     showRunning(m_series);
-    const QString problem = m_output->pool()->takeSpillProblem();
-    if (!problem.isEmpty())
-        m_output->appendReport(problem, false);
-    const bool outputFull =
-        std::exchange(m_outputFull, false) && result.outcome == RunResult::Outcome::Stopped;
-    const QString line =
-        outputFull ? FormatText(gettext("Output stopped: the disk is nearly full (%s written)"),
-                                {QLocale().formattedDataSize(m_output->store().size())})
-                   : ReportLine(result);
-    switch (result.outcome) {
-    case RunResult::Outcome::FailedToStart:
-        if (m_series) {
-            m_output->appendReport(line, false, OutputKind::Failure);
-            break;
-        }
+    const bool outputFull = std::exchange(m_outputFull, false);
+    if (result.outcome == RunResult::Outcome::FailedToStart && !m_series) {
         m_output->clear();
-        ErrorDialog(line);
-        break;
-    case RunResult::Outcome::Exited:
-        m_output->appendReport(line, result.exitCode == 0,
-                               result.exitCode == 0 ? OutputKind::Report : OutputKind::Failure);
-        break;
-    case RunResult::Outcome::TimedOut:
-    case RunResult::Outcome::Stopped:
-        m_output->appendReport(line, false, OutputKind::Failure);
-        break;
+        ErrorDialog(ReportLine(result));
+    } else {
+        ReportRunEnd(*m_output, result, outputFull);
     }
     Q_EMIT runFinished(m_summary);
 }

@@ -19,6 +19,10 @@ namespace korvex {
 
 class OutputDocument;
 
+/// Ends the output of a finished run with its report line, the colour of a failure unless it
+/// succeeded; outputFull tells that a stop was for want of room.
+void ReportRunEnd(OutputDocument& output, const RunResult& result, bool outputFull);
+
 /// Runs one script at a time for the execute page: while it runs, Apply shows Stop and the
 /// seconds gone by and the menu's Apply is off; output and the report line go to the run's
 /// document, a failed start to a message box.

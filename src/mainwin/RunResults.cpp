@@ -67,7 +67,12 @@ RunResults::RunResults(QWidget* parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setColumnCount(ColumnCount);
     setHeaderLabels({gettext("File"), gettext("Result"), gettext("Time (s)"),
-                     gettext("Output bytes"), gettext("Error bytes"), gettext("First error line")});
+                     gettext("Output bytes"), gettext("Error bytes"), gettext("Written"),
+                     gettext("First error line")});
+    setColumnHidden(Written, true);
+    m_comingTimer.setSingleShot(true);
+    m_comingTimer.setInterval(0);
+    connect(&m_comingTimer, &QTimer::timeout, this, &RunResults::insertRows);
     // The last column stretches by hand, so that its header is never cut off (fitLastColumn).
     header()->setStretchLastSection(false);
     m_menu = new QMenu(this);
@@ -78,20 +83,32 @@ RunResults::RunResults(QWidget* parent) : QTreeWidget(parent)
         if (item)
             Q_EMIT outputChosen(output(indexOfTopLevelItem(item)));
     });
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+        const QString& path = m_written[std::size_t(indexOfTopLevelItem(item))];
+        if (column == Written && !path.isEmpty())
+            Q_EMIT fileOpenRequested(path);
+    });
 }
 
 RunResults::~RunResults() = default;
 
-void RunResults::clearResults(const QString& filesDir)
+void RunResults::clearResults(const QString& filesDir, const QString& writtenDir)
 {
     m_filesDir = filesDir;
+    m_writtenDir = writtenDir;
     clear();
+    m_coming.clear();
+    m_comingTimer.stop();
     m_outputs.clear();
     m_inputs.clear();
+    m_positions.clear();
+    m_written.clear();
+    setColumnHidden(Written, writtenDir.isEmpty());
 }
 
-void RunResults::addResult(const RunSummary& summary, std::unique_ptr<OutputDocument> output)
+void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output)
 {
+    const RunSummary& summary = end.summary;
     auto* item = new QTreeWidgetItem;
     item->setText(File, MakeRelativePath(m_filesDir, summary.input));
     item->setToolTip(File, summary.input);
@@ -101,17 +118,44 @@ void RunResults::addResult(const RunSummary& summary, std::unique_ptr<OutputDocu
     item->setText(ErrorBytes, QString::number(summary.errorBytes));
     item->setText(FirstError, firstErrorLine(summary, output->store()));
     item->setToolTip(FirstError, item->text(FirstError));
+    if (end.written.isEmpty()) {
+        item->setText(Written, end.note);
+    } else {
+        item->setText(Written, MakeRelativePath(m_writtenDir, end.written));
+        item->setToolTip(Written, end.written);
+    }
     for (const int column : {int(Result), int(Time), int(OutputBytes), int(ErrorBytes)})
         item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    m_outputs.push_back(std::move(output));
-    m_inputs.push_back(summary.input);
-    addTopLevelItem(item);
-    if (topLevelItemCount() == 1)
+    m_coming.push_back({end.index, std::unique_ptr<QTreeWidgetItem>(item), std::move(output),
+                        summary.input, end.written});
+    if (!m_comingTimer.isActive())
+        m_comingTimer.start();
+}
+
+// A row each time a run ends would lay out and paint the table for every run.
+void RunResults::insertRows()
+{
+    m_comingTimer.stop();
+    if (m_coming.empty())
+        return;
+    const bool first = topLevelItemCount() == 0;
+    for (Row& coming : m_coming) {
+        const auto at = std::upper_bound(m_positions.begin(), m_positions.end(), coming.position);
+        const auto row = at - m_positions.begin();
+        m_positions.insert(at, coming.position);
+        m_outputs.insert(m_outputs.begin() + row, std::move(coming.output));
+        m_inputs.insert(m_inputs.begin() + row, coming.input);
+        m_written.insert(m_written.begin() + row, coming.written);
+        insertTopLevelItem(int(row), coming.item.release());
+    }
+    m_coming.clear();
+    if (first)
         fitColumns();
 }
 
 void RunResults::fitColumns()
 {
+    insertRows();
     for (int column = 0; column < FirstError; ++column)
         resizeColumnToContents(column);
     fitLastColumn();
@@ -146,13 +190,17 @@ QString RunResults::tabSeparated() const
     };
     QStringList header;
     for (int column = 0; column < ColumnCount; ++column)
-        header.append(cell(headerItem()->text(column)));
+        if (!isColumnHidden(column))
+            header.append(cell(headerItem()->text(column)));
     QString result = header.join(u'\t') + u'\n';
     for (int row = 0; row < topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = topLevelItem(row);
         QStringList cells{cell(m_inputs[std::size_t(row)])};
         for (int column = 1; column < ColumnCount; ++column)
-            cells.append(cell(item->text(column)));
+            if (!isColumnHidden(column))
+                cells.append(column == Written && !m_written[std::size_t(row)].isEmpty()
+                                 ? cell(m_written[std::size_t(row)])
+                                 : cell(item->text(column)));
         result += cells.join(u'\t') + u'\n';
     }
     return result;

@@ -3,9 +3,10 @@
 
 #pragma once
 
-#include "exec/RunSummary.h"
+#include "exec/BatchRun.h"
 #include "output/OutputDocument.h"
 
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -17,22 +18,29 @@ namespace korvex {
 
 /// The results of a run over all files, a row per file: name, result (exit code, signal, time
 /// limit, stop or why it did not start), seconds, bytes of output and of error output, and the
-/// first error line. Each row keeps its run's output; choosing a row hands it on. Ctrl+C and
-/// the context menu copy the table as tab-separated text.
+/// first error line, and for runs whose output goes to files the file written or why none was.
+/// Rows are in the order of the files, whatever order the runs end in. Each row keeps its run's
+/// output; choosing a row hands it on. Ctrl+C and the context menu copy the table as
+/// tab-separated text.
 class RunResults : public QTreeWidget {
     Q_OBJECT
 public:
-    enum Column { File, Result, Time, OutputBytes, ErrorBytes, FirstError, ColumnCount };
+    enum Column { File, Result, Time, OutputBytes, ErrorBytes, Written, FirstError, ColumnCount };
 
     explicit RunResults(QWidget* parent = nullptr);
     ~RunResults() override;
 
     /// Removes all rows and the outputs they keep; files below filesDir are named by their path
-    /// there, as in the file list.
-    void clearResults(const QString& filesDir);
+    /// there, as in the file list, and written files by their path below writtenDir. The column
+    /// of written files shows when writtenDir is given.
+    void clearResults(const QString& filesDir, const QString& writtenDir = {});
 
-    /// Adds the row of a finished run, which keeps the run's output.
-    void addResult(const RunSummary& summary, std::unique_ptr<OutputDocument> output);
+    /// Adds the row of a finished run in its place, which keeps the run's output. Rows come in
+    /// once per turn of the event loop, all that finished meanwhile together, and at once with
+    /// fitColumns().
+    void addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output);
+
+    int rowCount() const { return topLevelItemCount(); }
 
     /// Widens the columns, but the last, to their contents; the last takes the room left, and
     /// at least what its header needs.
@@ -57,6 +65,8 @@ public:
 Q_SIGNALS:
     /// The current row changed to one whose output is output.
     void outputChosen(const korvex::OutputDocument* output);
+    /// A written file was double-clicked.
+    void fileOpenRequested(const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,11 +74,24 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct Row {
+        int position;
+        std::unique_ptr<QTreeWidgetItem> item;
+        std::unique_ptr<OutputDocument> output;
+        QString input;
+        QString written;
+    };
+    void insertRows();
     void fitLastColumn();
 
     std::vector<std::unique_ptr<OutputDocument>> m_outputs; // by row
     std::vector<QString> m_inputs;                          // full paths, by row
+    std::vector<int> m_positions;                           // in the list of files, by row
+    std::vector<QString> m_written;                         // by row
+    std::vector<Row> m_coming; // finished, not yet shown
+    QTimer m_comingTimer;
     QString m_filesDir;
+    QString m_writtenDir;
     QMenu* m_menu = nullptr;
 };
 

@@ -3,6 +3,7 @@
 
 #include "mainwin/RunSeries.h"
 
+#include "exec/OutputNames.h"
 #include "i18n/Translate.h"
 #include "mainwin/RunResults.h"
 #include "output/OutputDocument.h"
@@ -26,109 +27,100 @@ RunSeries::RunSeries(RunControl& control, const OutputDocument& pageOutput, Outp
 {
     m_ticker.setInterval(Tick);
     connect(&m_ticker, &QTimer::timeout, this, &RunSeries::showProgress);
-    connect(&m_control, &RunControl::runFinished, this, &RunSeries::runFinished);
+    connect(&m_batch, &BatchRun::runStarted, this, &RunSeries::runStarted);
+    connect(&m_batch, &BatchRun::output, this, &RunSeries::takeOutput);
+    connect(&m_batch, &BatchRun::verbatimOutput, this,
+            [this](int index, const QByteArray& bytes) { m_outputs.value(index)->appendVerbatim(bytes); });
+    connect(&m_batch, &BatchRun::runFinished, this, &RunSeries::runEnded);
+    connect(&m_batch, &BatchRun::finished, this, &RunSeries::finish);
 }
 
-RunSeries::~RunSeries() = default;
+// The run control may be gone already; the runners end their children as they go.
+RunSeries::~RunSeries() { qDeleteAll(m_outputs); }
 
-void RunSeries::start(const QStringList& inputs, const QString& filesDir, Prepare prepare)
+Expected<void> RunSeries::start(BatchSetup setup, const QString& filesDir)
 {
-    m_inputs = inputs;
-    m_prepare = std::move(prepare);
-    m_next = 0;
-    m_running = true;
-    m_stopping = false;
     m_written = nullptr;
-    m_results.clearResults(filesDir);
+    m_outputFull = false;
+    const QString writtenDir = setup.output == BatchOutput::Folder
+                                   ? CommonFolder(setup.outputPaths)
+                                   : (setup.output == BatchOutput::ReplaceInputs ? filesDir : QString());
+    m_results.clearResults(filesDir, writtenDir);
     m_results.show();
     m_progress.show();
     m_clock.start();
     m_ticker.start();
     m_control.setSeries(true);
-    runNext();
+    const Expected<void> started = m_batch.start(std::move(setup));
+    if (!started)
+        finish();
+    return started;
 }
 
-void RunSeries::stop()
-{
-    if (!m_running)
-        return;
-    m_stopping = true;
-    if (m_control.isRunning())
-        m_control.stop();
-    else
-        finish();
-}
+void RunSeries::stop() { m_batch.stop(); }
 
 void RunSeries::end()
 {
-    if (!m_running)
+    if (!m_batch.isRunning())
         return;
-    m_running = false;
+    m_batch.end();
+    qDeleteAll(std::exchange(m_outputs, {}));
     m_ticker.stop();
     m_control.end();
 }
 
-void RunSeries::runNext()
+void RunSeries::runStarted(int index)
 {
-    while (m_next < m_inputs.size() && !m_stopping) {
-        const QString input = m_inputs[m_next++];
-        m_output = m_pageOutput.sibling();
-        if (!m_written || m_pane.document() == m_written)
-            m_pane.setDocument(m_output.get());
-        m_written = m_output.get();
-        showProgress();
-        const auto run = m_prepare(input);
-        if (run) {
-            m_control.start(*run, *m_output);
-            return;
-        }
-        // A file gone since it was listed is a result of its own, the others still run.
-        RunSummary failed;
-        failed.input = input;
-        failed.started = QDateTime::currentDateTime();
-        failed.result.outcome = RunResult::Outcome::FailedToStart;
-        failed.result.error = run.error().failure.message();
-        m_output->appendReport(ReportLine(failed.result), false, OutputKind::Failure);
-        m_output->complete();
-        m_results.addResult(failed, std::move(m_output));
-    }
-    finish();
+    auto* output = m_pageOutput.sibling().release();
+    m_outputs.insert(index, output);
+    if (!m_written || m_pane.document() == m_written)
+        m_pane.setDocument(output);
+    m_written = output;
+    showProgress();
 }
 
-void RunSeries::runFinished(const RunSummary& summary)
+void RunSeries::takeOutput(int index, const QByteArray& text, OutputStream stream)
 {
-    if (!m_running)
-        return;
-    m_output->complete();
-    // Output without room stops the series as Stop does.
-    if (m_output->pool()->isFull())
-        m_stopping = true;
-    m_results.addResult(summary, std::move(m_output));
-    // The runner allows the next start from its own report.
-    runNext();
+    OutputDocument* output = m_outputs.value(index);
+    output->append(text, stream);
+    // Output that finds no more room ends the series, before the disk or the memory runs out.
+    if (!m_outputFull && output->pool()->isFull()) {
+        m_outputFull = true;
+        m_batch.stop();
+    }
+}
+
+void RunSeries::runEnded(const BatchRunEnd& end)
+{
+    std::unique_ptr<OutputDocument> output(m_outputs.take(end.index));
+    const RunResult& result = end.summary.result;
+    ReportRunEnd(*output, result, m_outputFull);
+    output->complete();
+    m_results.addResult(end, std::move(output));
+    Q_EMIT runFinished(end.summary);
 }
 
 void RunSeries::finish()
 {
-    m_running = false;
     m_ticker.stop();
     m_control.setSeries(false);
     m_results.fitColumns();
     showProgress();
+    Q_EMIT seriesFinished();
 }
 
 void RunSeries::showProgress()
 {
     const QString seconds = QString::number(m_clock.elapsed() / Tick);
-    const QString total = QString::number(m_inputs.size());
-    if (m_running) {
-        m_progress.setText(
-            FormatText(gettext("file %u of %u, %u s"), {QString::number(m_next), total, seconds}));
+    const QString total = QString::number(m_batch.total());
+    if (m_batch.isRunning()) {
+        m_progress.setText(FormatText(gettext("file %u of %u (%u running), %u s"),
+                                      {QString::number(m_batch.taken()), total,
+                                       QString::number(m_batch.runningCount()), seconds}));
         return;
     }
-    m_progress.setText(
-        FormatText(gettext("%u of %u files, %u s"),
-                   {QString::number(m_results.topLevelItemCount()), total, seconds}));
+    m_progress.setText(FormatText(gettext("%u of %u files, %u s"),
+                                  {QString::number(m_results.rowCount()), total, seconds}));
 }
 
 } // namespace korvex

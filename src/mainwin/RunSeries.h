@@ -3,14 +3,14 @@
 
 #pragma once
 
+#include "exec/BatchRun.h"
 #include "mainwin/RunControl.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
-#include <QStringList>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -21,36 +21,40 @@ class OutputDocument;
 class OutputView;
 class RunResults;
 
-/// Runs the script on every file of a list, one after another, through the page's run control:
-/// a row of results per file, each run's output in a document of its own, a sibling of the
-/// page's output (see OutputDocument::sibling), and progress as "file 3 of 40" with the seconds
-/// gone by. The pane shows the output being written until a row's is chosen. Stop ends the run
-/// going and skips the rest.
+/// Runs the script on every file of a list, up to the settings' number at once (BatchRun), with
+/// the page's run control showing Stop: a row of results per file in the order of the list,
+/// each run's output in a document of its own, a sibling of the page's output (see
+/// OutputDocument::sibling), and progress as "file 3 of 40 (2 running)" with the seconds gone
+/// by. The pane shows the output of the run started last until a row's is chosen. Stop ends
+/// the runs going and skips the rest.
 class RunSeries : public QObject {
     Q_OBJECT
 public:
-    /// The run for input, or why it cannot run.
-    using Prepare = std::function<std::expected<PreparedRun, RunProblem>(const QString& input)>;
-
     RunSeries(RunControl& control, const OutputDocument& pageOutput, OutputView& pane,
               RunResults& results, QLabel& progress, QObject* parent);
     ~RunSeries() override;
 
-    /// Starts with the first of inputs, files of the list named below filesDir; each is
-    /// prepared when its turn comes.
-    void start(const QStringList& inputs, const QString& filesDir, Prepare prepare);
+    /// Starts the runs of setup; the files are named by their path below filesDir. Fails when
+    /// the job log cannot be written.
+    Expected<void> start(BatchSetup setup, const QString& filesDir);
 
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_batch.isRunning(); }
 
-    /// Stops the run going; the files after it are not run.
+    /// Stops the runs going; the files after them are not run.
     void stop();
 
     /// Ends the series at once, for closing the window.
     void end();
 
+Q_SIGNALS:
+    /// A run ended, for the record of runs.
+    void runFinished(const korvex::RunSummary& summary);
+    void seriesFinished();
+
 private:
-    void runNext();
-    void runFinished(const RunSummary& summary);
+    void runStarted(int index);
+    void takeOutput(int index, const QByteArray& text, OutputStream stream);
+    void runEnded(const BatchRunEnd& end);
     void finish();
     void showProgress();
 
@@ -59,13 +63,10 @@ private:
     OutputView& m_pane;
     RunResults& m_results;
     QLabel& m_progress;
-    QStringList m_inputs;
-    Prepare m_prepare;
-    int m_next = 0; // position in m_inputs of the next run
-    bool m_running = false;
-    bool m_stopping = false;
-    std::unique_ptr<OutputDocument> m_output;  // of the run going
-    const OutputDocument* m_written = nullptr; // the output written last, then kept by its row
+    BatchRun m_batch;
+    QHash<int, OutputDocument*> m_outputs;     // of the runs going, owned until their row
+    const OutputDocument* m_written = nullptr; // the output begun last
+    bool m_outputFull = false;
     QElapsedTimer m_clock;
     QTimer m_ticker;
 };

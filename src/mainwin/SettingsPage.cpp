@@ -158,6 +158,7 @@ void SettingsPage::enter()
     ui->edTextEditor->setText(m_settings.Editor);
     ui->udBufSize->setValue(m_settings.PipeSize / KiB);
     ui->udWait->setValue(m_settings.WaitSeconds);
+    ui->udJobs->setValue(m_settings.Jobs);
     if (m_settings.SelApp < 0 || m_settings.SelApp >= m_settings.ScriptApps.size())
         return;
     showScriptDirOf(m_settings.SelApp);
@@ -334,6 +335,7 @@ void SettingsPage::onOk()
     ui->edFilesDir->setText(filesDir);
     ui->edTextEditor->setText(ExpandHome(ui->edTextEditor->text()));
     m_settings.PipeSize = ui->udBufSize->value() * KiB;
+    m_settings.Jobs = ui->udJobs->value();
     m_settings.DocRoot = filesDir;
     m_settings.Editor = ui->edTextEditor->text();
     setNotice({});

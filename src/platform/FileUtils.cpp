@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -313,6 +314,25 @@ QString ShortenPath(const QString& path, int maxLen)
     return tailOnly;
 }
 
+namespace {
+
+// Renames from to to unless to exists, in one step; errno says why not. A file system without
+// RENAME_NOREPLACE gets a hard link, which fails on an existing name as well, and the old name
+// is dropped after it.
+bool RenameKeeping(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+} // namespace
+
 WholeFileWriter::WholeFileWriter(const QString& path, FileAccess access)
     : m_path(path), m_target(EncodeBytes(path)), m_access(access)
 {
@@ -372,7 +392,7 @@ bool WholeFileWriter::write(QByteArrayView bytes)
     return m_fd >= 0;
 }
 
-bool WholeFileWriter::commit()
+bool WholeFileWriter::commit(bool replace)
 {
     if (m_fd < 0)
         return false;
@@ -381,7 +401,10 @@ bool WholeFileWriter::commit()
     if (::fsync(m_fd) != 0)
         return fail(errno);
     const int closed = ::close(std::exchange(m_fd, -1));
-    if (closed != 0 || ::rename(m_temporary.constData(), m_target.constData()) != 0)
+    if (closed != 0)
+        return fail(errno);
+    if (replace ? ::rename(m_temporary.constData(), m_target.constData()) != 0
+                : !RenameKeeping(m_temporary, m_target))
         return fail(errno);
     m_temporary.clear();
     return true;
@@ -407,13 +430,28 @@ Expected<void> SaveFileWhole(const QString& path, QByteArrayView bytes, FileAcce
 
 Expected<QByteArray> ReadFileWhole(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(EncodeBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(Failure::cannotRead(path, qt_error_string(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return std::unexpected(Failure::cannotRead(path, file.errorString()));
+    }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::unexpected(Failure::cannotRead(path, file.errorString()));
     return bytes;
+}
+
+bool MakeFolders(const QString& path)
+{
+    const QByteArray bytes = EncodeBytes(path);
+    for (qsizetype slash = bytes.indexOf('/', 1); slash >= 0; slash = bytes.indexOf('/', slash + 1))
+        ::mkdir(bytes.left(slash).constData(), 0777);
+    ::mkdir(bytes.constData(), 0777);
+    struct stat st {};
+    return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Expected<QString> ResolveProgram(const QString& program)

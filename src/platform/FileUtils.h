@@ -76,7 +76,9 @@ public:
     /// asks error() once at its end.
     bool open();
     bool write(QByteArrayView bytes);
-    bool commit();
+    /// Without replace, a file that exists by then is kept and the commit fails (EEXIST): the
+    /// check and the rename are one step.
+    bool commit(bool replace = true);
     /// Removes what was written; the old file stays.
     void cancel();
 
@@ -98,8 +100,12 @@ private:
 Expected<void> SaveFileWhole(const QString& path, QByteArrayView bytes,
                              FileAccess access = FileAccess::Kept);
 
-/// The whole content of the file at path.
+/// The whole content of the file at path; any file name (see DecodeBytes).
 Expected<QByteArray> ReadFileWhole(const QString& path);
+
+/// Makes the folder and the folders above it that are missing; any names (see DecodeBytes).
+/// False when one could not be made.
+bool MakeFolders(const QString& path);
 
 /// The program to start as an absolute path: a bare name is looked up on PATH, a path must
 /// lead to an executable file.
