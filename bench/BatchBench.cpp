@@ -28,8 +28,8 @@ using namespace korvex::bench;
 namespace {
 
 // Wall-clock milliseconds of a series through BatchRun.
-double Series(const Settings& settings, const QString& script, const QStringList& inputs,
-              int jobs, const QStringList& outputPaths)
+double Series(const Settings& settings, const QString& script, const QStringList& inputs, int jobs,
+              const QStringList& outputPaths)
 {
     BatchSetup setup;
     setup.inputs = inputs;
@@ -94,7 +94,8 @@ int main(int argc, char* argv[])
     QStringList inputs;
     QByteArray list;
     for (int i = 0; i < files; ++i) {
-        inputs.append(root.filePath(QStringLiteral("files/f%1.txt").arg(i, 5, 10, QLatin1Char('0'))));
+        inputs.append(
+            root.filePath(QStringLiteral("files/f%1.txt").arg(i, 5, 10, QLatin1Char('0'))));
         WriteFile(inputs.last(), content);
         list += QFile::encodeName(inputs.last()) + '\n';
     }
@@ -121,8 +122,8 @@ int main(int argc, char* argv[])
 
     const double one = Series(settings, script, inputs, 1, {});
     const double two = Series(settings, script, inputs, 2, {});
-    const QStringList outputs = *OutputPaths(root.filePath(QStringLiteral("out")),
-                                              QStringLiteral("{stem}.out"), inputs);
+    const QStringList outputs =
+        *OutputPaths(root.filePath(QStringLiteral("out")), QStringLiteral("{stem}.out"), inputs);
     const double written = Series(settings, script, inputs, 2, outputs);
     Print(QStringLiteral("series, output shown only: jobs=1 %1 ms, jobs=2 %2 ms, ratio %3")
               .arg(one, 0, 'f', 0)

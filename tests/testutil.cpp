@@ -379,17 +379,15 @@ void ChooseInFileDialog(QWidget* dialog, const QString& names)
     // nothing: a question the dialog asked, such as whether to replace a file, has its answer.
     auto* buttons = files->findChild<QDialogButtonBox*>();
     QVERIFY(buttons);
-    QAbstractButton* take = buttons->button(files->acceptMode() == QFileDialog::AcceptOpen
-                                                ? QDialogButtonBox::Open
-                                                : QDialogButtonBox::Save);
+    QAbstractButton* take =
+        buttons->button(files->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                       : QDialogButtonBox::Save);
     QVERIFY(take);
     const QPointer<QFileDialog> open(files);
     bool asked = false;
-    const QMetaObject::Connection question =
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, files,
-                         [&asked, files](QWindow* now) {
-                             asked = asked || (now && now != files->windowHandle());
-                         });
+    const QMetaObject::Connection question = QObject::connect(
+        qApp, &QGuiApplication::focusWindowChanged, files,
+        [&asked, files](QWindow* now) { asked = asked || (now && now != files->windowHandle()); });
     QDeadlineTimer deadline(20000);
     while (open && open->isVisible() && !asked && !deadline.hasExpired()) {
         if (QTest::qWaitFor([take] { return take->isEnabled(); }, 2000))

@@ -7,8 +7,8 @@
 #include "exec/JobLog.h"
 #include "exec/OutputNames.h"
 #include "platform/FileUtils.h"
-#include "text/ByteText.h"
 #include "testutil.h"
+#include "text/ByteText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,8 +81,13 @@ void TestBatchRun::init()
     const QString gawk = test::Gawk();
     QVERIFY2(!gawk.isEmpty(), "gawk is needed");
     m_settings = Settings();
-    m_settings.ScriptApps = {{QStringLiteral("AWK"), gawk, QStringLiteral("awk"),
-                              QStringLiteral("awk"), {}, m_dir->path(), {},
+    m_settings.ScriptApps = {{QStringLiteral("AWK"),
+                              gawk,
+                              QStringLiteral("awk"),
+                              QStringLiteral("awk"),
+                              {},
+                              m_dir->path(),
+                              {},
                               QStringLiteral("-f %scriptfile% %inputfile%")}};
     m_settings.WaitSeconds = 20;
 }
@@ -90,7 +95,8 @@ void TestBatchRun::init()
 // Names that are not UTF-8 are beyond QDir; rm takes them.
 void TestBatchRun::cleanup()
 {
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), m_dir->path()});
+    QProcess::execute(QStringLiteral("rm"),
+                      {QStringLiteral("-rf"), QStringLiteral("--"), m_dir->path()});
     m_dir.reset();
 }
 
@@ -149,7 +155,8 @@ void TestBatchRun::twoInputsForOneNameAreRefused()
 {
     const QStringList inputs{QStringLiteral("/d/a.csv"), QStringLiteral("/d/b.csv"),
                              QStringLiteral("/d/a.txt")};
-    const Expected<QStringList> paths = OutputPaths(QStringLiteral("/out"), QStringLiteral("{stem}.out"), inputs);
+    const Expected<QStringList> paths =
+        OutputPaths(QStringLiteral("/out"), QStringLiteral("{stem}.out"), inputs);
     QVERIFY(!paths);
     QVERIFY(paths.error().message().contains(QStringLiteral("/out/a.out")));
     QVERIFY(paths.error().message().contains(inputs[0]));
@@ -170,7 +177,8 @@ void TestBatchRun::shellWordsRunAsWritten_data()
     QTest::newRow("leading dash") << QStringLiteral("-rf");
     QTest::newRow("line break and tab") << QStringLiteral("one\ntwo\tthree\\");
     QTest::newRow("not UTF-8") << DecodeBytes("caf\xe9 \xff'\x01");
-    QTest::newRow("hex digit after a byte") << DecodeBytes("\xff" "ab");
+    QTest::newRow("hex digit after a byte") << DecodeBytes("\xff"
+                                                           "ab");
 }
 
 // bash gets the word back byte for byte, and the log line it makes stays one line.
@@ -212,8 +220,9 @@ void TestBatchRun::jobLogReadsBackWholeLines()
     cut.close();
 
     const QByteArray text = test::ReadFile(path);
-    QVERIFY(text.startsWith("Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n"
-                            "1\t:\t1700000000.500\t     0.250\t0\t12\t0\t0\t/bin/x $'a\\tb\\nc'\n"));
+    QVERIFY(text.startsWith(
+        "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n"
+        "1\t:\t1700000000.500\t     0.250\t0\t12\t0\t0\t/bin/x $'a\\tb\\nc'\n"));
     const Expected<QList<JobLogEntry>> read = ReadJobLog(path);
     QVERIFY2(read, qPrintable(test::FailureText(read)));
     QCOMPARE(read->size(), 2);
@@ -257,10 +266,10 @@ void TestBatchRun::runsGoSideBySide()
         inputs.append(file(QStringLiteral("in/%1.txt").arg(i)));
     m_settings.WaitSeconds = 30;
     Batch batch;
-    BatchSetup s = setup("END { system(\"touch '" + marks.toUtf8() +
-                             "/'$$; while [ $(ls '" + marks.toUtf8() +
-                             "' | wc -l) -lt 2 ]; do sleep 0.05; done\"); print FILENAME }\n",
-                         inputs.mid(0, 2));
+    BatchSetup s =
+        setup("END { system(\"touch '" + marks.toUtf8() + "/'$$; while [ $(ls '" + marks.toUtf8() +
+                  "' | wc -l) -lt 2 ]; do sleep 0.05; done\"); print FILENAME }\n",
+              inputs.mid(0, 2));
     QVERIFY(batch.run.start(s));
     QTRY_VERIFY_WITH_TIMEOUT(batch.done, 25000);
     QCOMPARE(batch.ends.size(), 2);
@@ -311,8 +320,8 @@ void TestBatchRun::outputsAreWrittenByteForByte()
     QCOMPARE(batch.of(2).note, QStringLiteral("not written: the run failed"));
     QVERIFY(!IsExistingFile(out + QStringLiteral("/bad.out")));
     // No temporary file is left.
-    QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{QStringLiteral("korvex.joblog"),
-                                                            QStringLiteral("quiet.out")}));
+    QCOMPARE(QDir(out).entryList(QDir::Files),
+             (QStringList{QStringLiteral("korvex.joblog"), QStringLiteral("quiet.out")}));
 
     const Expected<QList<JobLogEntry>> log = ReadJobLog(s.jobLog);
     QVERIFY(log);
@@ -402,9 +411,9 @@ void TestBatchRun::exportedScriptsWriteWhatApplyToAllWrites()
 {
     const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
     QVERIFY2(!parallel.isEmpty(), "GNU parallel is needed (test.sh installs it)");
-    const QByteArray odd[] = {"blank name ", "quote ' single", "quote \" double", "$(touch pwned)",
-                              "-leading", "caf\xe9\xff", "new\nline", "`touch pwned`;&|",
-                              "tab\there", "*?[a]{1}"};
+    const QByteArray odd[] = {
+        "blank name ", "quote ' single", "quote \" double",  "$(touch pwned)", "-leading",
+        "caf\xe9\xff", "new\nline",      "`touch pwned`;&|", "tab\there",      "*?[a]{1}"};
     QStringList inputs;
     for (int i = 0; i < 200; ++i) {
         const QByteArray name = odd[i % 10] + QByteArray::number(i) + ".txt";
@@ -426,8 +435,8 @@ void TestBatchRun::exportedScriptsWriteWhatApplyToAllWrites()
     QTRY_VERIFY_WITH_TIMEOUT(batch.done, 60000);
 
     BatchExport exported;
-    exported.command = BuildCommand(m_settings.ScriptApps[0], m_dir->filePath(QStringLiteral("script.awk")),
-                                    InputMarker());
+    exported.command = BuildCommand(m_settings.ScriptApps[0],
+                                    m_dir->filePath(QStringLiteral("script.awk")), InputMarker());
     exported.workingDir = m_settings.ScriptApps[0].ScriptDir;
     exported.inputs = inputs;
     exported.jobs = 2;

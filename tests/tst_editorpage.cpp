@@ -1149,10 +1149,10 @@ private Q_SLOTS:
             reached.append(form->focusWidget()->objectName());
             w.press(Qt::Key_Tab);
         }
-        QCOMPARE(reached, (QStringList{"sbLoad", "sbInsertSample", "sbSave", "sbCut", "sbCopy",
-                                       "sbPaste", "sbCol", "sbFind", "sbReplace", "sbNext",
-                                       "sbTabs", "sbManual", "cbEncoding", "bbUseScript",
-                                       "bbCloseEditor"}));
+        QCOMPARE(reached,
+                 (QStringList{"sbLoad", "sbInsertSample", "sbSave", "sbCut", "sbCopy", "sbPaste",
+                              "sbCol", "sbFind", "sbReplace", "sbNext", "sbTabs", "sbManual",
+                              "cbEncoding", "bbUseScript", "bbCloseEditor"}));
         QCOMPARE(w.text(), QStringLiteral("abc\n"));
         w.press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(form->focusWidget(), w.button("bbCloseEditor"));

@@ -197,8 +197,8 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             w.press(Qt::Key_F8);
             QCOMPARE(w.caretLine(), 3);
-            QCOMPARE(w.pane->selectionStart(),
-                     w.pane->document()->store().lineStart(w.pane->document()->markedLines().front()));
+            QCOMPARE(w.pane->selectionStart(), w.pane->document()->store().lineStart(
+                                                   w.pane->document()->markedLines().front()));
         }
         w.press(Qt::Key_F8, Qt::ShiftModifier);
         QCOMPARE(w.pane->selectionStart(),

@@ -38,8 +38,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QToolButton>
 #include <QTimeZone>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -930,7 +930,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page.resultRows().size() == 4, 20000);
         QTRY_VERIFY(page.progress->text().startsWith(QStringLiteral("file 6 of 6 (2 running), ")));
         for (int row = 0; row < 4; ++row) {
-            QCOMPARE(page.resultRows()[row][RunResults::File], QStringLiteral("%1.txt").arg(row + 1));
+            QCOMPARE(page.resultRows()[row][RunResults::File],
+                     QStringLiteral("%1.txt").arg(row + 1));
             QCOMPARE(page.resultRows()[row][RunResults::Result], QStringLiteral("0"));
         }
         QTest::mouseClick(page.apply, Qt::LeftButton);
@@ -985,7 +986,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("2 of 2 files")) &&
                                      page.apply->text() == QStringLiteral("Apply"),
                                  20000);
-        QVERIFY2(page.resultRows()[0][RunResults::FirstError].contains(QStringLiteral("the file exists")),
+        QVERIFY2(page.resultRows()[0][RunResults::FirstError].contains(
+                     QStringLiteral("the file exists")),
                  qPrintable(page.resultRows()[0][RunResults::FirstError]));
         form.reset();
         const IniFile ini(test::IniPath());
@@ -1004,10 +1006,12 @@ private Q_SLOTS:
         const QStringList inputs{file(QStringLiteral("files/a.txt")),
                                  file(QStringLiteral("files/b-bad.txt")),
                                  file(QStringLiteral("files/c.txt"))};
-        writeSettings({file(QStringLiteral("scripts/once.awk"),
-                            "END { print FILENAME >> \"" + side.toUtf8() + "\"; if (FILENAME ~ "
-                            "/bad/ && system(\"test -e '" + flag.toUtf8() + "'\") != 0) exit 1 }\n")},
-                      0, inputs);
+        writeSettings(
+            {file(QStringLiteral("scripts/once.awk"), "END { print FILENAME >> \"" + side.toUtf8() +
+                                                          "\"; if (FILENAME ~ "
+                                                          "/bad/ && system(\"test -e '" +
+                                                          flag.toUtf8() + "'\") != 0) exit 1 }\n")},
+            0, inputs);
         {
             auto form = start();
             test::Window page(*form);
@@ -1015,8 +1019,8 @@ private Q_SLOTS:
             QVERIFY(resume);
             QVERIFY(!resume->isVisible());
             page.press(Qt::Key_F9, Qt::ShiftModifier);
-            QTRY_VERIFY_WITH_TIMEOUT(page.progress->text().startsWith(QStringLiteral("3 of 3 files")),
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                page.progress->text().startsWith(QStringLiteral("3 of 3 files")), 20000);
             QTRY_VERIFY(resume->isVisible());
             QCOMPARE(resume->text(), QStringLiteral("Resume (1 files)"));
         }
@@ -1057,9 +1061,8 @@ private Q_SLOTS:
         test::Window page(*form);
         auto* choice = form->findChild<QToolButton*>(QStringLiteral("bbBatchOutput"));
         test::ModalAnswer pick([&log](QWidget* dialog) { test::ChooseInFileDialog(dialog, log); });
-        test::MenuAnswer menu([](QMenu* m) {
-            m->findChild<QAction*>(QStringLiteral("itImportJobLog"))->trigger();
-        });
+        test::MenuAnswer menu(
+            [](QMenu* m) { m->findChild<QAction*>(QStringLiteral("itImportJobLog"))->trigger(); });
         QTest::mouseClick(choice, Qt::LeftButton);
         QTRY_VERIFY(pick.acted());
         QTRY_COMPARE(page.resultRows().size(), 2);
@@ -1823,16 +1826,15 @@ private Q_SLOTS:
                       {file(QStringLiteral("files/a.txt"))});
         auto form = start();
         test::Window page(*form);
-        const QStringList order{QStringLiteral("lvFiles"),      QStringLiteral("coScript"),
-                                QStringLiteral("bbEditScript"), QStringLiteral("bbNewScript"),
-                                QStringLiteral("bbLoadScript"), QStringLiteral("bbAddFile"),
-                                QStringLiteral("bbRemoveFile"), QStringLiteral("bbClearFileList"),
-                                QStringLiteral("bbApply"),      QStringLiteral("bbApplyAll"),
+        const QStringList order{QStringLiteral("lvFiles"),       QStringLiteral("coScript"),
+                                QStringLiteral("bbEditScript"),  QStringLiteral("bbNewScript"),
+                                QStringLiteral("bbLoadScript"),  QStringLiteral("bbAddFile"),
+                                QStringLiteral("bbRemoveFile"),  QStringLiteral("bbClearFileList"),
+                                QStringLiteral("bbApply"),       QStringLiteral("bbApplyAll"),
                                 QStringLiteral("bbBatchOutput"), QStringLiteral("bbRecentRuns"),
-                                QStringLiteral("bbCopyResult"),
-                                QStringLiteral("bbSettings"),   QStringLiteral("InfoBtn"),
-                                QStringLiteral("EndeBtn"),      QStringLiteral("DosWindow"),
-                                QStringLiteral("lvFiles")};
+                                QStringLiteral("bbCopyResult"),  QStringLiteral("bbSettings"),
+                                QStringLiteral("InfoBtn"),       QStringLiteral("EndeBtn"),
+                                QStringLiteral("DosWindow"),     QStringLiteral("lvFiles")};
         // The named control that has the focus (an editable picker's own line edit has none).
         const auto focused = [&form] {
             QWidget* w = form->focusWidget();

@@ -372,9 +372,10 @@ void TestHeadless::seriesPassesOutputsWholeInOrder()
     QCOMPARE(finished.status, QProcess::NormalExit);
     QCOMPARE(finished.out, out);
     QVERIFY2(finished.err.startsWith(err), finished.err.constData());
-    QVERIFY2(finished.err.mid(err.size()).startsWith("korvex: File not found: " +
-                                                      path(QStringLiteral("gone.txt")).toUtf8()),
-             finished.err.constData());
+    QVERIFY2(
+        finished.err.mid(err.size())
+            .startsWith("korvex: File not found: " + path(QStringLiteral("gone.txt")).toUtf8()),
+        finished.err.constData());
     QCOMPARE(finished.exitCode, 3);
 }
 
@@ -384,9 +385,8 @@ void TestHeadless::resumeAfterKillRepeatsNoSuccess()
 {
     const QString side = path(QStringLiteral("ran.txt"));
     test::WriteFile(path(QStringLiteral("scripts/slow.awk")),
-                    "{ print toupper($0) } END { printf \"%s\\n\", FILENAME >> \"" +
-                        side.toUtf8() + "\"; close(\"" + side.toUtf8() +
-                        "\"); system(\"sleep 0.3\") }\n");
+                    "{ print toupper($0) } END { printf \"%s\\n\", FILENAME >> \"" + side.toUtf8() +
+                        "\"; close(\"" + side.toUtf8() + "\"); system(\"sleep 0.3\") }\n");
     QStringList inputs;
     for (int i = 0; i < 12; ++i) {
         const QString name = QStringLiteral("in/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
@@ -395,9 +395,10 @@ void TestHeadless::resumeAfterKillRepeatsNoSuccess()
     }
     const QString log = path(QStringLiteral("log.tsv"));
     const QStringList options =
-        QStringList{QStringLiteral("--run"), QStringLiteral("scripts/slow.awk"),
-                    QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output-dir"),
-                    QStringLiteral("out"), QStringLiteral("--joblog"), log} +
+        QStringList{QStringLiteral("--run"),        QStringLiteral("scripts/slow.awk"),
+                    QStringLiteral("--jobs"),       QStringLiteral("2"),
+                    QStringLiteral("--output-dir"), QStringLiteral("out"),
+                    QStringLiteral("--joblog"),     log} +
         inputs;
     const auto first = start(options);
     QTRY_VERIFY_WITH_TIMEOUT(test::ReadFile(log).count('\n') >= 5, 30000);
@@ -405,11 +406,13 @@ void TestHeadless::resumeAfterKillRepeatsNoSuccess()
     QVERIFY(first->waitForFinished(10000));
     const Expected<QList<JobLogEntry>> before = ReadJobLog(log);
     QVERIFY(before);
-    QVERIFY2(before->size() >= 4 && before->size() < 12, qPrintable(QString::number(before->size())));
+    QVERIFY2(before->size() >= 4 && before->size() < 12,
+             qPrintable(QString::number(before->size())));
     QStringList succeeded;
     for (const JobLogEntry& entry : *before) {
         QVERIFY(entry.succeeded());
-        succeeded.append(path(QStringLiteral("in/f%1.txt").arg(entry.seq - 1, 2, 10, QLatin1Char('0'))));
+        succeeded.append(
+            path(QStringLiteral("in/f%1.txt").arg(entry.seq - 1, 2, 10, QLatin1Char('0'))));
     }
 
     const Finished resumed = run(options + QStringList{QStringLiteral("--resume")});
@@ -440,12 +443,11 @@ void TestHeadless::helpListsTheOptions_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("expected");
-    const QStringList common{QStringLiteral("--run"),        QStringLiteral("--input"),
-                             QStringLiteral("--app"),        QStringLiteral("--help"),
-                             QStringLiteral("--jobs"),       QStringLiteral("--output-dir"),
+    const QStringList common{QStringLiteral("--run"),         QStringLiteral("--input"),
+                             QStringLiteral("--app"),         QStringLiteral("--help"),
+                             QStringLiteral("--jobs"),        QStringLiteral("--output-dir"),
                              QStringLiteral("--output-name"), QStringLiteral("--joblog"),
-                             QStringLiteral("--resume"),
-                             QStringLiteral("config/korvex.ini")};
+                             QStringLiteral("--resume"),      QStringLiteral("config/korvex.ini")};
     QTest::newRow("English") << QStringList{QStringLiteral("--help")}
                              << (common + QStringList{QStringLiteral("Usage:"),
                                                       QStringLiteral("Waiting time: 10 s")});
@@ -474,9 +476,12 @@ void TestHeadless::loadsNoWindowLibrary_data()
                            << QByteArray("ran\n");
     QTest::newRow("--help") << QStringList{QStringLiteral("-lang:de"), QStringLiteral("--help")}
                             << QByteArray("Aufruf:");
-    QTest::newRow("series") << QStringList{QStringLiteral("--run"), QStringLiteral("scripts/ok.awk"),
-                                           QStringLiteral("--input"), QStringLiteral("scripts/ok.awk"),
-                                           QStringLiteral("--input"), QStringLiteral("scripts/ok.awk")}
+    QTest::newRow("series") << QStringList{QStringLiteral("--run"),
+                                           QStringLiteral("scripts/ok.awk"),
+                                           QStringLiteral("--input"),
+                                           QStringLiteral("scripts/ok.awk"),
+                                           QStringLiteral("--input"),
+                                           QStringLiteral("scripts/ok.awk")}
                             << QByteArray("ran\nran\n");
 }
 

@@ -45,17 +45,17 @@ struct Settings {
     bool SmartTabs = true;
     bool AutoIndent = true;
     bool FillSpaces = true;
-    QStringList Scripts;    // full paths, picker order
-    int ScriptIndex = -1;   // selected script, -1 for none
-    QStringList Files;      // full paths, without the "<none>" entry
-    QString SelectedFile;   // full path of the selected file, empty for "<none>"
-    QString InputFilter;    // patterns of the filter last used when adding files
-    bool WrapLines = false; // the output pane wraps long lines
+    QStringList Scripts;      // full paths, picker order
+    int ScriptIndex = -1;     // selected script, -1 for none
+    QStringList Files;        // full paths, without the "<none>" entry
+    QString SelectedFile;     // full path of the selected file, empty for "<none>"
+    QString InputFilter;      // patterns of the filter last used when adding files
+    bool WrapLines = false;   // the output pane wraps long lines
     int Jobs = DefaultJobs(); // runs of Apply to all going at once
-    int BatchOutput = 0;    // where Apply to all's output goes: show, folder, input files
-    QString OutputFolder;   // the folder of "Write to folder"
+    int BatchOutput = 0;      // where Apply to all's output goes: show, folder, input files
+    QString OutputFolder;     // the folder of "Write to folder"
     QString OutputName = QStringLiteral("{stem}.out"); // the name template of output files
-    bool ErrorFiles = false;      // error output goes to {stem}.err as well
+    bool ErrorFiles = false;                           // error output goes to {stem}.err as well
     bool ReplaceExisting = false; // output files replace files of the same name
 
     int SelApp = -1;        // application of the script in the picker

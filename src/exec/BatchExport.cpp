@@ -57,19 +57,19 @@ QString Fill(const QString& text, const QList<std::pair<QString, QString>>& valu
 
 // One run: the output goes to a temporary file beside it, and takes its name only when the
 // run succeeded and no file has that name (ln refuses one that exists).
-const QString RunFunction = QStringLiteral(
-    "run_one() {\n"
-    "    local output=$2 tmp status\n"
-    "    mkdir -p -- \"$(dirname -- \"$output\")\" || return 125\n"
-    "    tmp=$(mktemp -- \"$output.XXXXXX\") || return 125\n"
-    "    (cd -- @DIR@ && exec timeout -k 2 @LIMIT@ @COMMAND@) </dev/null >\"$tmp\"\n"
-    "    status=$?\n"
-    "    if [ \"$status\" -eq 0 ] && ! ln -- \"$tmp\" \"$output\"; then\n"
-    "        status=125\n"
-    "    fi\n"
-    "    rm -f -- \"$tmp\"\n"
-    "    return \"$status\"\n"
-    "}\n");
+const QString RunFunction =
+    QStringLiteral("run_one() {\n"
+                   "    local output=$2 tmp status\n"
+                   "    mkdir -p -- \"$(dirname -- \"$output\")\" || return 125\n"
+                   "    tmp=$(mktemp -- \"$output.XXXXXX\") || return 125\n"
+                   "    (cd -- @DIR@ && exec timeout -k 2 @LIMIT@ @COMMAND@) </dev/null >\"$tmp\"\n"
+                   "    status=$?\n"
+                   "    if [ \"$status\" -eq 0 ] && ! ln -- \"$tmp\" \"$output\"; then\n"
+                   "        status=125\n"
+                   "    fi\n"
+                   "    rm -f -- \"$tmp\"\n"
+                   "    return \"$status\"\n"
+                   "}\n");
 
 const QString ParallelScript = QStringLiteral(
     "#!/usr/bin/env bash\n"
@@ -125,20 +125,19 @@ Expected<void> ExportBatch(ExportEngine engine, const QString& path, const Batch
     }
     if (const Expected<void> saved = SaveFileWhole(list, names); !saved)
         return saved;
-    const QString run = Fill(
-        RunFunction,
-        {{QStringLiteral("DIR"),
-          ShellWord(batch.workingDir.isEmpty() ? QStringLiteral(".") : batch.workingDir)},
-         {QStringLiteral("LIMIT"), QString::number(batch.timeLimitSeconds)},
-         {QStringLiteral("COMMAND"), CommandWords(batch.command)}});
-    const QString script =
-        Fill(engine == ExportEngine::Parallel ? ParallelScript : SlurmScript,
-             {{QStringLiteral("PROGRAM"), ShellWord(batch.command.program)},
-              {QStringLiteral("COUNT"), QString::number(batch.inputs.size())},
-              {QStringLiteral("JOBS"), QString::number(batch.jobs)},
-              {QStringLiteral("LOG"), ShellWord(batch.jobLog)},
-              {QStringLiteral("LIST"), ShellWord(list)},
-              {QStringLiteral("RUN"), run}});
+    const QString run =
+        Fill(RunFunction,
+             {{QStringLiteral("DIR"),
+               ShellWord(batch.workingDir.isEmpty() ? QStringLiteral(".") : batch.workingDir)},
+              {QStringLiteral("LIMIT"), QString::number(batch.timeLimitSeconds)},
+              {QStringLiteral("COMMAND"), CommandWords(batch.command)}});
+    const QString script = Fill(engine == ExportEngine::Parallel ? ParallelScript : SlurmScript,
+                                {{QStringLiteral("PROGRAM"), ShellWord(batch.command.program)},
+                                 {QStringLiteral("COUNT"), QString::number(batch.inputs.size())},
+                                 {QStringLiteral("JOBS"), QString::number(batch.jobs)},
+                                 {QStringLiteral("LOG"), ShellWord(batch.jobLog)},
+                                 {QStringLiteral("LIST"), ShellWord(list)},
+                                 {QStringLiteral("RUN"), run}});
     if (const Expected<void> saved = SaveFileWhole(path, EncodeBytes(script)); !saved)
         return saved;
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup |

@@ -76,8 +76,8 @@ Expected<void> BatchRun::start(BatchSetup setup)
 
 int BatchRun::runningCount() const
 {
-    return int(std::count_if(m_slots.begin(), m_slots.end(),
-                             [](const auto& slot) { return slot->busy; }));
+    return int(
+        std::count_if(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot->busy; }));
 }
 
 void BatchRun::stop()
@@ -122,8 +122,9 @@ void BatchRun::launch(int index)
                                                    : slot->summary.outputBytes) += text.size();
                     Q_EMIT output(slot->index, text, stream);
                 });
-        connect(runner, &ScriptRunner::verbatimOutput, this,
-                [this, slot](const QByteArray& bytes) { Q_EMIT verbatimOutput(slot->index, bytes); });
+        connect(runner, &ScriptRunner::verbatimOutput, this, [this, slot](const QByteArray& bytes) {
+            Q_EMIT verbatimOutput(slot->index, bytes);
+        });
         connect(runner, &ScriptRunner::bytesRead, this,
                 [this, slot](QByteArrayView bytes, OutputStream stream) {
                     takeBytes(*slot, bytes, stream);

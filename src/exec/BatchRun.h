@@ -34,8 +34,8 @@ struct BatchSetup {
     QStringList outputPaths; // Folder: by position in inputs
     QStringList errorPaths;  // Folder: by position; empty: error output is not written
     bool replaceExisting = false;
-    QString jobLog;       // empty: none
-    bool resume = false;  // the job log is continued rather than begun anew
+    QString jobLog;         // empty: none
+    bool resume = false;    // the job log is continued rather than begun anew
     bool withBytes = false; // bytesRead() is emitted
 };
 

@@ -46,7 +46,8 @@ void WriteAll(int fd, QByteArrayView bytes)
 
 void Complain(const QString& message)
 {
-    WriteAll(STDERR_FILENO, EncodeBytes(ProgramBaseName() + QStringLiteral(": ") + message + u'\n'));
+    WriteAll(STDERR_FILENO,
+             EncodeBytes(ProgramBaseName() + QStringLiteral(": ") + message + u'\n'));
 }
 
 // Passes each run's output on whole, in the order of the runs: the first run not yet passed on
@@ -133,8 +134,8 @@ int ExportBatchCall(const BatchCall& call, ExportEngine engine, const QString& p
         return ExitCannotRun;
     }
     const Expected<QStringList> paths = OutputPaths(
-        call.outputDir,
-        call.outputName.isEmpty() ? call.settings.OutputName : call.outputName, call.inputs);
+        call.outputDir, call.outputName.isEmpty() ? call.settings.OutputName : call.outputName,
+        call.inputs);
     if (!paths) {
         Complain(paths.error().message());
         return ExitCannotRun;
@@ -145,8 +146,7 @@ int ExportBatchCall(const BatchCall& call, ExportEngine engine, const QString& p
     batch.workingDir = application.ScriptDir;
     batch.inputs = call.inputs;
     batch.outputPaths = *paths;
-    batch.jobLog =
-        call.jobLog.isEmpty() ? AddPathDelimiter(call.outputDir) + LogName : call.jobLog;
+    batch.jobLog = call.jobLog.isEmpty() ? AddPathDelimiter(call.outputDir) + LogName : call.jobLog;
     batch.jobs = call.jobs > 0 ? call.jobs : call.settings.Jobs;
     batch.timeLimitSeconds = call.settings.WaitSeconds;
     if (const Expected<void> written = ExportBatch(engine, path, batch); !written) {
@@ -223,26 +223,23 @@ int RunBatchCall(const BatchCall& call)
                      [&ordered](int index, QByteArrayView bytes, OutputStream stream) {
                          ordered.take(index, bytes, stream);
                      });
-    QObject::connect(&batch, &BatchRun::runFinished, &batch,
-                     [&](const BatchRunEnd& end) {
-                         const RunResult& result = end.summary.result;
-                         if (result.outcome == RunResult::Outcome::FailedToStart)
-                             ordered.take(end.index,
-                                          EncodeBytes(ProgramBaseName() + QStringLiteral(": ") +
-                                                      result.error + u'\n'),
-                                          OutputStream::Error);
-                         else if (!end.note.isEmpty() || result.outcome != RunResult::Outcome::Exited)
-                             ordered.take(end.index,
-                                          EncodeBytes(ProgramBaseName() + QStringLiteral(": ") +
-                                                      end.summary.input + QStringLiteral(": ") +
-                                                      (end.note.isEmpty() ? ReportLine(result)
-                                                                          : end.note) +
-                                                      u'\n'),
-                                          OutputStream::Error);
-                         ordered.finish(end.index);
-                         failed += Failed(end) ? 1 : 0;
-                         last = end;
-                     });
+    QObject::connect(&batch, &BatchRun::runFinished, &batch, [&](const BatchRunEnd& end) {
+        const RunResult& result = end.summary.result;
+        if (result.outcome == RunResult::Outcome::FailedToStart)
+            ordered.take(
+                end.index,
+                EncodeBytes(ProgramBaseName() + QStringLiteral(": ") + result.error + u'\n'),
+                OutputStream::Error);
+        else if (!end.note.isEmpty() || result.outcome != RunResult::Outcome::Exited)
+            ordered.take(end.index,
+                         EncodeBytes(ProgramBaseName() + QStringLiteral(": ") + end.summary.input +
+                                     QStringLiteral(": ") +
+                                     (end.note.isEmpty() ? ReportLine(result) : end.note) + u'\n'),
+                         OutputStream::Error);
+        ordered.finish(end.index);
+        failed += Failed(end) ? 1 : 0;
+        last = end;
+    });
     QObject::connect(&batch, &BatchRun::logFailed, &batch,
                      [](const Failure& failure) { Complain(failure.message()); });
     QObject::connect(&batch, &BatchRun::finished, &application, &QCoreApplication::quit,

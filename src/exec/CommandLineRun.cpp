@@ -82,13 +82,13 @@ Expected<Request> ParseOptions(const QStringList& options)
         const qsizetype equals = option.startsWith(u"--") ? option.indexOf(u'=') : -1;
         const QString name = equals < 0 ? option : option.left(equals);
         QString input;
-        QString* value = name == RunOption          ? &request.script
-                         : name == InputOption      ? &input
-                         : name == AppOption        ? &request.app
-                         : name == JobsOption       ? &request.jobs
-                         : name == OutputDirOption  ? &request.outputDir
-                         : name == OutputNameOption ? &request.outputName
-                         : name == JobLogOption     ? &request.jobLog
+        QString* value = name == RunOption              ? &request.script
+                         : name == InputOption          ? &input
+                         : name == AppOption            ? &request.app
+                         : name == JobsOption           ? &request.jobs
+                         : name == OutputDirOption      ? &request.outputDir
+                         : name == OutputNameOption     ? &request.outputName
+                         : name == JobLogOption         ? &request.jobLog
                          : name == ExportParallelOption ? &request.exportParallel
                          : name == ExportSlurmOption    ? &request.exportSlurm
                                                         : nullptr;
@@ -329,8 +329,8 @@ int RunCommandLine(const QStringList& options)
     }
 
     if (request.isSeries()) {
-        BatchCall call{settings, index, script, {}, request.jobs.toInt(), {}, request.outputName,
-                       {}, request.resume};
+        BatchCall call{settings,           index, script,        {}, request.jobs.toInt(), {},
+                       request.outputName, {},    request.resume};
         for (const QString& each : request.inputs)
             call.inputs.append(FullPath(each));
         if (!request.outputDir.isEmpty())

@@ -19,7 +19,8 @@ namespace korvex {
 
 namespace {
 
-const QByteArray Header = "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n";
+const QByteArray Header =
+    "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n";
 constexpr int Columns = 9;
 
 bool IsPlain(QChar c)
@@ -152,8 +153,8 @@ Expected<QList<JobLogEntry>> ReadJobLog(const QString& path)
     if (!bytes)
         return std::unexpected(bytes.error());
     if (!bytes->startsWith(Header.chopped(1)))
-        return std::unexpected(
-            Failure{gettext("%s is no job log."), path, gettext("its first line is not the header")});
+        return std::unexpected(Failure{gettext("%s is no job log."), path,
+                                       gettext("its first line is not the header")});
     QList<JobLogEntry> entries;
     const QList<QByteArray> lines = bytes->split('\n');
     // The last piece follows the last line end: empty, or a line cut off.

@@ -26,13 +26,13 @@ QString ShellCommand(const Command& command);
 struct JobLogEntry {
     int seq = 0;
     QString host = QStringLiteral(":");
-    double startTime = 0;  // seconds since 1970
-    double runtime = 0;    // seconds
+    double startTime = 0; // seconds since 1970
+    double runtime = 0;   // seconds
     qint64 sent = 0;
-    qint64 received = 0;   // bytes of standard output
-    int exitValue = 0;     // -1: the run did not end by itself or its output was not kept
+    qint64 received = 0; // bytes of standard output
+    int exitValue = 0;   // -1: the run did not end by itself or its output was not kept
     int signal = 0;
-    QString command;       // ShellCommand of what ran
+    QString command; // ShellCommand of what ran
 
     bool succeeded() const { return exitValue == 0 && signal == 0; }
 };

@@ -16,7 +16,10 @@ namespace korvex {
 
 namespace {
 
-QString FolderOf(const QString& path) { return path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0)); }
+QString FolderOf(const QString& path)
+{
+    return path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+}
 
 } // namespace
 
@@ -64,8 +67,8 @@ Expected<QStringList> OutputPaths(const QString& folder, const QString& nameTemp
     for (const QString& input : inputs) {
         const QString name = OutputName(nameTemplate, input, common);
         const QString cleaned = QDir::cleanPath(name);
-        if (name.isEmpty() || name.endsWith(u'/') || cleaned.startsWith(u'/') ||
-            cleaned == u".." || cleaned.startsWith(QStringLiteral("../")))
+        if (name.isEmpty() || name.endsWith(u'/') || cleaned.startsWith(u'/') || cleaned == u".." ||
+            cleaned.startsWith(QStringLiteral("../")))
             return std::unexpected(Failure{gettext("The output name \"%s\" does not name a file "
                                                    "in the output folder."),
                                            name, input});

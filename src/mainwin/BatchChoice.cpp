@@ -54,7 +54,8 @@ BatchChoice::BatchChoice(Settings& settings, QToolButton* button, QObject* paren
         m_outputs.append(action);
     }
     menu->addSeparator();
-    QAction* name = menu->addAction(gettext("Output file &names..."), this, &BatchChoice::chooseName);
+    QAction* name =
+        menu->addAction(gettext("Output file &names..."), this, &BatchChoice::chooseName);
     name->setObjectName(QStringLiteral("itOutputName"));
     m_errorFiles = menu->addAction(gettext("Write &error output to files"));
     m_errorFiles->setObjectName(QStringLiteral("itErrorFiles"));
@@ -82,8 +83,9 @@ void BatchChoice::showChoice()
     m_replaceExisting->setChecked(m_settings.ReplaceExisting);
     static const char* const icons[] = {"view-preview", "document-open", "document-save"};
     m_button->setIcon(ThemeIcon(QString::fromLatin1(icons[output])));
-    QString hint = FormatText(gettext("Output of Apply to all: %s"),
-                              {m_outputs[output]->text().remove(u'&').remove(QStringLiteral("..."))});
+    QString hint =
+        FormatText(gettext("Output of Apply to all: %s"),
+                   {m_outputs[output]->text().remove(u'&').remove(QStringLiteral("..."))});
     if (output == int(BatchOutput::Folder))
         hint += u'\n' + m_settings.OutputFolder + m_settings.OutputName;
     m_button->setToolTip(hint);
@@ -130,8 +132,8 @@ QString BatchChoice::jobLogPath(const QString& script, const QStringList& inputs
     hash.addData(EncodeBytes(script));
     hash.addData(QByteArrayView("\0", 1));
     hash.addData(EncodeBytes(CommonFolder(inputs)));
-    return StateFolder() + QStringLiteral("joblogs/") +
-           QString::fromLatin1(hash.result().toHex()) + QStringLiteral(".joblog");
+    return StateFolder() + QStringLiteral("joblogs/") + QString::fromLatin1(hash.result().toHex()) +
+           QStringLiteral(".joblog");
 }
 
 QList<int> BatchChoice::resumeRuns(const QString& script, int app, const QStringList& inputs) const
@@ -217,9 +219,8 @@ std::optional<BatchSetup> BatchChoice::setup(const QString& script, int app,
     case BatchOutput::Folder: {
         const Expected<QStringList> paths =
             OutputPaths(m_settings.OutputFolder, m_settings.OutputName, inputs);
-        const Expected<QStringList> errorPaths =
-            OutputPaths(m_settings.OutputFolder, NewExt(m_settings.OutputName, QStringLiteral("err")),
-                        inputs);
+        const Expected<QStringList> errorPaths = OutputPaths(
+            m_settings.OutputFolder, NewExt(m_settings.OutputName, QStringLiteral("err")), inputs);
         if (!paths || !errorPaths) {
             ErrorDialog((paths ? errorPaths : paths).error().message());
             return std::nullopt;
@@ -236,8 +237,8 @@ std::optional<BatchSetup> BatchChoice::setup(const QString& script, int app,
                                "it is."),
                        {QString::number(count)});
         if (MessageDialogAt({}, question, MsgDlgType::mtConfirmation,
-                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, {-1, -1},
-                            0, DefaultMonitor::dmActiveForm) != QMessageBox::Ok)
+                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, {-1, -1}, 0,
+                            DefaultMonitor::dmActiveForm) != QMessageBox::Ok)
             return std::nullopt;
         break;
     }

@@ -414,9 +414,10 @@ void ExecutePage::importJobLog()
 {
     if (m_series->isRunning() || m_run->isRunning())
         return;
-    QString folder = m_settings.OutputFolder.isEmpty() ? m_settings.DocRoot : m_settings.OutputFolder;
-    const QString path = OpenFileName(this, gettext("Import job log"), folder,
-                                      gettext("Job logs|*.joblog|all|*.*"));
+    QString folder =
+        m_settings.OutputFolder.isEmpty() ? m_settings.DocRoot : m_settings.OutputFolder;
+    const QString path =
+        OpenFileName(this, gettext("Import job log"), folder, gettext("Job logs|*.joblog|all|*.*"));
     if (path.isEmpty())
         return;
     const Expected<QList<JobLogEntry>> entries = ReadJobLog(path);
@@ -432,9 +433,10 @@ void ExecutePage::importJobLog()
     for (const JobLogEntry& entry : *entries) {
         BatchRunEnd end;
         end.index = entry.seq - 1;
-        const auto named = std::find_if(inputs.begin(), inputs.end(), [&entry](const QString& input) {
-            return entry.command.contains(ShellWord(input));
-        });
+        const auto named =
+            std::find_if(inputs.begin(), inputs.end(), [&entry](const QString& input) {
+                return entry.command.contains(ShellWord(input));
+            });
         end.summary.input = named != inputs.end() ? *named : entry.command;
         end.summary.started = QDateTime::fromMSecsSinceEpoch(qint64(entry.startTime * 1000));
         end.summary.elapsedMs = qint64(entry.runtime * 1000);
@@ -458,8 +460,7 @@ void ExecutePage::updateResume()
             ? QList<int>()
             : m_batchChoice->resumeRuns(ui->coScript->selectedPath(), m_settings.SelApp,
                                         ui->lvFiles->filePaths());
-    ui->bbResume->setText(
-        FormatText(gettext("Resume (%u files)"), {QString::number(runs.size())}));
+    ui->bbResume->setText(FormatText(gettext("Resume (%u files)"), {QString::number(runs.size())}));
     ui->bbResume->setVisible(!runs.isEmpty());
 }
 

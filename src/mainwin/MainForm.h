@@ -75,10 +75,10 @@ private:
     Settings m_settings;
     ExecutePage* m_executePage = nullptr;
     SettingsPage* m_settingsPage = nullptr;
-    EditorPage* m_editorPage = nullptr;      // until first needed
+    EditorPage* m_editorPage = nullptr;       // until first needed
     std::array<KeyAction, 2> m_errorStepKeys; // of the execute page and the editor page
-    QPointer<QWidget> m_executeFocus; // the execute page's control that last had the focus
-    bool m_firstStart = false; // no settings file was found
+    QPointer<QWidget> m_executeFocus;         // the execute page's control that last had the focus
+    bool m_firstStart = false;                // no settings file was found
     bool m_askNothing = false;
     bool m_saved = false;
     bool m_shown = false;

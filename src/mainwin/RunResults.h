@@ -88,7 +88,7 @@ private:
     std::vector<QString> m_inputs;                          // full paths, by row
     std::vector<int> m_positions;                           // in the list of files, by row
     std::vector<QString> m_written;                         // by row
-    std::vector<Row> m_coming; // finished, not yet shown
+    std::vector<Row> m_coming;                              // finished, not yet shown
     QTimer m_comingTimer;
     QString m_filesDir;
     QString m_writtenDir;

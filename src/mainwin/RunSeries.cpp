@@ -29,8 +29,9 @@ RunSeries::RunSeries(RunControl& control, const OutputDocument& pageOutput, Outp
     connect(&m_ticker, &QTimer::timeout, this, &RunSeries::showProgress);
     connect(&m_batch, &BatchRun::runStarted, this, &RunSeries::runStarted);
     connect(&m_batch, &BatchRun::output, this, &RunSeries::takeOutput);
-    connect(&m_batch, &BatchRun::verbatimOutput, this,
-            [this](int index, const QByteArray& bytes) { m_outputs.value(index)->appendVerbatim(bytes); });
+    connect(&m_batch, &BatchRun::verbatimOutput, this, [this](int index, const QByteArray& bytes) {
+        m_outputs.value(index)->appendVerbatim(bytes);
+    });
     connect(&m_batch, &BatchRun::runFinished, this, &RunSeries::runEnded);
     connect(&m_batch, &BatchRun::finished, this, &RunSeries::finish);
 }
@@ -42,9 +43,10 @@ Expected<void> RunSeries::start(BatchSetup setup, const QString& filesDir)
 {
     m_written = nullptr;
     m_outputFull = false;
-    const QString writtenDir = setup.output == BatchOutput::Folder
-                                   ? CommonFolder(setup.outputPaths)
-                                   : (setup.output == BatchOutput::ReplaceInputs ? filesDir : QString());
+    const QString writtenDir =
+        setup.output == BatchOutput::Folder
+            ? CommonFolder(setup.outputPaths)
+            : (setup.output == BatchOutput::ReplaceInputs ? filesDir : QString());
     m_results.clearResults(filesDir, writtenDir);
     m_results.show();
     m_progress.show();
