@@ -135,6 +135,9 @@ void TestBatchRun::outputNames_data()
     QTest::newRow("hidden file has no extension")
         << QStringLiteral("{stem}[{ext}]") << QStringLiteral("/d/.profile")
         << QStringLiteral(".profile[]");
+    QTest::newRow("names holding a placeholder are taken as they are")
+        << QStringLiteral("{dir}/{stem}.{ext}") << QStringLiteral("/d/{name}/{ext}.x")
+        << QStringLiteral("{name}/{ext}.x");
     QTest::newRow("bytes that are not UTF-8 stay")
         << QStringLiteral("{stem}.out") << QStringLiteral("/d/") + OddName
         << DecodeBytes("caf\xe9 \xff.out");

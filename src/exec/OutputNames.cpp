@@ -47,13 +47,27 @@ QString OutputName(const QString& nameTemplate, const QString& input, const QStr
     const QString folder = FolderOf(input);
     const QString dir =
         folder.size() > commonFolder.size() ? folder.mid(commonFolder.size() + 1) : QString();
-    QString result = nameTemplate;
-    if (dir.isEmpty())
-        result.replace(QStringLiteral("{dir}/"), QString());
-    result.replace(QStringLiteral("{dir}"), dir);
-    result.replace(QStringLiteral("{name}"), name);
-    result.replace(QStringLiteral("{stem}"), stem);
-    result.replace(QStringLiteral("{ext}"), ext);
+    const struct {
+        QStringView key;
+        const QString& value;
+    } parts[] = {{u"{name}", name}, {u"{stem}", stem}, {u"{ext}", ext}, {u"{dir}", dir}};
+    // One pass over the template, so that a file or folder whose name holds "{stem}" is never
+    // expanded again.
+    QString result;
+    for (qsizetype i = 0; i < nameTemplate.size();) {
+        const QStringView rest = QStringView(nameTemplate).mid(i);
+        const auto part = std::find_if(std::begin(parts), std::end(parts),
+                                       [rest](const auto& p) { return rest.startsWith(p.key); });
+        if (part == std::end(parts)) {
+            result += nameTemplate[i++];
+            continue;
+        }
+        i += part->key.size();
+        result += part->value;
+        if (part->key == u"{dir}" && dir.isEmpty() && i < nameTemplate.size() &&
+            nameTemplate[i] == u'/')
+            ++i;
+    }
     return result;
 }
 
