@@ -64,7 +64,8 @@ MainForm::~MainForm()
 void MainForm::createPages()
 {
     m_executePage = new ExecutePage(m_settings, ui->pcMain);
-    m_editorPage = new EditorPage(m_settings, ui->pcMain);
+    m_editorPage = new EditorPage(
+        m_settings, [this] { return m_executePage->selectedFilePath(); }, ui->pcMain);
     m_settingsPage = new SettingsPage(m_settings, ui->pcMain);
     ui->pcMain->addWidget(m_executePage);
     ui->pcMain->addWidget(m_editorPage);
