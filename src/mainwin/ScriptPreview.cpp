@@ -14,7 +14,6 @@
 #include "widgets/ChangesView.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ScriptEditor.h"
-#include "widgets/ThemeIcon.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -70,6 +69,8 @@ ScriptPreview::ScriptPreview(Settings& settings, ScriptEditor* editor, QAbstract
     QWidget* page = editor->parentWidget();
     m_splitter = new QSplitter(page);
     m_splitter->setChildrenCollapsible(false);
+    // The editor's share of the page goes to the splitter.
+    m_splitter->setSizePolicy(editor->sizePolicy());
     delete page->layout()->replaceWidget(editor, m_splitter);
     m_splitter->addWidget(editor);
     m_splitter->addWidget(this);
@@ -150,6 +151,7 @@ void ScriptPreview::createControls()
     auto* header = new QHBoxLayout;
     header->addWidget(m_status, 1);
     header->addWidget(m_withoutSandbox);
+    header->addStretch();
     header->addWidget(m_showChanges, 0, Qt::AlignRight | Qt::AlignTop);
     header->addWidget(m_side, 0, Qt::AlignRight | Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
@@ -166,8 +168,7 @@ void ScriptPreview::applyLayout()
 {
     const bool below = m_settings.PreviewSide == Below;
     m_splitter->setOrientation(below ? Qt::Vertical : Qt::Horizontal);
-    m_side->setIcon(ThemeIcon(below ? QStringLiteral("view-split-left-right")
-                                    : QStringLiteral("view-split-top-bottom")));
+    m_side->setText(below ? gettext("Beside") : gettext("Below"));
     m_side->setToolTip(below ? gettext("Show the preview beside the editor")
                              : gettext("Show the preview below the editor"));
     const int total = below ? m_splitter->height() : m_splitter->width();
@@ -226,7 +227,6 @@ void ScriptPreview::turn(bool on)
     remember(m_settings.PreviewScripts, on);
     setVisible(on);
     if (on) {
-        applyLayout();
         m_delay.start();
     } else {
         m_delay.stop();
@@ -237,6 +237,7 @@ void ScriptPreview::turn(bool on)
 void ScriptPreview::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    applyLayout();
     // The input chosen on the execute page may be another one by now.
     if (m_toggle->isChecked())
         m_delay.start();
