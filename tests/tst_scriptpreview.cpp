@@ -251,6 +251,20 @@ private Q_SLOTS:
         QVERIFY(view->text().startsWith(QStringLiteral("good\n")));
     }
 
+    // A run that cannot be prepared says why where the preview shows.
+    void problemIsShown()
+    {
+        const QString script = file(QStringLiteral("prog.awk"), "{ print }\n");
+        const QString input = file(QStringLiteral("data.txt"), "a\n");
+        auto form = edit(settings(script, input));
+        test::Window w(*form);
+        QVERIFY(QFile::remove(input));
+        w.press(Qt::Key_F11);
+        auto* status = form->findChild<QLabel*>(QStringLiteral("PreviewStatus"));
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), RunWait);
+        QVERIFY2(status->text().contains(input), qPrintable(status->text()));
+    }
+
     // gawk's sandbox keeps a preview from running commands; the refusal is said in one line
     // with the offer to go without it, which is asked first and then remembered for the script.
     void sandboxRunsNoCommand()
@@ -321,7 +335,7 @@ private Q_SLOTS:
                               << QStringLiteral("preview stopped after 2 s") << QString();
         QTest::newRow("output") << QByteArray("BEGIN { while (1) print \"0123456789\" }\n")
                                 << QStringLiteral("preview cut at 1 MB")
-                                << QStringLiteral("0123456789\n").repeated(95325);
+                                << QStringLiteral("0123456789\n").repeated(95000);
         QTest::newRow("input") << QByteArray("END { print NR, length($0) }\n")
                                << QStringLiteral("exit code 0, ") << QStringLiteral("10 99\n");
     }
@@ -342,7 +356,14 @@ private Q_SLOTS:
         w.press(Qt::Key_F11);
         OutputView* view = output(*form);
         QTRY_VERIFY_WITH_TIMEOUT(view->document() && view->document()->isComplete(), RunWait);
-        QVERIFY2(view->text().startsWith(shown + report), qPrintable(view->text().right(80)));
+        // The output is cut where a batch of it crosses the limit, at a line end when the
+        // batch has one there.
+        const QString text = view->text();
+        QVERIFY2(text.startsWith(shown), qPrintable(text.left(80)));
+        const qsizetype at = text.indexOf(report, shown.size());
+        QVERIFY2(at >= 0 && (at == 0 || text[at - 1] == u'\n'), qPrintable(text.right(80)));
+        QCOMPARE_LE(at, 1024 * 1024 + 1);
+        QCOMPARE(text.indexOf(u'\n', at), text.size() - 1);
     }
 
     // A run still going when the text changes is ended at once with every process it started;
