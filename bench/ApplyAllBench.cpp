@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace korvex;
 using namespace korvex::bench;
@@ -35,19 +34,16 @@ double ApplyToAll(MainForm& form, int files)
     auto* progress = form.findChild<QLabel*>(QStringLiteral("laProgress"));
     auto* results = form.findChild<RunResults*>(QStringLiteral("lvResults"));
     const QString done = QStringLiteral("%1 of %1 files").arg(files);
-    // The wait blocks in the event loop as the program's own does: spinning here would count
-    // as the program's CPU time. The timer only wakes the loop to look at the clock.
-    QTimer wake;
-    wake.start(100);
     QElapsedTimer clock;
     clock.start();
     button->click();
-    while (clock.elapsed() < TimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (progress->text().startsWith(done) && results->topLevelItemCount() == files)
-            return double(clock.nsecsElapsed()) / 1e6;
-    }
-    return -1;
+    if (!WaitInEventLoop(
+            [&] {
+                return progress->text().startsWith(done) && results->topLevelItemCount() == files;
+            },
+            TimeoutMs))
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -94,7 +90,7 @@ int main(int argc, char* argv[])
         WriteFile(settings.Files.last(), "one\ntwo\nthree\n");
     }
     const QStringList inputs = settings.Files;
-    SaveSettings(SettingsFilePath(home + QStringLiteral("/.config/")), settings);
+    WriteSettingsFile(SettingsFilePath(home + QStringLiteral("/.config/")), settings);
 
     Print(QStringLiteral("load average at the start: %1").arg(LoadAverage()));
     Print(QStringLiteral("%1 files of 3 lines, script: %2, interpreter: %3")
@@ -102,10 +98,7 @@ int main(int argc, char* argv[])
               .arg(QStringLiteral("{ n++ } END { print FILENAME \": \" n }"), awk.Path));
     MainForm form;
     form.show();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    RunEventLoopFor(500);
 
     QList<double> direct;
     QList<double> series;

@@ -3,7 +3,12 @@
 
 #include "BenchUtil.h"
 
+#include "core/Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -165,6 +170,32 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         Print(QStringLiteral("cannot write %1").arg(path));
+}
+
+bool WaitInEventLoop(const std::function<bool()>& done, int timeoutMs)
+{
+    // Wakes the loop to look at the clock when nothing else happens.
+    QTimer wake;
+    wake.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void RunEventLoopFor(int ms)
+{
+    WaitInEventLoop([] { return false; }, ms);
+}
+
+void WriteSettingsFile(const QString& path, const Settings& settings)
+{
+    if (const Expected<void> saved = SaveSettings(path, settings); !saved)
+        Print(saved.error().message());
 }
 
 QProcessEnvironment ProgramEnvironment(const QString& home, const QString& display)

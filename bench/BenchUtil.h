@@ -11,6 +11,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
+namespace korvex {
+struct Settings;
+}
+
 namespace korvex::bench {
 
 /// Wall-clock and CPU time of a finished child, in milliseconds.
@@ -65,11 +71,22 @@ private:
     qint64 m_worstNs = 0;
 };
 
+/// Runs the event loop until done() holds, looking after every event, or until timeoutMs have
+/// passed; false then. It blocks in the loop as the program does: a spinning wait would take the
+/// processor the figures are about.
+bool WaitInEventLoop(const std::function<bool()>& done, int timeoutMs);
+
+/// Runs the event loop for ms milliseconds, blocking in it meanwhile.
+void RunEventLoopFor(int ms);
+
 /// Prints a line of figures at once, so that a long run shows how far it got.
 void Print(const QString& text);
 
 /// Writes bytes to the file, saying so when that fails.
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+/// Writes the program's settings file, saying so when that fails.
+void WriteSettingsFile(const QString& path, const Settings& settings);
 
 /// The environment of a launched program: its own home below home, the paint log on, and the
 /// offscreen platform, or X on display when one is given.

@@ -5,6 +5,9 @@
 
 #include "BenchUtil.h"
 
+#include "core/ScriptApp.h"
+#include "core/Settings.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -40,7 +43,7 @@ double OneFirstPaint(const QString& program, const QProcessEnvironment& env)
             break;
         }
     }
-    // Killed, so the next launch again finds no settings file: every launch is a first start.
+    // Killed, so the next launch finds the settings file as it was, or again none.
     process.kill();
     process.waitForFinished();
     return ms;
@@ -48,9 +51,19 @@ double OneFirstPaint(const QString& program, const QProcessEnvironment& env)
 
 } // namespace
 
-QList<double> FirstPaintTimes(const QString& program, const QString& display, int runs)
+QList<double> FirstPaintTimes(const QString& program, const QString& display, StartKind kind,
+                              int runs)
 {
     QTemporaryDir home;
+    if (kind == StartKind::WithSettings) {
+        Settings settings;
+        ScriptApp awk = DefaultApp();
+        awk.ScriptDir = home.path();
+        settings.ScriptApps = {awk};
+        settings.Editor = QStringLiteral("/bin/true");
+        settings.DocRoot = home.path();
+        WriteSettingsFile(SettingsFilePath(home.path() + QStringLiteral("/.config/")), settings);
+    }
     const QProcessEnvironment env = ProgramEnvironment(home.path(), display);
     OneFirstPaint(program, env); // warms the file cache
     QList<double> times;

@@ -265,10 +265,7 @@ void ReportDrop(const Options& options, const QString& root)
     MainForm form;
     form.show();
     auto* list = form.findChild<FileListView*>(QStringLiteral("lvFiles"));
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    RunEventLoopFor(500);
 
     GapMeter gaps;
     gaps.start();
@@ -282,20 +279,12 @@ void ReportDrop(const Options& options, const QString& root)
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &drop);
     });
-    QElapsedTimer limit;
-    limit.start();
-    while (limit.elapsed() < TimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (clock.isValid() && list->model()->rowCount() == options.dropped + 1) {
-            listedMs = double(clock.nsecsElapsed()) / 1e6;
-            break;
-        }
-    }
+    if (WaitInEventLoop(
+            [&] { return clock.isValid() && list->model()->rowCount() == options.dropped + 1; },
+            TimeoutMs))
+        listedMs = double(clock.nsecsElapsed()) / 1e6;
     // A little longer, so that work the drop left for later shows in the gap.
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    RunEventLoopFor(300);
     gaps.stop();
     Print(QStringLiteral("dropping %1 files onto the list: listed after %2 ms, longest wait of "
                          "the event loop %3 ms")

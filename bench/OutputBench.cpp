@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <thread>
 #include <unistd.h>
 
@@ -77,8 +78,7 @@ std::pair<double, double> FindTimes(const OutputStore& store, const SearchQuery&
     });
     clock.start();
     search.start(store.snapshot(), query, near);
-    while (search.isRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    WaitInEventLoop([&search] { return !search.isRunning(); }, std::numeric_limits<int>::max());
     return {Ms(clock), first};
 }
 
@@ -97,8 +97,7 @@ double SaveMs(const OutputStore& store, const QString& path, double& worstGapMs,
     gaps.start();
     clock.start();
     saver.start();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    WaitInEventLoop([&done] { return done; }, std::numeric_limits<int>::max());
     const double ms = Ms(clock);
     gaps.stop();
     worstGapMs = std::max(worstGapMs, gaps.worstMs());

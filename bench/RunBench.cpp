@@ -173,7 +173,7 @@ int main(int argc, char* argv[])
     awk.Path = gawk;
     awk.ScriptDir = scripts;
     settings.ScriptApps = {awk};
-    SaveSettings(dir.filePath(QStringLiteral("config/korvex.ini")), settings);
+    WriteSettingsFile(dir.filePath(QStringLiteral("config/korvex.ini")), settings);
     const QString empty = scripts + QStringLiteral("/empty.awk");
     const QString output = scripts + QStringLiteral("/output.awk");
     WriteFile(empty, "BEGIN {}\n");

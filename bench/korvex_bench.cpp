@@ -44,7 +44,7 @@ struct Options {
     int pageMb = 50;
     int rounds = 3;
     QList<int> pipeSizes{16384, 1024 * 1024};
-    int paintRuns = 7;
+    int paintRuns = 9;
     int storeMb = 1024;
     int streamMb = 1024;
 };
@@ -346,7 +346,7 @@ Options ParseOptions(const QCoreApplication& app)
     const QCommandLineOption paint(QStringLiteral("paint-runs"),
                                    QStringLiteral("Launches per platform for the first paint "
                                                   "(0 skips it)."),
-                                   QStringLiteral("n"), QStringLiteral("7"));
+                                   QStringLiteral("n"), QStringLiteral("9"));
     const QCommandLineOption store(QStringLiteral("store-mb"),
                                    QStringLiteral("Output of the store and view runs (f to i); "
                                                   "0 skips them."),
@@ -595,18 +595,27 @@ int main(int argc, char* argv[])
     }
 
     if (options.paintRuns > 0) {
-        const auto report = [&](const QString& name, const QString& display) {
-            const QList<double> times =
-                FirstPaintTimes(QStringLiteral(KORVEX_BINARY), display, options.paintRuns);
-            if (times.isEmpty()) {
-                Print(QStringLiteral("first paint, %1: never seen").arg(name));
-                return;
+        const auto report = [&](const QString& platform, const QString& display) {
+            const struct {
+                const char* name;
+                StartKind kind;
+            } starts[] = {{"existing settings", StartKind::WithSettings},
+                          {"first start", StartKind::First}};
+            for (const auto& start : starts) {
+                const QString name =
+                    platform + QStringLiteral(", ") + QLatin1StringView(start.name);
+                const QList<double> times = FirstPaintTimes(QStringLiteral(KORVEX_BINARY), display,
+                                                            start.kind, options.paintRuns);
+                if (times.isEmpty()) {
+                    Print(QStringLiteral("first paint, %1: never seen").arg(name));
+                    continue;
+                }
+                Print(QStringLiteral("first paint, %1: median %2, best %3 (%4 launches)")
+                          .arg(name)
+                          .arg(Median(times), 0, 'f', 0)
+                          .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 0)
+                          .arg(times.size()));
             }
-            Print(QStringLiteral("first paint, %1: median %2, best %3 (%4 launches)")
-                      .arg(name)
-                      .arg(Median(times), 0, 'f', 0)
-                      .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 0)
-                      .arg(times.size()));
         };
         report(QStringLiteral("offscreen"), QString());
         const XvfbServer xvfb;

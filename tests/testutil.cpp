@@ -412,9 +412,6 @@ Window::Window(MainForm& f)
       pane(f.findChild<OutputView*>(QStringLiteral("DosWindow"))),
       results(f.findChild<RunResults*>(QStringLiteral("lvResults"))),
       progress(f.findChild<QLabel*>(QStringLiteral("laProgress"))),
-      editor(f.findChild<ScriptEditor*>(QStringLiteral("syScript"))),
-      name(f.findChild<QLabel*>(QStringLiteral("laScriptName"))),
-      encoding(f.findChild<QComboBox*>(QStringLiteral("cbEncoding"))),
       apps(f.findChild<QTreeWidget*>(QStringLiteral("lvApps"))),
       scriptDir(f.findChild<QLineEdit*>(QStringLiteral("edScriptDir"))),
       scriptDirLabel(f.findChild<QLabel*>(QStringLiteral("laScriptDir"))),
@@ -427,6 +424,18 @@ Window::Window(MainForm& f)
 }
 
 int Window::page() const { return pages->currentIndex(); }
+
+ScriptEditor* Window::editor() const
+{
+    return form.findChild<ScriptEditor*>(QStringLiteral("syScript"));
+}
+
+QLabel* Window::name() const { return form.findChild<QLabel*>(QStringLiteral("laScriptName")); }
+
+QComboBox* Window::encoding() const
+{
+    return form.findChild<QComboBox*>(QStringLiteral("cbEncoding"));
+}
 
 QAbstractButton* Window::button(const char* objectName) const
 {
@@ -580,25 +589,25 @@ void Window::clickLine(qint64 line) const
                       pane->pointOf(middle) + QPoint(1, metrics.lineSpacing() / 2));
 }
 
-QString Window::text() const { return QString::fromUtf8(editor->scriptText()); }
+QString Window::text() const { return QString::fromUtf8(editor()->scriptText()); }
 
 QString Window::language() const
 {
-    return editor->lexer() ? QString::fromLatin1(editor->lexer()->language()) : QString();
+    return editor()->lexer() ? QString::fromLatin1(editor()->lexer()->language()) : QString();
 }
 
 int Window::caretLine() const
 {
     int line = 0;
     int index = 0;
-    editor->getCursorPosition(&line, &index);
+    editor()->getCursorPosition(&line, &index);
     return line + 1;
 }
 
 bool Window::lineInView(int line) const
 {
-    const int first = editor->firstVisibleLine();
-    const auto shown = int(editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+    const int first = editor()->firstVisibleLine();
+    const auto shown = int(editor()->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
     return line - 1 >= first && line - 1 < first + shown;
 }
 

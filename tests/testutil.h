@@ -203,7 +203,10 @@ public:
     /// Clicks the middle of the text of an output line, as a user clicks a link.
     void clickLine(qint64 line) const;
 
-    // The editor page.
+    // The editor page, which exists once it was first shown.
+    ScriptEditor* editor() const;
+    QLabel* name() const;
+    QComboBox* encoding() const;
     QString text() const;
     /// The language the editor colours the script as; empty without colouring.
     QString language() const;
@@ -225,9 +228,6 @@ public:
     OutputView* pane;
     RunResults* results;
     QLabel* progress;
-    ScriptEditor* editor;
-    QLabel* name;
-    QComboBox* encoding;
     QTreeWidget* apps;
     QLineEdit* scriptDir;
     QLabel* scriptDirLabel;

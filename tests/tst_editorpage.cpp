@@ -225,24 +225,26 @@ private Q_SLOTS:
         writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))});
         auto form = start();
         test::Window w(*form);
+        // Most sessions never edit: the page and its lexers wait for their first use.
+        QVERIFY(!w.editor());
         w.press(Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(w.page(), EditorPageIndex);
-        QCOMPARE(w.name->text(), QStringLiteral("New script"));
+        QCOMPARE(w.name()->text(), QStringLiteral("New script"));
         QCOMPARE(w.text(), QString());
-        QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8"));
+        QCOMPARE(w.encoding()->currentText(), QStringLiteral("UTF-8"));
         // No script is selected: the new one is of the first application, and highlighted so.
         QCOMPARE(w.language(), QStringLiteral("AWK"));
-        QCOMPARE(form->focusWidget(), w.editor);
+        QCOMPARE(form->focusWidget(), w.editor());
         QCOMPARE(form->editorPage()->editedApp(), 0);
         QCOMPARE(w.menuTexts("pmManual"),
                  (QStringList{QStringLiteral("&Help text"), QStringLiteral("-")}));
 
         // Tab is typed into the text; the label marks the change.
-        QTest::keyClicks(w.editor, QStringLiteral("{"));
-        QTest::keyClick(w.editor, Qt::Key_Tab);
-        QTest::keyClicks(w.editor, QStringLiteral("x"));
-        QCOMPARE(form->focusWidget(), w.editor);
-        QCOMPARE(w.name->text(), QStringLiteral("New script *"));
+        QTest::keyClicks(w.editor(), QStringLiteral("{"));
+        QTest::keyClick(w.editor(), Qt::Key_Tab);
+        QTest::keyClicks(w.editor(), QStringLiteral("x"));
+        QCOMPARE(form->focusWidget(), w.editor());
+        QCOMPARE(w.name()->text(), QStringLiteral("New script *"));
         QVERIFY(w.text().startsWith(QStringLiteral("{")));
         QVERIFY(w.text().endsWith(QStringLiteral("x")));
         QVERIFY(w.text().size() > 2);
@@ -254,13 +256,13 @@ private Q_SLOTS:
         auto form = startEditing(script);
         test::Window w(*form);
         QCOMPARE(w.page(), EditorPageIndex);
-        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script);
+        QCOMPARE(w.name()->text(), QStringLiteral("Script: ") + script);
         QCOMPARE(w.text(), QStringLiteral("BEGIN { x = 1 }\r\n"));
         QCOMPARE(w.language(), QStringLiteral("AWK"));
         QCOMPARE(form->editorPage()->editedFile(), script);
         QCOMPARE(form->editorPage()->editedApp(), 0);
         QCOMPARE(form->settings().LastScript, path(QStringLiteral("scripts")));
-        QCOMPARE(form->focusWidget(), w.editor);
+        QCOMPARE(form->focusWidget(), w.editor());
         // A new line gets the line end the file has.
         w.press(Qt::Key_End, Qt::ControlModifier);
         for (const QChar c : QStringLiteral("END {}"))
@@ -318,7 +320,7 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/x.awk"), bytes);
         auto form = startEditing(script);
         test::Window w(*form);
-        QCOMPARE(w.encoding->currentText(), encoding);
+        QCOMPARE(w.encoding()->currentText(), encoding);
         const QString copy = path(QStringLiteral("copy.awk"));
         {
             test::ModalAnswer save([&](QWidget* d) { test::ChooseInFileDialog(d, copy); });
@@ -326,7 +328,7 @@ private Q_SLOTS:
             QVERIFY(save.acted());
         }
         QCOMPARE(test::ReadFile(copy), bytes);
-        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + copy);
+        QCOMPARE(w.name()->text(), QStringLiteral("Script: ") + copy);
         QCOMPARE(form->editorPage()->editedFile(), copy);
     }
 
@@ -337,7 +339,7 @@ private Q_SLOTS:
         auto form = startEditing(script);
         test::Window w(*form);
         QCOMPARE(w.text(), QStringLiteral("{€}\n"));
-        QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8"));
+        QCOMPARE(w.encoding()->currentText(), QStringLiteral("UTF-8"));
         QVERIFY(form->editorPage()->saveScriptFile(script));
         QCOMPARE(test::ReadFile(script), QByteArray("{\xE2\x82\xAC}\n"));
     }
@@ -375,9 +377,9 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/l.awk"), "x\n");
         auto form = startEditing(script);
         test::Window w(*form);
-        w.encoding->setCurrentIndex(w.encoding->findText(QStringLiteral("Latin-1")));
-        w.editor->setFocus();
-        TypeText(w.editor, typed);
+        w.encoding()->setCurrentIndex(w.encoding()->findText(QStringLiteral("Latin-1")));
+        w.editor()->setFocus();
+        TypeText(w.editor(), typed);
         // The save dialog starts in the script's folder, where the name typed is saved.
         const QString copy = path(QStringLiteral("scripts/copy.awk"));
         ModalChain chain(answers);
@@ -386,8 +388,8 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(copy), !written.isEmpty());
         if (!written.isEmpty())
             QCOMPARE(test::ReadFile(copy), written);
-        QCOMPARE(w.encoding->currentText(), encodingAfter);
-        QCOMPARE(w.editor->isModified(), written.isEmpty());
+        QCOMPARE(w.encoding()->currentText(), encodingAfter);
+        QCOMPARE(w.editor()->isModified(), written.isEmpty());
         QCOMPARE(test::ReadFile(script), QByteArray("x\n"));
     }
 
@@ -452,10 +454,10 @@ private Q_SLOTS:
             w.click("bbCloseEditor");
             w.press(Qt::Key_N, Qt::ControlModifier);
             QCOMPARE(w.page(), EditorPageIndex);
-            QTest::keyClicks(w.editor, QStringLiteral("new"));
+            QTest::keyClicks(w.editor(), QStringLiteral("new"));
         } else if (start == Start::Modified) {
-            w.editor->setFocus();
-            QTest::keyClicks(w.editor, QStringLiteral("new "));
+            w.editor()->setFocus();
+            QTest::keyClicks(w.editor(), QStringLiteral("new "));
         }
         ModalChain chain(answers);
         if (leave == Leave::Use)
@@ -507,8 +509,8 @@ private Q_SLOTS:
         auto form = startEditing(script);
         test::Window w(*form);
         QCOMPARE(w.page(), EditorPageIndex);
-        w.editor->setFocus();
-        QTest::keyClicks(w.editor, QStringLiteral("new "));
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral("new "));
         ChangeOutside(script, change);
         QList<test::ModalAnswer::Action> answers{Answer(QMessageBox::Yes)};
         if (asked)
@@ -522,7 +524,7 @@ private Q_SLOTS:
         const bool kept = overwrite == QMessageBox::No;
         QCOMPARE(w.page(), kept ? EditorPageIndex : ExecutePageIndex);
         QCOMPARE(w.text(), QStringLiteral("new old\n"));
-        QCOMPARE(w.editor->isModified(), kept);
+        QCOMPARE(w.editor()->isModified(), kept);
     }
 
     // Saving as the loaded file asks too, after the file dialog's own question; once saved,
@@ -532,18 +534,18 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/s.awk"), "old\n");
         auto form = startEditing(script);
         test::Window w(*form);
-        w.editor->setFocus();
-        QTest::keyClicks(w.editor, QStringLiteral("new "));
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral("new "));
         ChangeOutside(script, Outside::Rewritten);
         for (const QMessageBox::StandardButton overwrite : {QMessageBox::No, QMessageBox::Yes}) {
             ModalChain chain({SaveAs(script), Answer(QMessageBox::Yes), Answer(overwrite)});
             w.press(Qt::Key_F2);
             QCOMPARE(chain.answered(), 3);
             QCOMPARE(chain.texts[2], ChangedQuestion(script));
-            QCOMPARE(w.editor->isModified(), overwrite == QMessageBox::No);
+            QCOMPARE(w.editor()->isModified(), overwrite == QMessageBox::No);
         }
         QCOMPARE(test::ReadFile(script), QByteArray("new old\n"));
-        QTest::keyClicks(w.editor, QStringLiteral("more "));
+        QTest::keyClicks(w.editor(), QStringLiteral("more "));
         ModalChain chain({Answer(QMessageBox::Yes)});
         w.press(Qt::Key_Escape);
         QCOMPARE(chain.answered(), 1);
@@ -573,8 +575,8 @@ private Q_SLOTS:
         auto form = startEditing(script);
         test::Window w(*form);
         if (edited) {
-            w.editor->setFocus();
-            QTest::keyClicks(w.editor, QStringLiteral("new "));
+            w.editor()->setFocus();
+            QTest::keyClicks(w.editor(), QStringLiteral("new "));
         }
         QWidget other;
         const auto comeBack = [&] {
@@ -597,7 +599,7 @@ private Q_SLOTS:
                              QStringLiteral(" was changed by another program.\nLoad it again?"));
         }
         QCOMPARE(w.text(), textAfter);
-        QCOMPARE(w.editor->isModified(), edited);
+        QCOMPARE(w.editor()->isModified(), edited);
         test::ModalAnswer none(QMessageBox::Ok);
         comeBack();
         QVERIFY(!none.acted());
@@ -610,7 +612,7 @@ private Q_SLOTS:
         auto form = start();
         test::Window w(*form);
         w.press(Qt::Key_N, Qt::ControlModifier);
-        QTest::keyClicks(w.editor, QStringLiteral("x"));
+        QTest::keyClicks(w.editor(), QStringLiteral("x"));
         {
             ModalChain chain({Answer(QMessageBox::Yes), Cancel()});
             form->close();
@@ -647,8 +649,8 @@ private Q_SLOTS:
         const QString other = file(QStringLiteral("scripts/other.awk"), "other\n");
         auto form = startEditing(script);
         test::Window w(*form);
-        w.editor->setFocus();
-        QTest::keyClicks(w.editor, QStringLiteral("new "));
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral("new "));
         QList<test::ModalAnswer::Action> answers;
         if (way == QStringLiteral("Load"))
             answers.append([&other](QWidget* d) { test::ChooseInFileDialog(d, other); });
@@ -680,8 +682,8 @@ private Q_SLOTS:
         QVERIFY(form->isVisible());
         QCOMPARE(w.page(), EditorPageIndex);
         QCOMPARE(w.text(), QStringLiteral("new old\n"));
-        QVERIFY(w.editor->isModified());
-        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script + QStringLiteral(" *"));
+        QVERIFY(w.editor()->isModified());
+        QCOMPARE(w.name()->text(), QStringLiteral("Script: ") + script + QStringLiteral(" *"));
         QCOMPARE(form->editorPage()->editedFile(), script);
         QCOMPARE(test::ReadFile(script), QByteArray("old\n"));
 
@@ -715,9 +717,9 @@ private Q_SLOTS:
             script, {app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk")),
                      app(QStringLiteral("Perl"), QStringLiteral("pl"), QStringLiteral("pl"))});
         test::Window w(*form);
-        w.editor->setFocus();
+        w.editor()->setFocus();
         if (modified)
-            QTest::keyClicks(w.editor, QStringLiteral("changed"));
+            QTest::keyClicks(w.editor(), QStringLiteral("changed"));
         QString startFolder;
         answers.prepend([&](QWidget* d) {
             startFolder = static_cast<QFileDialog*>(d)->directory().absolutePath();
@@ -731,8 +733,8 @@ private Q_SLOTS:
         QCOMPARE(chain.texts, asked);
         QCOMPARE(startFolder, path(QStringLiteral("scripts")));
         QCOMPARE(w.text(), QStringLiteral("b\n"));
-        QVERIFY(!w.editor->isModified());
-        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + other);
+        QVERIFY(!w.editor()->isModified());
+        QCOMPARE(w.name()->text(), QStringLiteral("Script: ") + other);
         QCOMPARE(w.language(), QStringLiteral("Perl"));
         QCOMPARE(form->editorPage()->editedApp(), 1);
         QCOMPARE(form->settings().LastScript, path(QStringLiteral("other")));
@@ -745,8 +747,8 @@ private Q_SLOTS:
         const QString sample = file(QStringLiteral("samples/s.awk"), "\xC3\xA4");
         auto form = startEditing(script);
         test::Window w(*form);
-        w.editor->setFocus();
-        w.editor->setCursorPosition(0, 1);
+        w.editor()->setFocus();
+        w.editor()->setCursorPosition(0, 1);
         // The samples that travel with the program, beside it in the build tree.
         const QString samples = DataFolder() + QStringLiteral("samples");
         QVERIFY2(QFileInfo(samples).isDir(), qPrintable(samples));
@@ -759,8 +761,8 @@ private Q_SLOTS:
         QCOMPARE(chain.texts, QStringList{QStringLiteral("Insert sample script")});
         QCOMPARE(startFolder, QDir(samples).absolutePath());
         QCOMPARE(w.text(), QStringLiteral("1ä2\n"));
-        QVERIFY(w.editor->isModified());
-        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + script + QStringLiteral(" *"));
+        QVERIFY(w.editor()->isModified());
+        QCOMPARE(w.name()->text(), QStringLiteral("Script: ") + script + QStringLiteral(" *"));
         QCOMPARE(form->editorPage()->editedFile(), script);
     }
 
@@ -824,13 +826,13 @@ private Q_SLOTS:
         QCOMPARE(w.page(), EditorPageIndex);
         QCOMPARE(w.language(), language);
         // Every style keeps the editor's fixed pitch.
-        if (QsciLexer* lexer = w.editor->lexer()) {
+        if (QsciLexer* lexer = w.editor()->lexer()) {
             for (int style = 0; style < 32; ++style)
                 QVERIFY(test::IsMonospaced(lexer->font(style)));
         }
         // No token is marked with a background like that of an error's line; a token that the
         // lexer would have marked so stays readable on the plain background.
-        if (QsciLexer* lexer = w.editor->lexer()) {
+        if (QsciLexer* lexer = w.editor()->lexer()) {
             for (int style = 0; style < 128; ++style) {
                 if (lexer->description(style).isEmpty())
                     continue;
@@ -895,23 +897,23 @@ private Q_SLOTS:
                                                      QStringLiteral("&Indent automatically"),
                                                      QStringLiteral("&Automatic tabs"),
                                                      QStringLiteral("&Fill tabs with spaces")}));
-        QVERIFY(!w.editor->indentationsUseTabs());
-        QVERIFY(w.editor->tabIndents());
-        QVERIFY(w.editor->autoIndent());
+        QVERIFY(!w.editor()->indentationsUseTabs());
+        QVERIFY(w.editor()->tabIndents());
+        QVERIFY(w.editor()->autoIndent());
         w.chooseFromMenu("pmTabs", Qt::Key_T, Qt::ControlModifier,
                          QStringLiteral("&Fill tabs with spaces"));
-        QTRY_VERIFY(w.editor->indentationsUseTabs());
+        QTRY_VERIFY(w.editor()->indentationsUseTabs());
         QVERIFY(!form->settings().FillSpaces);
         w.chooseFromMenu("pmTabs", Qt::Key_T, Qt::ControlModifier,
                          QStringLiteral("&Automatic tabs"));
-        QTRY_VERIFY(!w.editor->tabIndents());
-        QVERIFY(!w.editor->backspaceUnindents());
+        QTRY_VERIFY(!w.editor()->tabIndents());
+        QVERIFY(!w.editor()->backspaceUnindents());
         QVERIFY(!form->settings().SmartTabs);
 
         // A tab typed now is a tab character.
-        w.editor->setFocus();
-        QTest::keyClick(w.editor, Qt::Key_End);
-        QTest::keyClick(w.editor, Qt::Key_Tab);
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_End);
+        QTest::keyClick(w.editor(), Qt::Key_Tab);
         QCOMPARE(w.text(), QStringLiteral("x\t\n"));
 
         // The width is asked for in the numeric input dialog; Cancel changes nothing.
@@ -927,13 +929,13 @@ private Q_SLOTS:
                 test::ClickButton(d, QString::fromLatin1(button));
             });
             w.chooseFromMenu("pmTabs", Qt::Key_T, Qt::ControlModifier,
-                             QStringLiteral("Tab&width (%1)").arg(w.editor->tabWidth()));
+                             QStringLiteral("Tab&width (%1)").arg(w.editor()->tabWidth()));
             QTRY_VERIFY(ask.acted());
             QCOMPARE(title, QStringLiteral("Tab setting"));
-            QCOMPARE(w.editor->tabWidth(), width);
+            QCOMPARE(w.editor()->tabWidth(), width);
             QCOMPARE(form->settings().TabWidth, width);
             QCOMPARE(w.menuTexts("pmTabs").first(), QStringLiteral("Tab&width (%1)").arg(width));
-            QTRY_COMPARE(form->focusWidget(), w.editor);
+            QTRY_COMPARE(form->focusWidget(), w.editor());
         }
     }
 
@@ -961,21 +963,21 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/a.awk"), "abcd\nefgh\nijkl\n");
         auto form = startEditing(script);
         test::Window w(*form);
-        w.editor->setFocus();
-        QTest::keyClick(w.editor, Qt::Key_Right);
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_Right);
         w.press(Qt::Key_F4);
         QVERIFY(w.button("sbCol")->isChecked());
-        QTest::keyClick(w.editor, Qt::Key_Down, Qt::ShiftModifier);
-        QTest::keyClick(w.editor, Qt::Key_Right, Qt::ShiftModifier);
-        QTest::keyClick(w.editor, Qt::Key_Right, Qt::ShiftModifier);
-        QVERIFY(w.editor->SendScintilla(QsciScintilla::SCI_SELECTIONISRECTANGLE) != 0);
-        w.editor->copy();
+        QTest::keyClick(w.editor(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(w.editor(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(w.editor(), Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(w.editor()->SendScintilla(QsciScintilla::SCI_SELECTIONISRECTANGLE) != 0);
+        w.editor()->copy();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bc\nfg\n"));
         // Back to normal selection.
         w.click("sbCol");
-        QVERIFY(!w.editor->columnMode());
-        QTest::keyClick(w.editor, Qt::Key_Down, Qt::ShiftModifier);
-        QVERIFY(w.editor->SendScintilla(QsciScintilla::SCI_SELECTIONISRECTANGLE) == 0);
+        QVERIFY(!w.editor()->columnMode());
+        QTest::keyClick(w.editor(), Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(w.editor()->SendScintilla(QsciScintilla::SCI_SELECTIONISRECTANGLE) == 0);
     }
 
     void caretLineIsRememberedPerScript()
@@ -984,18 +986,18 @@ private Q_SLOTS:
         const QString b = file(QStringLiteral("scripts/b.awk"), "1\n2\n");
         auto form = startEditing(a);
         test::Window w(*form);
-        w.editor->setCursorPosition(4, 0);
+        w.editor()->setCursorPosition(4, 0);
         w.press(Qt::Key_Escape);
         form->executePage()->takeScript(b);
         w.press(Qt::Key_E, Qt::ControlModifier);
         int line = -1;
         int index = -1;
-        w.editor->getCursorPosition(&line, &index);
+        w.editor()->getCursorPosition(&line, &index);
         QCOMPARE(line, 0);
         w.press(Qt::Key_Escape);
         form->executePage()->takeScript(a);
         w.press(Qt::Key_E, Qt::ControlModifier);
-        w.editor->getCursorPosition(&line, &index);
+        w.editor()->getCursorPosition(&line, &index);
         QCOMPARE(line, 4);
     }
 
@@ -1004,19 +1006,19 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/a.awk"), "abc\n");
         auto form = startEditing(script);
         test::Window w(*form);
-        w.editor->setSelection(0, 0, 0, 2);
+        w.editor()->setSelection(0, 0, 0, 2);
         w.click("sbCut");
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab"));
         QCOMPARE(w.text(), QStringLiteral("c\n"));
-        w.editor->setCursorPosition(0, 1);
+        w.editor()->setCursorPosition(0, 1);
         w.click("sbPaste");
         QCOMPARE(w.text(), QStringLiteral("cab\n"));
-        w.editor->setSelection(0, 0, 0, 1);
+        w.editor()->setSelection(0, 0, 0, 1);
         w.click("sbCopy");
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("c"));
-        w.editor->undo();
+        w.editor()->undo();
         QCOMPARE(w.text(), QStringLiteral("c\n"));
-        w.editor->redo();
+        w.editor()->redo();
         QCOMPARE(w.text(), QStringLiteral("cab\n"));
     }
 
@@ -1119,7 +1121,7 @@ private Q_SLOTS:
         QTRY_VERIFY(control->hasFocus());
         w.press(key, Qt::ControlModifier);
         QCOMPARE(w.page(), EditorPageIndex);
-        QCOMPARE(form->focusWidget(), w.editor);
+        QCOMPARE(form->focusWidget(), w.editor());
         const QString before = w.text();
         w.press(Qt::Key_unknown, {}, u'y');
         w.press(Qt::Key_Return);
@@ -1140,10 +1142,10 @@ private Q_SLOTS:
         const QString script = file(QStringLiteral("scripts/a.awk"), "abc\n");
         auto form = startEditing(script);
         test::Window w(*form);
-        QCOMPARE(form->focusWidget(), w.editor);
+        QCOMPARE(form->focusWidget(), w.editor());
         w.press(Qt::Key_Tab, Qt::ControlModifier);
         QStringList reached;
-        for (int i = 0; i < 20 && form->focusWidget() != w.editor; ++i) {
+        for (int i = 0; i < 20 && form->focusWidget() != w.editor(); ++i) {
             reached.append(form->focusWidget()->objectName());
             w.press(Qt::Key_Tab);
         }
@@ -1156,15 +1158,15 @@ private Q_SLOTS:
         QCOMPARE(form->focusWidget(), w.button("bbCloseEditor"));
         w.press(Qt::Key_Tab, Qt::ShiftModifier);
         w.press(Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(form->focusWidget(), w.encoding);
+        QCOMPARE(form->focusWidget(), w.encoding());
         w.press(Qt::Key_Down);
-        QCOMPARE(w.encoding->currentText(), QStringLiteral("UTF-8 with BOM"));
+        QCOMPARE(w.encoding()->currentText(), QStringLiteral("UTF-8 with BOM"));
         w.button("sbCol")->setFocus();
         w.press(Qt::Key_Space);
-        QVERIFY(w.editor->columnMode());
-        w.editor->setFocus();
+        QVERIFY(w.editor()->columnMode());
+        w.editor()->setFocus();
         w.click("sbCopy");
-        QCOMPARE(form->focusWidget(), w.editor);
+        QCOMPARE(form->focusWidget(), w.editor());
     }
 
     void keysNeedTheirModifiers_data()
@@ -1260,6 +1262,7 @@ private Q_SLOTS:
         writeSettings({app(QStringLiteral("AWK"), QStringLiteral("awk"), QStringLiteral("awk"))});
         auto form = start();
         test::Window w(*form);
+        w.press(Qt::Key_N, Qt::ControlModifier);
         const char* const buttons[] = {"sbLoad",      "sbInsertSample", "sbSave", "sbCut",
                                        "sbCopy",      "sbPaste",        "sbCol",  "sbFind",
                                        "sbReplace",   "sbNext",         "sbTabs", "sbManual",
@@ -1270,7 +1273,7 @@ private Q_SLOTS:
             QVERIFY2(!b->toolTip().isEmpty(), name);
         }
         QCOMPARE(w.button("sbSave")->toolTip(), QStringLiteral("Save script (F2)"));
-        QCOMPARE(w.encoding->count(), 3);
+        QCOMPARE(w.encoding()->count(), 3);
     }
 };
 

@@ -137,11 +137,11 @@ private Q_SLOTS:
         w.clickLine(w.pane->document()->markedLines()[std::size_t(mark)]);
         QCOMPARE(PageName(w), QStringLiteral("editor"));
         QCOMPARE(form->editorPage()->editedFile(), path(opened));
-        QCOMPARE(w.name->text(), QStringLiteral("Script: ") + path(opened));
+        QCOMPARE(w.name()->text(), QStringLiteral("Script: ") + path(opened));
         QCOMPARE(w.caretLine(), line);
-        QCOMPARE(w.editor->markedLine(), line - 1);
+        QCOMPARE(w.editor()->markedLine(), line - 1);
         QVERIFY(w.lineInView(line));
-        QCOMPARE(QApplication::focusWidget(), w.editor);
+        QCOMPARE(QApplication::focusWidget(), w.editor());
     }
 
     // F8 and Shift+F8 go through the places of the last run's errors, from the execute page
@@ -179,8 +179,8 @@ private Q_SLOTS:
             QCOMPARE(PageName(w), QStringLiteral("editor"));
             QCOMPARE(form->editorPage()->editedFile(), step.file);
             QCOMPARE(w.caretLine(), step.line);
-            QCOMPARE(w.editor->markedLine(), step.line - 1);
-            QCOMPARE(QApplication::focusWidget(), w.editor);
+            QCOMPARE(w.editor()->markedLine(), step.line - 1);
+            QCOMPARE(QApplication::focusWidget(), w.editor());
             QCOMPARE(w.pane->selectedText(), step.paneLine);
         }
     }
@@ -203,7 +203,7 @@ private Q_SLOTS:
         w.press(Qt::Key_F8, Qt::ShiftModifier);
         QCOMPARE(w.pane->selectionStart(),
                  w.pane->document()->store().lineStart(w.pane->document()->markedLines().front()));
-        QCOMPARE(w.editor->markedLine(), 2);
+        QCOMPARE(w.editor()->markedLine(), 2);
 
         // Back, the keyboard is where it was; the script opened anew shows no mark.
         w.press(Qt::Key_Escape);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), w.pane);
         w.press(Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(PageName(w), QStringLiteral("editor"));
-        QCOMPARE(w.editor->markedLine(), -1);
+        QCOMPARE(w.editor()->markedLine(), -1);
     }
 
     // Enter on an error line in the pane, reached with the arrow keys, opens its place; on
@@ -244,13 +244,13 @@ private Q_SLOTS:
         w.run();
         w.press(Qt::Key_F8);
         QCOMPARE(w.caretLine(), 3);
-        QTest::keyClicks(w.editor, QStringLiteral("# changed "));
+        QTest::keyClicks(w.editor(), QStringLiteral("# changed "));
         test::ModalAnswer question(QMessageBox::No);
         w.press(Qt::Key_F8);
         QCOMPARE(w.caretLine(), 5);
         QVERIFY(!question.acted());
-        QVERIFY(w.editor->isModified());
-        QVERIFY(w.editor->text().contains(QStringLiteral("# changed print $x")));
+        QVERIFY(w.editor()->isModified());
+        QVERIFY(w.editor()->text().contains(QStringLiteral("# changed print $x")));
     }
 
     void otherFileAsksToSaveFirst_data()
@@ -272,8 +272,8 @@ private Q_SLOTS:
         w.run();
         w.press(Qt::Key_F8);
         QCOMPARE(form->editorPage()->editedFile(), script);
-        QTest::keyClicks(w.editor, QStringLiteral("# changed"));
-        QTest::keyClick(w.editor, Qt::Key_Return);
+        QTest::keyClicks(w.editor(), QStringLiteral("# changed"));
+        QTest::keyClick(w.editor(), Qt::Key_Return);
         {
             test::ModalAnswer question(save ? QMessageBox::Yes : QMessageBox::No);
             w.press(Qt::Key_F8);

@@ -100,10 +100,11 @@ void SaveScript(const QString& file, const QByteArray& text, const std::function
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* pages = form.findChild<QStackedWidget*>(QStringLiteral("pcMain"));
-    auto* editor = form.findChild<ScriptEditor*>(QStringLiteral("syScript"));
-    QVERIFY(pages && editor);
+    QVERIFY(pages);
     QTest::keyClick(form.focusWidget(), Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(pages->currentWidget(), form.editorPage());
+    auto* editor = form.findChild<ScriptEditor*>(QStringLiteral("syScript"));
+    QVERIFY(editor);
     editor->setFocus();
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);

@@ -3,10 +3,12 @@
 
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "i18n/Translate.h"
 #include "mainwin/MainForm.h"
 #include "mainwin/MainPage.h"
 #include "testutil.h"
 
+#include <QAbstractButton>
 #include <QScreen>
 
 #include <memory>
@@ -91,6 +93,10 @@ private Q_SLOTS:
         window.press(Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(window.page(), int(MainPage::Editor));
         pageFits(MainPage::Editor);
+        // Built when first shown, the editor page speaks the language the others speak.
+        const auto* load = form.findChild<QAbstractButton*>(QStringLiteral("sbLoad"));
+        QVERIFY(load);
+        QCOMPARE(load->toolTip(), korvex::gettext("Load script (Shift+F2)"));
         window.press(Qt::Key_Escape);
         window.press(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(window.page(), int(MainPage::Settings));

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <span>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -79,6 +80,12 @@ private:
     bool openPipe();
     void readStandardOutput();
     qsizetype drain(qsizetype limit);
+    struct PipeRead {
+        qsizetype bytes = 0;
+        bool ended = false; // the writers closed the pipe, or it failed
+    };
+    // Reads what the pipe fd holds through room, up to limit bytes, handing it on as stream.
+    PipeRead readPipe(int fd, OutputStream stream, std::span<char> room, qsizetype limit);
     void closePipe();
     void readErrorOutput();
     void closeErrorPipe();
@@ -208,25 +215,33 @@ void ScriptRunner::Run::readStandardOutput()
 // Reads what the pipe holds, up to limit bytes; closes the pipe at its end.
 qsizetype ScriptRunner::Run::drain(qsizetype limit)
 {
-    qsizetype total = 0;
-    while (m_readFd >= 0 && total < limit) {
-        const ssize_t n = ::read(m_readFd, m_buffer.data(), size_t(m_buffer.size()));
+    const PipeRead got = readPipe(m_readFd, OutputStream::Standard, m_buffer, limit);
+    if (got.ended)
+        closePipe();
+    return got.bytes;
+}
+
+ScriptRunner::Run::PipeRead ScriptRunner::Run::readPipe(int fd, OutputStream stream,
+                                                        std::span<char> room, qsizetype limit)
+{
+    PipeRead got;
+    while (fd >= 0 && got.bytes < limit) {
+        const ssize_t n = ::read(fd, room.data(), room.size());
         if (n > 0) {
-            append(OutputStream::Standard, QByteArrayView(m_buffer.constData(), n));
-            total += n;
-            // A read that did not fill the buffer emptied the pipe: asking again would
-            // only cost a call that finds nothing.
-            if (n < m_buffer.size())
+            append(stream, QByteArrayView(room.data(), n));
+            got.bytes += n;
+            // A read that did not fill the room emptied the pipe: asking again would only
+            // cost a call that finds nothing.
+            if (std::size_t(n) < room.size())
                 break;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            if (n == 0 || errno != EAGAIN)
-                closePipe();
+            got.ended = n == 0 || errno != EAGAIN;
             break;
         }
     }
-    return total;
+    return got;
 }
 
 void ScriptRunner::Run::closePipe()
@@ -243,19 +258,8 @@ void ScriptRunner::Run::closePipe()
 void ScriptRunner::Run::readErrorOutput()
 {
     char chunk[ErrorChunkBytes];
-    for (qsizetype total = 0; m_errorFd >= 0 && total < MaxReadPerWake;) {
-        const ssize_t n = ::read(m_errorFd, chunk, sizeof chunk);
-        if (n > 0) {
-            append(OutputStream::Error, QByteArrayView(chunk, n));
-            total += n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (n == 0 || errno != EAGAIN)
-                closeErrorPipe();
-            break;
-        }
-    }
+    if (readPipe(m_errorFd, OutputStream::Error, chunk, MaxReadPerWake).ended)
+        closeErrorPipe();
 }
 
 void ScriptRunner::Run::closeErrorPipe()

@@ -64,22 +64,17 @@ MainForm::~MainForm()
 void MainForm::createPages()
 {
     m_executePage = new ExecutePage(m_settings, ui->pcMain);
-    m_editorPage = new EditorPage(
-        m_settings, [this] { return m_executePage->selectedFilePath(); }, ui->pcMain);
     m_settingsPage = new SettingsPage(m_settings, ui->pcMain);
     ui->pcMain->addWidget(m_executePage);
-    ui->pcMain->addWidget(m_editorPage);
+    // Most sessions never edit a script: the editor page, with its lexers, waits for its
+    // first use (see editorPage()) in a place of its own.
+    ui->pcMain->addWidget(new QWidget(ui->pcMain));
     ui->pcMain->addWidget(m_settingsPage);
     connect(m_executePage, &ExecutePage::settingsRequested, this,
             [this] { showPage(MainPage::Settings); });
     connect(m_executePage, &ExecutePage::editScriptRequested, this, &MainForm::editScript);
     connect(m_executePage, &ExecutePage::newScriptRequested, this, &MainForm::newScript);
     connect(m_executePage, &ExecutePage::errorPlaceRequested, this, &MainForm::showErrorPlace);
-    connect(m_editorPage, &EditorPage::backRequested, this, &MainForm::backToExecute);
-    connect(m_editorPage, &EditorPage::useRequested, this, [this](const QString& path) {
-        m_executePage->takeScript(path);
-        backToExecute();
-    });
     // The desktop's editor may be found after the first page is shown; OK must not drop it.
     connect(m_executePage, &ExecutePage::textEditorFound, m_settingsPage,
             &SettingsPage::takeFoundEditor);
@@ -91,26 +86,41 @@ void MainForm::createPages()
             [this](QWidget*, QWidget* now) { rememberExecuteFocus(now); });
 }
 
+EditorPage* MainForm::editorPage()
+{
+    if (m_editorPage)
+        return m_editorPage;
+    m_editorPage = new EditorPage(
+        m_settings, [this] { return m_executePage->selectedFilePath(); }, ui->pcMain);
+    TranslateComponent(m_editorPage);
+    const int place = static_cast<int>(MainPage::Editor);
+    QWidget* stand = ui->pcMain->widget(place);
+    ui->pcMain->insertWidget(place, m_editorPage);
+    ui->pcMain->removeWidget(stand);
+    delete stand;
+    connect(m_editorPage, &EditorPage::backRequested, this, &MainForm::backToExecute);
+    connect(m_editorPage, &EditorPage::useRequested, this, [this](const QString& path) {
+        m_executePage->takeScript(path);
+        backToExecute();
+    });
+    AddKeyActions(m_editorPage, m_errorStepKeys);
+    return m_editorPage;
+}
+
 void MainForm::createKeys()
 {
-    // Keys of more than one page: the action is each of these pages', so it acts on whichever
-    // is shown. The editor's F1 opens its manuals menu, which leads to the help text as well;
-    // the errors of the last run are gone through from the output and from the editor alike.
-    const struct {
-        KeyAction key;
-        QWidget* pages[2];
-    } keys[] = {
-        {{Qt::Key_F1, NewAction(this, [] { ShowHelpText(CenterPos); })},
-         {m_executePage, m_settingsPage}},
-        {{Qt::Key_F8, NewAction(this, [this] { m_executePage->stepToError(true); })},
-         {m_executePage, m_editorPage}},
-        {{Qt::SHIFT | Qt::Key_F8, NewAction(this, [this] { m_executePage->stepToError(false); })},
-         {m_executePage, m_editorPage}},
+    // The editor's F1 opens its manuals menu, which leads to the help text as well.
+    const KeyAction help{Qt::Key_F1, NewAction(this, [] { ShowHelpText(CenterPos); })};
+    AddKeyActions(m_executePage, {&help, 1});
+    AddKeyActions(m_settingsPage, {&help, 1});
+    // The errors of the last run are gone through from the output and from the editor alike;
+    // the editor page takes these keys when it is built.
+    m_errorStepKeys = {
+        KeyAction{Qt::Key_F8, NewAction(this, [this] { m_executePage->stepToError(true); })},
+        KeyAction{Qt::SHIFT | Qt::Key_F8,
+                  NewAction(this, [this] { m_executePage->stepToError(false); })},
     };
-    for (const auto& k : keys) {
-        for (QWidget* page : k.pages)
-            AddKeyActions(page, {&k.key, 1});
-    }
+    AddKeyActions(m_executePage, m_errorStepKeys);
 }
 
 void MainForm::rememberExecuteFocus(QWidget* now)
@@ -181,6 +191,8 @@ void MainForm::commitData(bool mayAsk)
 
 void MainForm::keepUnsavedScript()
 {
+    if (!m_editorPage)
+        return; // nothing was edited
     const Expected<void> written = m_editorPage->recovery()->writeNow();
     if (written)
         return;
@@ -247,7 +259,7 @@ void MainForm::offerRecovery()
             FormatText(gettext("Recover the unsaved script %s from %s?"), {name, when}),
             gettext("Recover"), gettext("Discard"))) {
         case QMessageBox::Yes:
-            m_editorPage->recover(left);
+            editorPage()->recover(left);
             showPage(MainPage::Editor);
             return;
         case QMessageBox::No:
@@ -261,6 +273,8 @@ void MainForm::offerRecovery()
 
 void MainForm::showPage(MainPage page)
 {
+    if (page == MainPage::Editor)
+        editorPage();
     ui->pcMain->setCurrentIndex(static_cast<int>(page));
     switch (page) {
     case MainPage::Execute:
@@ -282,7 +296,7 @@ void MainForm::showPage(MainPage page)
 
 void MainForm::editScript(const QString& path)
 {
-    if (!m_editorPage->editScript(path))
+    if (!editorPage()->editScript(path))
         return;
     showPage(MainPage::Editor);
 }
@@ -290,7 +304,7 @@ void MainForm::editScript(const QString& path)
 void MainForm::showErrorPlace(const QString& path, int line)
 {
     const bool editing = ui->pcMain->currentIndex() == static_cast<int>(MainPage::Editor);
-    if (!m_editorPage->openScriptFor(path, editing))
+    if (!editorPage()->openScriptFor(path, editing))
         return;
     showPage(MainPage::Editor);
     m_editorPage->goToLine(line);
@@ -298,7 +312,7 @@ void MainForm::showErrorPlace(const QString& path, int line)
 
 void MainForm::newScript()
 {
-    m_editorPage->newScript();
+    editorPage()->newScript();
     showPage(MainPage::Editor);
 }
 

@@ -5,10 +5,12 @@
 
 #include "core/Settings.h"
 #include "mainwin/MainPage.h"
+#include "widgets/KeyActions.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 namespace Ui {
@@ -32,7 +34,8 @@ public:
     Settings& settings() { return m_settings; }
     ExecutePage* executePage() const { return m_executePage; }
     SettingsPage* settingsPage() const { return m_settingsPage; }
-    EditorPage* editorPage() const { return m_editorPage; }
+    /// The editor page, built when first asked for.
+    EditorPage* editorPage();
 
     /// Closes the window as the quit button does, but asks nothing, and cancels any question
     /// still open: for an end requested from outside (termination signals). A modified script
@@ -72,7 +75,8 @@ private:
     Settings m_settings;
     ExecutePage* m_executePage = nullptr;
     SettingsPage* m_settingsPage = nullptr;
-    EditorPage* m_editorPage = nullptr;
+    EditorPage* m_editorPage = nullptr;      // until first needed
+    std::array<KeyAction, 2> m_errorStepKeys; // of the execute page and the editor page
     QPointer<QWidget> m_executeFocus; // the execute page's control that last had the focus
     bool m_firstStart = false; // no settings file was found
     bool m_askNothing = false;

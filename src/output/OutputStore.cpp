@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,6 +35,36 @@ constexpr std::size_t MappedBlocks = 16;
 constexpr qint64 ReportRoom = 4096;
 // Names tried for a spill file where the file system has no unnamed files.
 constexpr int SpillNameAttempts = 100;
+// The pages of a block are brought in this many bytes at a time, ahead of the text: one call
+// costs far less than a fault per page.
+constexpr qint64 PrepareStep = 128 * 1024;
+
+constexpr quint64 Ones = 0x0101010101010101ULL;
+constexpr quint64 Low7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// Calls found(index) for each line break in bytes[0, length), in order. Eight bytes are looked
+// at together, as short lines are common and a call per line would cost more.
+template <typename Found> void ForEachLineBreak(const char* bytes, qint64 length, Found found)
+{
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            word = std::byteswap(word);
+        const quint64 x = word ^ (Ones * '\n');
+        // The high bit of each byte of x that is zero, and only of those.
+        quint64 breaks = ~(((x & Low7) + Low7) | x | Low7);
+        while (breaks != 0) {
+            found(i + (std::countr_zero(breaks) >> 3));
+            breaks &= breaks - 1;
+        }
+    }
+    for (; i < length; ++i) {
+        if (bytes[i] == '\n')
+            found(i);
+    }
+}
 
 enum GroupKind : unsigned char { Scan, Near, Far };
 
@@ -338,30 +369,36 @@ void OutputStore::append(QByteArrayView text, OutputKind kind)
             m_blocks.push_back(NewBlock());
             m_spilledAt.push_back(-1);
             ++m_inMemory;
+            m_prepared = 0;
         }
         char* block = m_blocks.back().get();
-        std::memcpy(block + inBlock, p, std::size_t(length));
-        // Line starts are found in the copy just made, which is still in the cache.
-        const char* from = block + inBlock;
-        const char* end = from + length;
-        const qint64 offset = m_size - inBlock;
-        for (;;) {
-            // Short lines are scanned byte by byte, as a call per line would cost more.
-            const char* lineBreak = from;
-            const char* near = std::min(from + 16, end);
-            while (lineBreak < near && *lineBreak != '\n')
-                ++lineBreak;
-            if (lineBreak == near && near < end) {
-                const void* found = std::memchr(near, '\n', std::size_t(end - near));
-                lineBreak = found ? static_cast<const char*>(found) : end;
-            }
-            if (lineBreak == end)
-                break;
-            const qint64 at = offset + (lineBreak - block);
-            m_longest = std::max(m_longest, at - m_open[m_openCount - 1]);
-            startLine(at + 1);
-            from = lineBreak + 1;
+        if (inBlock + length > m_prepared) {
+            const qint64 upTo = std::min(
+                (inBlock + length + PrepareStep - 1) / PrepareStep * PrepareStep, BlockSize);
+            // Where the system cannot, the pages come in one by one as they are written.
+            ::madvise(block + m_prepared, std::size_t(upTo - m_prepared), MADV_POPULATE_WRITE);
+            m_prepared = upTo;
         }
+        std::memcpy(block + inBlock, p, std::size_t(length));
+        // Line starts are found in the copy just made, which is still in the cache. The counts
+        // stay in locals meanwhile, as every store into m_open might otherwise change them.
+        const qint64 next = m_size + 1; // the start of a line after a break at index 0
+        qint64 longest = m_longest;
+        qint64 lines = m_lines;
+        int open = m_openCount;
+        ForEachLineBreak(block + inBlock, length, [&](qint64 index) {
+            const qint64 begin = next + index;
+            longest = std::max(longest, begin - 1 - m_open[open - 1]);
+            if (open == GroupLines) {
+                closeGroup(begin);
+                open = 0;
+            }
+            m_open[open++] = begin;
+            ++lines;
+        });
+        m_longest = longest;
+        m_lines = lines;
+        m_openCount = open;
         p += length;
         left -= length;
         m_size += length;
@@ -608,6 +645,7 @@ void OutputStore::reviveLastBlock()
     }
     m_blocks.back() = std::move(block);
     m_squeezed = false;
+    m_prepared = 0;
 }
 
 void OutputStore::squeeze()

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,9 @@ namespace korvex {
 enum class OutputKind : unsigned char { Standard, Error, Report, Failure };
 
 /// A growing list of small items kept in slices of 2^Shift items, so that growing never
-/// copies what is stored.
+/// copies what is stored. A slice's memory is only reserved when it is made, each item written
+/// as it is appended: a run's output of a few lines would otherwise pay for filling a whole
+/// slice.
 template <typename T, int Shift> class SlicedList {
 public:
     qint64 size() const { return m_size; }
@@ -28,16 +31,18 @@ public:
 
     void append(const T& item)
     {
+        // Items are never destroyed one by one, nor moved.
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
         if ((m_size & Mask) == 0 && (m_size >> Shift) == qint64(m_slices.size()))
-            m_slices.push_back(std::make_unique<T[]>(std::size_t(1) << Shift));
-        m_slices[std::size_t(m_size >> Shift)][std::size_t(m_size & Mask)] = item;
+            m_slices.emplace_back(std::allocator<T>().allocate(SliceSize));
+        std::construct_at(&m_slices[std::size_t(m_size >> Shift)].get()[m_size & Mask], item);
         ++m_size;
     }
 
-    T& operator[](qint64 i) { return m_slices[std::size_t(i >> Shift)][std::size_t(i & Mask)]; }
+    T& operator[](qint64 i) { return m_slices[std::size_t(i >> Shift)].get()[i & Mask]; }
     const T& operator[](qint64 i) const
     {
-        return m_slices[std::size_t(i >> Shift)][std::size_t(i & Mask)];
+        return m_slices[std::size_t(i >> Shift)].get()[i & Mask];
     }
     T& last() { return (*this)[m_size - 1]; }
 
@@ -48,8 +53,12 @@ public:
     }
 
 private:
-    static constexpr qint64 Mask = (qint64(1) << Shift) - 1;
-    std::vector<std::unique_ptr<T[]>> m_slices;
+    static constexpr std::size_t SliceSize = std::size_t(1) << Shift;
+    static constexpr qint64 Mask = qint64(SliceSize) - 1;
+    struct FreeSlice {
+        void operator()(T* slice) const { std::allocator<T>().deallocate(slice, SliceSize); }
+    };
+    std::vector<std::unique_ptr<T, FreeSlice>> m_slices;
     qint64 m_size = 0;
 };
 
@@ -265,6 +274,7 @@ private:
     qint64 m_firstInMemory = 0; // blocks before it went to the spill file
     qint64 m_spilledBytes = 0;  // space this store takes in the spill file
     bool m_squeezed = false;    // the last block is held in memory of its length only
+    qint64 m_prepared = 0;      // bytes of the last block whose pages are in place
 
     // Line starts in groups of 64 lines: the group's start and, unless its lines are short
     // enough to be found by scanning, the distances of the others from it.
