@@ -74,16 +74,11 @@ void Type(ScriptEditor* editor, Qt::Key key, const QString& text)
 // none came within the time.
 bool AwaitPreview(OutputView* view, const OutputDocument* before, int milliseconds)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (view->document() != before && view->document()->isComplete()) {
-            view->viewport()->repaint();
-            return true;
-        }
-    }
-    return false;
+    const bool shown = WaitInEventLoop(
+        [&] { return view->document() != before && view->document()->isComplete(); }, milliseconds);
+    if (shown)
+        view->viewport()->repaint();
+    return shown;
 }
 
 int Descendants()
@@ -178,10 +173,7 @@ int main(int argc, char* argv[])
     editor->replaceSelectedText(QStringLiteral("BEGIN { while (1) ; }"));
     QList<double> stale;
     for (int i = 0; i < 20; ++i) {
-        QElapsedTimer wait;
-        wait.start();
-        while (Descendants() == 0 && wait.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        WaitInEventLoop([] { return Descendants() > 0; }, 5000);
         QElapsedTimer t;
         t.start();
         Type(editor, Qt::Key_Space, QStringLiteral(" "));
@@ -207,10 +199,7 @@ int main(int argc, char* argv[])
         editor->viewport()->repaint();
         keys.append(Ms(t));
         // Now and then the pause that lets a preview run start and finish.
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < (i % 10 == 9 ? 200 : 30))
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        RunEventLoopFor(i % 10 == 9 ? 200 : 30);
     }
     Print(QStringLiteral("key press in a %1-line script, preview on: %2")
               .arg(editor->lines())
