@@ -123,7 +123,7 @@ int main(int argc, char* argv[])
     settings.ScriptApps = {DefaultApp()};
     if (parser.isSet(plainOption))
         settings.ScriptApps[0].DefExt.clear();
-    EditorPage page(settings);
+    EditorPage page(settings, {});
     page.resize(1000, 700);
     page.show();
     QApplication::processEvents();

@@ -1152,7 +1152,7 @@ private Q_SLOTS:
         QCOMPARE(reached,
                  (QStringList{"sbLoad", "sbInsertSample", "sbSave", "sbCut", "sbCopy", "sbPaste",
                               "sbCol", "sbFind", "sbReplace", "sbNext", "sbTabs", "sbManual",
-                              "cbEncoding", "bbUseScript", "bbCloseEditor"}));
+                              "sbPreview", "cbEncoding", "bbUseScript", "bbCloseEditor"}));
         QCOMPARE(w.text(), QStringLiteral("abc\n"));
         w.press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(form->focusWidget(), w.button("bbCloseEditor"));

@@ -53,6 +53,9 @@ private Q_SLOTS:
     void outputMemory();
     void waitTime_data();
     void waitTime();
+    void previewLimits_data();
+    void previewLimits();
+    void previewLists();
     void booleans_data();
     void booleans();
     void quotedValues_data();
@@ -275,6 +278,47 @@ void TestSettings::waitTime()
     QCOMPARE(run.PipeSize, 65536);
     test::StoreSettings(m_ini, load());
     QCOMPARE(test::ReadFile(m_ini).contains("WaitTime"), !text.isEmpty());
+}
+
+void TestSettings::previewLimits_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<int>>("expected"); // input kB, seconds, output MB
+    QTest::newRow("missing") << QByteArray() << QList<int>{1024, 2, 4};
+    QTest::newRow("set") << QByteArray("PreviewInputKB=64\nPreviewSeconds=5\nPreviewOutputMB=1\n")
+                         << QList<int>{64, 5, 1};
+    QTest::newRow("zero is the least")
+        << QByteArray("PreviewInputKB=0\nPreviewSeconds=-3\nPreviewOutputMB=0\n")
+        << QList<int>{1, 1, 1};
+}
+
+// The preview's limits are read, and like the waiting time never written.
+void TestSettings::previewLimits()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<int>, expected);
+    writeIni("[Config]\n" + text);
+    const Settings s = load();
+    QCOMPARE((QList<int>{s.PreviewInputKB, s.PreviewSeconds, s.PreviewOutputMB}), expected);
+    test::StoreSettings(m_ini, s);
+    QCOMPARE(test::ReadFile(m_ini).contains("PreviewSeconds"), !text.isEmpty());
+}
+
+// The scripts the preview is on for or runs without the sandbox keep only those that exist;
+// the applications it may run are kept by name.
+void TestSettings::previewLists()
+{
+    const QString kept = existingFile(QStringLiteral("kept.awk"));
+    const QString gone = path(QStringLiteral("gone.awk"));
+    Settings s;
+    s.PreviewScripts = {gone, kept};
+    s.UnsandboxedScripts = {kept};
+    s.PreviewApps = {QStringLiteral("Perl"), QStringLiteral("Shell")};
+    test::StoreSettings(m_ini, s);
+    const Settings loaded = load();
+    QCOMPARE(loaded.PreviewScripts, QStringList{kept});
+    QCOMPARE(loaded.UnsandboxedScripts, QStringList{kept});
+    QCOMPARE(loaded.PreviewApps, s.PreviewApps);
 }
 
 void TestSettings::booleans_data()

@@ -22,6 +22,9 @@ namespace {
 const QString Config = QStringLiteral("Config");
 const QString Scripts = QStringLiteral("Scripts");
 const QString Files = QStringLiteral("Files");
+const QString Preview = QStringLiteral("Preview");
+const QString Unsandboxed = QStringLiteral("PreviewUnsandboxed");
+const QString PreviewApps = QStringLiteral("PreviewApps");
 const QString Count = QStringLiteral("Count");
 const QString AppCount = QStringLiteral("AppCount");
 
@@ -209,10 +212,15 @@ Settings Load(const QString& ininame, const QString& userPath, const WindowGeome
     s.BatchOutput = std::clamp(s.BatchOutput, 0, 2);
     if (s.OutputName.isEmpty())
         s.OutputName = Settings().OutputName;
+    for (int* limit : {&s.PreviewInputKB, &s.PreviewSeconds, &s.PreviewOutputMB})
+        *limit = std::max(*limit, 1);
     if (lists == Lists::Read) {
         s.Scripts = LoadFileList(ini, Scripts, 0, MissingFiles::Dropped);
         // A file on a drive not plugged in or a share not mounted stays listed until it is back.
         s.Files = LoadFileList(ini, Files, 1, MissingFiles::Kept);
+        s.PreviewScripts = LoadFileList(ini, Preview, 0, MissingFiles::Dropped);
+        s.UnsandboxedScripts = LoadFileList(ini, Unsandboxed, 0, MissingFiles::Dropped);
+        s.PreviewApps = LoadFileList(ini, PreviewApps, 0, MissingFiles::Kept);
     }
     if (s.Scripts.isEmpty() || s.ScriptIndex < 0)
         s.ScriptIndex = -1; // any negative index selects nothing, as -1 does
@@ -262,6 +270,11 @@ QList<StoredSetting> StoredSettings(Settings& s)
         {Config, QStringLiteral("OutputName"), &s.OutputName},
         {Config, QStringLiteral("ErrorFiles"), &s.ErrorFiles},
         {Config, QStringLiteral("ReplaceExisting"), &s.ReplaceExisting},
+        {Config, QStringLiteral("PreviewInputKB"), &s.PreviewInputKB, false},
+        {Config, QStringLiteral("PreviewSeconds"), &s.PreviewSeconds, false},
+        {Config, QStringLiteral("PreviewOutputMB"), &s.PreviewOutputMB, false},
+        {Config, QStringLiteral("PreviewSide"), &s.PreviewSide},
+        {Config, QStringLiteral("PreviewSize"), &s.PreviewSize},
         {Scripts, QStringLiteral("Index"), &s.ScriptIndex},
         {Files, QStringLiteral("Selected"), &s.SelectedFile},
     };
@@ -289,6 +302,9 @@ Expected<void> SaveSettings(const QString& ininame, const Settings& settings)
         ini.writeString(Config, entry.key, entry.value);
     SaveFileList(ini, Scripts, s.Scripts, 0, Entries(stored, Scripts));
     SaveFileList(ini, Files, s.Files, 1, Entries(stored, Files));
+    SaveFileList(ini, Preview, s.PreviewScripts, 0, {});
+    SaveFileList(ini, Unsandboxed, s.UnsandboxedScripts, 0, {});
+    SaveFileList(ini, PreviewApps, s.PreviewApps, 0, {});
     return ini.save();
 }
 

@@ -57,6 +57,17 @@ struct Settings {
     QString OutputName = QStringLiteral("{stem}.out"); // the name template of output files
     bool ErrorFiles = false;                           // error output goes to {stem}.err as well
     bool ReplaceExisting = false; // output files replace files of the same name
+    // The editor's preview: its limits (read, never written), its pane, the scripts it is on
+    // for or runs without gawk's sandbox, and the applications (by name) whose scripts it may
+    // run, as answered.
+    int PreviewInputKB = 1024;      // kB of the input file a preview reads, cut at a line end
+    int PreviewSeconds = 2;         // time limit of a preview run
+    int PreviewOutputMB = 4;        // output of a preview run, cut beyond
+    int PreviewSide = 0;            // 0: beside the editor, 1: below it
+    int PreviewSize = 0;            // pixels of the preview pane; 0: half of the page
+    QStringList PreviewScripts;     // full paths
+    QStringList UnsandboxedScripts; // full paths
+    QStringList PreviewApps;
 
     int SelApp = -1;        // application of the script in the picker
     int WaitSeconds = 10;   // time limit of a run, from "WaitTime", which is never written

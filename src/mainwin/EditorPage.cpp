@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "i18n/Translate.h"
 #include "mainwin/EditorTools.h"
+#include "mainwin/ScriptPreview.h"
 #include "platform/FileStamp.h"
 #include "platform/FileUtils.h"
 #include "platform/ProgramPaths.h"
@@ -58,13 +59,21 @@ QString NewScriptName(const QString& folder, const QString& ext)
 
 } // namespace
 
-EditorPage::EditorPage(Settings& settings, QWidget* parent)
+EditorPage::EditorPage(Settings& settings, std::function<QString()> previewInput, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::EditorPage>()), m_settings(settings)
 {
     ui->setupUi(this);
     createControls();
     m_tools = new EditorTools(m_settings, ui->syScript,
                               {ui->sbTabs, ui->sbManual, ui->bbUseScript, ui->bbCloseEditor}, this);
+    // The preview runs the text as saving would write it.
+    m_preview = new ScriptPreview(
+        m_settings, ui->syScript, ui->sbPreview, std::move(previewInput),
+        [this] {
+            return EncodeScript(ui->syScript->scriptText(), encoding())
+                .value_or(ui->syScript->scriptText());
+        },
+        this);
     m_recovery =
         new ScriptRecovery([this] { return unsavedScript(); }, std::chrono::seconds(30), this);
     connectHandlers();
@@ -94,6 +103,7 @@ void EditorPage::createControls()
         {ui->sbNext, "go-down-search"},
         {ui->sbTabs, "format-indent-more"},
         {ui->sbManual, "help-contents"},
+        {ui->sbPreview, "view-preview"},
         {ui->bbUseScript, "dialog-ok-apply"},
         {ui->bbCloseEditor, "go-previous"},
     };
@@ -132,6 +142,7 @@ void EditorPage::connectHandlers()
     connect(ui->sbTabs, &QAbstractButton::clicked, m_tools, &EditorTools::onTabs);
     connect(ui->sbManual, &QAbstractButton::clicked, m_tools, &EditorTools::onManual);
     connect(ed, &ScriptEditor::modificationChanged, this, &EditorPage::updateScriptName);
+    connect(m_preview, &ScriptPreview::lineRequested, this, &EditorPage::goToLine);
     connect(ed, &ScriptEditor::textChanged, m_recovery, &ScriptRecovery::changed);
     // Saved, discarded or replaced: nothing is left to recover.
     connect(ed, &ScriptEditor::modificationChanged, m_recovery, [this](bool modified) {
@@ -149,6 +160,7 @@ void EditorPage::createKeys()
         {Qt::Key_F3, NewAction(m_tools, &EditorTools::onNext)},
         {Qt::Key_F4, NewAction(ui->sbCol, &QAbstractButton::toggle)},
         {Qt::Key_F10, NewAction(this, &EditorPage::onUse)},
+        {Qt::Key_F11, NewAction(ui->sbPreview, &QAbstractButton::toggle)},
         {Qt::Key_Escape, NewAction(this, &EditorPage::onBack)},
         {Qt::CTRL | Qt::Key_F, NewAction(m_tools, &EditorTools::onFind)},
         {Qt::CTRL | Qt::Key_I, NewAction(this, &EditorPage::onInsertSample)},
@@ -365,6 +377,7 @@ void EditorPage::prepareEditor()
     ed->setLexer(lexer);
     delete old;
     m_tools->fillManuals(m_editApp);
+    m_preview->setScript(m_editFile, m_editApp);
 }
 
 QString EditorPage::scriptFolder() const
@@ -455,6 +468,7 @@ bool EditorPage::onSave()
     if (!saveScriptFile(path))
         return false;
     rememberCaret();
+    m_preview->scriptSavedAs(path);
     adoptFile(path);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@ namespace korvex {
 
 class EditorTools;
 class ScriptEditor;
+class ScriptPreview;
 struct Settings;
 
 /// The script editor page: loads and saves scripts in Latin-1 or UTF-8, inserts samples,
@@ -28,7 +30,10 @@ struct Settings;
 class EditorPage : public QWidget {
     Q_OBJECT
 public:
-    EditorPage(Settings& settings, QWidget* parent = nullptr);
+    /// previewInput gives the input file the preview runs on: the one selected on the execute
+    /// page, empty for none.
+    EditorPage(Settings& settings, std::function<QString()> previewInput,
+               QWidget* parent = nullptr);
     ~EditorPage() override;
 
     ScriptEditor* editor() const;
@@ -119,6 +124,7 @@ private:
     std::unique_ptr<Ui::EditorPage> ui;
     Settings& m_settings;
     EditorTools* m_tools = nullptr;
+    ScriptPreview* m_preview = nullptr;
     ScriptRecovery* m_recovery = nullptr;
     QString m_scriptName;
     QString m_editFile;

@@ -60,6 +60,9 @@ public:
     /// application the one that runs it.
     void takeScript(const QString& path);
 
+    /// The full path of the selected input file, empty for "<none>".
+    QString selectedFilePath() const;
+
     /// Gives the focus to the page's first control, the list of files.
     void focusFirstControl();
 
@@ -133,7 +136,6 @@ private:
     void showRunProblem(const QWidget* anchor, const RunProblem& problem);
     void showResults();
     void hideResults();
-    QString selectedFilePath() const;
     bool hasTextEditor() const;
     void takeTextEditor(const QString& program);
 

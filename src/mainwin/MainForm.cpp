@@ -90,7 +90,8 @@ EditorPage* MainForm::editorPage()
 {
     if (m_editorPage)
         return m_editorPage;
-    m_editorPage = new EditorPage(m_settings, ui->pcMain);
+    m_editorPage = new EditorPage(
+        m_settings, [this] { return m_executePage->selectedFilePath(); }, ui->pcMain);
     TranslateComponent(m_editorPage);
     const int place = static_cast<int>(MainPage::Editor);
     QWidget* stand = ui->pcMain->widget(place);
