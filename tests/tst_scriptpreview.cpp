@@ -156,13 +156,13 @@ private:
     // Types text at the end of the script, as a user does.
     static void typeAtEnd(const test::Window& w, const QString& text)
     {
-        w.editor->setFocus();
-        QTest::keyClick(w.editor, Qt::Key_End, Qt::ControlModifier);
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_End, Qt::ControlModifier);
         const QStringList lines = text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(w.editor, Qt::Key_Return);
-            QTest::keyClicks(w.editor, lines[i]);
+                QTest::keyClick(w.editor(), Qt::Key_Return);
+            QTest::keyClicks(w.editor(), lines[i]);
         }
     }
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(named[0]).fileName(), QStringLiteral("data.txt"));
         QVERIFY2(named[0] != input, qPrintable(named[0]));
         QCOMPARE(test::ReadFile(script), original);
-        QVERIFY(w.editor->isModified());
+        QVERIFY(w.editor()->isModified());
         // Turned off, the pane goes.
         w.press(Qt::Key_F11);
         QVERIFY(!view->isVisible());
@@ -236,17 +236,17 @@ private Q_SLOTS:
         QVERIFY(lastGood(*form)->isVisible());
         QVERIFY(lastGood(*form)->text().startsWith(QStringLiteral("good\n")));
         QVERIFY2(!view->text().contains(QStringLiteral("good")), qPrintable(view->text()));
-        w.editor->setCursorPosition(0, 0);
+        w.editor()->setCursorPosition(0, 0);
         const qint64 mark = view->document()->markedLines().front();
         const QFontMetrics metrics(view->font());
         const QPoint at = view->pointOf(view->document()->store().lineStart(mark) + 2);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           at + QPoint(1, metrics.lineSpacing() / 2));
         QCOMPARE(w.caretLine(), 4);
-        QVERIFY(w.editor->hasFocus());
-        QTest::keyClick(w.editor, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(w.editor()->hasFocus());
+        QTest::keyClick(w.editor(), Qt::Key_End, Qt::ControlModifier);
         for (int i = 0; i < 9; ++i)
-            QTest::keyClick(w.editor, Qt::Key_Backspace);
+            QTest::keyClick(w.editor(), Qt::Key_Backspace);
         QTRY_VERIFY_WITH_TIMEOUT(!lastGood(*form)->isVisible(), RunWait);
         QVERIFY(view->text().startsWith(QStringLiteral("good\n")));
     }
