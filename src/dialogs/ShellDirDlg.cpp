@@ -76,6 +76,34 @@ private:
     QPersistentModelIndex m_rootParent;
 };
 
+/// The files of the shown folder. The file system model below keeps the folders: one that left
+/// them out would drop the folders on the way to the shown one, and the list's place with them,
+/// whenever one of those folders changed.
+class FolderFilesModel : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setFolder(const QString& folder)
+    {
+        m_folder = folder;
+        invalidateFilter();
+    }
+
+    // The file system model sorts as a file manager does; a sort of the shown texts would not.
+    void sort(int column, Qt::SortOrder order) override { sourceModel()->sort(column, order); }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& sourceParent) const override
+    {
+        const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+        const QModelIndex entry = files->index(row, 0, sourceParent);
+        return !files->isDir(entry) || IsBelow(files->filePath(entry), m_folder);
+    }
+
+private:
+    QString m_folder;
+};
+
 ShellDirDialog::ShellDirDialog(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::ShellDirDialog>())
 {
@@ -115,7 +143,9 @@ void ShellDirDialog::createModels()
 
     m_files = new QFileSystemModel(this);
     m_files->setReadOnly(false);
-    ui->ShellListView->setModel(m_files);
+    m_fileList = new FolderFilesModel(this);
+    m_fileList->setSourceModel(m_files);
+    ui->ShellListView->setModel(m_fileList);
     ui->ShellListView->sortByColumn(0, Qt::AscendingOrder);
     // Column widths in characters, as wide as that many "X" in the list's font.
     const int x = ui->ShellListView->fontMetrics().horizontalAdvance(u'X');
@@ -189,7 +219,7 @@ bool ShellDirDialog::Execute(const QString& ATitle, bool Hidden, bool FileView,
         m_hidden = Hidden;
         createFolderModel();
     }
-    m_files->setFilter(entryFilter(QDir::Files));
+    m_files->setFilter(entryFilter(QDir::Files | QDir::AllDirs));
 
     QString start = ExpandHome(Dir.isEmpty() ? HomeDir : Dir);
     QString root;
@@ -296,7 +326,8 @@ void ShellDirDialog::onSelectionChanged()
 {
     const QString path = selectedPath();
     m_files->setRootPath(path);
-    ui->ShellListView->setRootIndex(m_files->index(path));
+    m_fileList->setFolder(path);
+    ui->ShellListView->setRootIndex(m_fileList->mapFromSource(m_files->index(path)));
     QString target = path;
     // A linked folder stands for the folder it points to.
     if (QFileInfo(path).isSymLink())

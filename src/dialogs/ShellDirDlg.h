@@ -19,6 +19,7 @@ class ShellDirDialog;
 
 namespace korvex {
 
+class FolderFilesModel;
 class FolderTreeModel;
 
 /// Lets the user pick a folder in a tree of the file system, optionally with the files of the
@@ -73,7 +74,8 @@ private:
     std::unique_ptr<Ui::ShellDirDialog> ui;
     FolderTreeModel* m_tree = nullptr;
     QFileSystemModel* m_folders = nullptr;
-    QFileSystemModel* m_files = nullptr;
+    QFileSystemModel* m_files = nullptr; // with the folders, which m_fileList leaves out
+    FolderFilesModel* m_fileList = nullptr;
     QMenu* m_popupMenu = nullptr;
     QString m_defaultDir;
     QString m_root;
