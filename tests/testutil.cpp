@@ -402,6 +402,18 @@ void ChooseInFileDialog(QWidget* dialog, const QString& names)
 
 QString Gawk() { return QStandardPaths::findExecutable(QStringLiteral("gawk")); }
 
+ScriptApp App(const QString& name, const QString& program, const QString& extension,
+              const QString& commandLine, const QString& scriptDir)
+{
+    ScriptApp a;
+    a.Name = name;
+    a.Path = QStandardPaths::findExecutable(program);
+    a.Extensions = a.DefExt = extension;
+    a.ScriptDir = scriptDir;
+    a.CmdLine = commandLine;
+    return a;
+}
+
 Window::Window(MainForm& f)
     : form(f), pages(f.findChild<QStackedWidget*>(QStringLiteral("pcMain"))),
       files(f.findChild<FileListView*>(QStringLiteral("lvFiles"))),

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "core/ScriptApp.h"
 #include "text/Failure.h"
 
 #include <QApplication>
@@ -161,6 +162,10 @@ void ChooseInFileDialog(QWidget* dialog, const QString& names);
 
 /// The gawk of this machine; empty when it has none.
 QString Gawk();
+
+/// An application whose program is found on the search path, its scripts in scriptDir.
+ScriptApp App(const QString& name, const QString& program, const QString& extension,
+              const QString& commandLine, const QString& scriptDir);
 
 /// The main window as a user drives it: its controls found by their names as a user finds
 /// them by sight, keys to the focused control, clicks with the mouse.

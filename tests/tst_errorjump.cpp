@@ -47,13 +47,7 @@ private:
     ScriptApp app(const QString& name, const QString& program, const QString& extension,
                   const QString& cmdLine) const
     {
-        ScriptApp a;
-        a.Name = name;
-        a.Path = QStandardPaths::findExecutable(program);
-        a.Extensions = a.DefExt = extension;
-        a.ScriptDir = m_dir->path();
-        a.CmdLine = cmdLine;
-        return a;
+        return test::App(name, program, extension, cmdLine, m_dir->path());
     }
 
     // The execute page comes first, with the script selected and its application set.
