@@ -63,6 +63,9 @@ private Q_SLOTS:
     void outputsAreWrittenByteForByte();
     void existingFilesStayUnlessReplaceIsTicked();
     void inputsAreReplacedOnlyAfterSuccess();
+    void linkedInputKeepsItsOriginal();
+    void earlierErrorFileGoesWithAQuietRun_data();
+    void earlierErrorFileGoesWithAQuietRun();
     void stopEndsEveryRun();
     void exportedScriptsWriteWhatApplyToAllWrites();
 
@@ -386,6 +389,57 @@ void TestBatchRun::inputsAreReplacedOnlyAfterSuccess()
     QCOMPARE(test::ReadFile(inputs[0]), QByteArray("done: ok\n"));
     QCOMPARE(test::ReadFile(inputs[0] + QStringLiteral(".bak")), QByteArray("ok\n"));
     QVERIFY(again.of(0).note.contains(QStringLiteral(".bak")));
+}
+
+// The link stays a link and its file gets the new content; the backup must hold the old one,
+// not point where the new one is.
+void TestBatchRun::linkedInputKeepsItsOriginal()
+{
+    const QString real = file(QStringLiteral("real.txt"), "old\n");
+    const QString link = m_dir->filePath(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(real, link));
+    Batch batch;
+    BatchSetup s = setup("{ print \"new\" }\n", {link});
+    s.output = BatchOutput::ReplaceInputs;
+    QVERIFY(batch.run.start(s));
+    QTRY_VERIFY_WITH_TIMEOUT(batch.done, 20000);
+    QCOMPARE(batch.of(0).written, link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(test::ReadFile(real), QByteArray("new\n"));
+    const QString backup = link + QStringLiteral(".bak");
+    QVERIFY(!QFileInfo(backup).isSymLink());
+    QCOMPARE(test::ReadFile(backup), QByteArray("old\n"));
+}
+
+void TestBatchRun::earlierErrorFileGoesWithAQuietRun_data()
+{
+    QTest::addColumn<bool>("replaceExisting");
+    QTest::addColumn<bool>("resume");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("existing files stay") << false << false << true;
+    QTest::newRow("existing files replaced") << true << false << false;
+    QTest::newRow("resumed series") << false << true << false;
+}
+
+void TestBatchRun::earlierErrorFileGoesWithAQuietRun()
+{
+    QFETCH(bool, replaceExisting);
+    QFETCH(bool, resume);
+    QFETCH(bool, kept);
+    const QStringList inputs{file(QStringLiteral("in/a.txt"), "x\n")};
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    const QString earlier = file(QStringLiteral("out/a.err"), "earlier failure\n");
+    Batch batch;
+    BatchSetup s = setup("{ print }\n", inputs);
+    s.output = BatchOutput::Folder;
+    s.outputPaths = *OutputPaths(out, QStringLiteral("{stem}.out"), inputs);
+    s.errorPaths = *OutputPaths(out, QStringLiteral("{stem}.err"), inputs);
+    s.replaceExisting = replaceExisting;
+    s.resume = resume;
+    QVERIFY(batch.run.start(s));
+    QTRY_VERIFY_WITH_TIMEOUT(batch.done, 20000);
+    QCOMPARE(test::ReadFile(out + QStringLiteral("/a.out")), QByteArray("x\n"));
+    QCOMPARE(IsExistingFile(earlier), kept);
 }
 
 void TestBatchRun::stopEndsEveryRun()

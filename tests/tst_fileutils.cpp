@@ -188,7 +188,9 @@ void TestFileUtils::wholeWriteCancelled()
         WholeFileWriter writer(path);
         QVERIFY(writer.open());
         QVERIFY(writer.write(piece));
-        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // Until the commit, what is written has no name that a killed process could leave.
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("out.txt")});
         writer.cancel();
         QVERIFY(!writer.write(piece));
         QVERIFY(!writer.commit());

@@ -379,8 +379,8 @@ void TestHeadless::seriesPassesOutputsWholeInOrder()
     QCOMPARE(finished.exitCode, 3);
 }
 
-// Killed halfway, the series goes on with --resume: every file ends up written once, and no
-// file whose run had succeeded runs again.
+// Killed halfway, the series goes on with --resume: every file ends up written once, no file
+// whose run had succeeded runs again, and nothing else is left in the folder.
 void TestHeadless::resumeAfterKillRepeatsNoSuccess()
 {
     const QString side = path(QStringLiteral("ran.txt"));
@@ -421,11 +421,14 @@ void TestHeadless::resumeAfterKillRepeatsNoSuccess()
     const QList<QByteArray> ran = test::ReadFile(side).split('\n');
     for (const QString& done : succeeded)
         QCOMPARE(ran.count(done.toUtf8()), 1);
+    QStringList written;
     for (int i = 0; i < 12; ++i) {
-        const QString name = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
-        QCOMPARE(test::ReadFile(path(QStringLiteral("out/") + name + QStringLiteral(".out"))),
+        written.append(QStringLiteral("f%1.out").arg(i, 2, 10, QLatin1Char('0')));
+        QCOMPARE(test::ReadFile(path(QStringLiteral("out/") + written.last())),
                  "TEXT " + QByteArray::number(i) + '\n');
     }
+    // The runs the kill cut short left no half-written file.
+    QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), written);
     const Expected<QList<JobLogEntry>> after = ReadJobLog(log);
     QVERIFY(after);
     QSet<int> seqs;

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,11 +233,7 @@ void BatchRun::keepOutput(Slot& slot, BatchRunEnd& end)
     }
     const bool inPlace = m_setup.output == BatchOutput::ReplaceInputs;
     const QString path = inPlace ? end.summary.input : m_setup.outputPaths.value(slot.index);
-    if (slot.err) {
-        if (!slot.err->commit(m_setup.replaceExisting))
-            end.note = slot.err->error().message();
-        slot.err.reset();
-    }
+    keepErrorOutput(slot, end);
     const bool success = Succeeded(end.summary.result);
     if (!slot.note.isEmpty()) {
         end.note = slot.note; // a write failed on the way
@@ -246,10 +243,12 @@ void BatchRun::keepOutput(Slot& slot, BatchRunEnd& end)
     } else if (inPlace && slot.received == 0) {
         end.note = gettext("not replaced: the run wrote nothing");
     } else if (inPlace) {
-        // The original is kept under a name that no file has yet; link() refuses one that
-        // exists, so an earlier backup is never lost.
+        // The original is kept under a name that no file has yet; linkat() refuses one that
+        // exists, so an earlier backup is never lost. Of a link, the file it points to is kept:
+        // that is what gets the new content.
         const QString backup = path + QStringLiteral(".bak");
-        if (::link(EncodeBytes(path).constData(), EncodeBytes(backup).constData()) != 0)
+        if (::linkat(AT_FDCWD, EncodeBytes(path).constData(), AT_FDCWD,
+                     EncodeBytes(backup).constData(), AT_SYMLINK_FOLLOW) != 0)
             end.note = Failure::cannotWrite(backup, qt_error_string(errno)).message();
         else if (!slot.out->commit())
             end.note = slot.out->error().message();
@@ -261,6 +260,25 @@ void BatchRun::keepOutput(Slot& slot, BatchRunEnd& end)
         end.written = path;
     }
     slot.out.reset();
+}
+
+// Error files of an earlier run may be replaced when existing files may, and in a resumed
+// series, whose failed runs left them. One left by an earlier run would tell of errors that
+// this run did not have.
+void BatchRun::keepErrorOutput(Slot& slot, BatchRunEnd& end)
+{
+    const bool replace = m_setup.replaceExisting || m_setup.resume;
+    if (slot.err) {
+        if (!slot.err->commit(replace))
+            end.note = slot.err->error().message();
+        slot.err.reset();
+        return;
+    }
+    const QByteArray errorPath = EncodeBytes(m_setup.errorPaths.value(slot.index));
+    struct stat st {};
+    if (replace && !errorPath.isEmpty() && ::lstat(errorPath.constData(), &st) == 0 &&
+        S_ISREG(st.st_mode))
+        ::unlink(errorPath.constData());
 }
 
 void BatchRun::report(BatchRunEnd& end)

@@ -95,6 +95,7 @@ private:
     void takeBytes(Slot& slot, QByteArrayView bytes, OutputStream stream);
     void runEnded(Slot& slot, const RunResult& result);
     void keepOutput(Slot& slot, BatchRunEnd& end);
+    void keepErrorOutput(Slot& slot, BatchRunEnd& end);
     void report(BatchRunEnd& end);
     void checkDone();
 

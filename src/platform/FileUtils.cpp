@@ -316,6 +316,24 @@ QString ShortenPath(const QString& path, int maxLen)
 
 namespace {
 
+QByteArray NameBeside(const QByteArray& target)
+{
+    return target + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+// A file without a name goes with the process however that ends, so a killed writer leaves
+// nothing behind. It is named through /proc at the end; without /proc, or on a file system
+// that cannot make one, a named temporary file is used.
+int OpenUnnamedBeside(const QByteArray& target, mode_t mode)
+{
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : target.left(slash));
+    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
 // Renames from to to unless to exists, in one step; errno says why not. A file system without
 // RENAME_NOREPLACE gets a hard link, which fails on an existing name as well, and the old name
 // is dropped after it.
@@ -363,9 +381,10 @@ bool WholeFileWriter::open()
         return fail(EISDIR);
     // The temporary file is made anew under a name nobody can foresee, never through a link.
     const mode_t mode = m_access == FileAccess::Private || replacing ? 0600 : 0666;
+    m_fd = OpenUnnamedBeside(m_target, mode);
+    m_unnamed = m_fd >= 0;
     for (int attempt = 0; m_fd < 0; ++attempt) {
-        m_temporary =
-            m_target + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        m_temporary = NameBeside(m_target);
         m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       mode);
         if (m_fd < 0 && (errno != EEXIST || attempt == TemporaryNameAttempts))
@@ -400,6 +419,8 @@ bool WholeFileWriter::commit(bool replace)
     // empty file in place of the old one.
     if (::fsync(m_fd) != 0)
         return fail(errno);
+    if (m_unnamed && !nameUnnamed())
+        return fail(errno);
     const int closed = ::close(std::exchange(m_fd, -1));
     if (closed != 0)
         return fail(errno);
@@ -408,6 +429,22 @@ bool WholeFileWriter::commit(bool replace)
         return fail(errno);
     m_temporary.clear();
     return true;
+}
+
+bool WholeFileWriter::nameUnnamed()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray name = NameBeside(m_target);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            m_temporary = name;
+            m_unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST || attempt == TemporaryNameAttempts)
+            return false;
+    }
 }
 
 void WholeFileWriter::cancel()

@@ -60,8 +60,8 @@ enum class FileAccess {
 
 /// Writes the whole new content of a file piece by piece: into a temporary file beside it (of
 /// a symbolic link's target) that replaces the old one only once every byte is on the disk, so
-/// a failure (a full disk, a file-size limit, no permission) or a cancel leaves the old file
-/// whole and no temporary file behind. Nothing is buffered: each piece reaches the system in
+/// a failure (a full disk, a file-size limit, no permission), a cancel or a killed process leaves
+/// the old file whole and no temporary file behind. Nothing is buffered: each piece reaches the system in
 /// write(), and any error is seen where it happens. One writer serves one thread.
 class WholeFileWriter {
 public:
@@ -87,12 +87,14 @@ public:
 
 private:
     bool fail(int code);
+    bool nameUnnamed();
 
     QString m_path;
     QByteArray m_target;
     QByteArray m_temporary;
     FileAccess m_access;
     int m_fd = -1;
+    bool m_unnamed = false; // no name until commit
     QString m_error;
 };
 
