@@ -5,6 +5,7 @@
 #include "exec/BatchExport.h"
 #include "exec/BatchRun.h"
 #include "exec/JobLog.h"
+#include "exec/OrderedOutput.h"
 #include "exec/OutputNames.h"
 #include "platform/FileUtils.h"
 #include "testutil.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void earlierErrorFileGoesWithAQuietRun_data();
     void earlierErrorFileGoesWithAQuietRun();
     void stopEndsEveryRun();
+    void heldOutputPassesOnInOrder_data();
+    void heldOutputPassesOnInOrder();
     void exportedScriptsWriteWhatApplyToAllWrites();
 
 private:
@@ -464,6 +467,52 @@ void TestBatchRun::stopEndsEveryRun()
 
 // 200 files with names a shell would take apart: the script for GNU parallel, run for real, and
 // the Slurm task body, run for every task, write the files that the runs of Apply to all write.
+void TestBatchRun::heldOutputPassesOnInOrder_data()
+{
+    QTest::addColumn<qint64>("memoryBound");
+    QTest::newRow("in memory") << (qint64(1) << 30);
+    QTest::newRow("beyond memory, in a file") << qint64(100);
+}
+
+// Runs that end before the first are held, whether in memory or in the file beyond it, and
+// come out whole in the order of the runs once the first ends.
+void TestBatchRun::heldOutputPassesOnInOrder()
+{
+    QFETCH(qint64, memoryBound);
+    QFile out(m_dir->filePath(QStringLiteral("out"))), err(m_dir->filePath(QStringLiteral("err")));
+    QVERIFY(out.open(QIODevice::WriteOnly) && err.open(QIODevice::WriteOnly));
+    QByteArray expectedOut, expectedErr;
+    {
+        OrderedOutput ordered({2, 0, 1}, out.handle(), err.handle(), memoryBound);
+        QByteArray runs[3][2];
+        for (int piece = 0; piece < 200; ++piece) {
+            for (const int run : {0, 1, 2}) {
+                const QByteArray line = QByteArray::number(run) + ':' + QByteArray::number(piece);
+                ordered.take(run, line + '\n', OutputStream::Standard);
+                runs[run][0] += line + '\n';
+                if (piece % 7 == run) {
+                    ordered.take(run, "e" + line + '\n', OutputStream::Error);
+                    runs[run][1] += "e" + line + '\n';
+                }
+            }
+            if (piece == 100)
+                ordered.finish(1);
+        }
+        ordered.finish(0);
+        QVERIFY2(ordered.heldInMemory() <= memoryBound,
+                 qPrintable(QString::number(ordered.heldInMemory())));
+        QCOMPARE(test::ReadFile(out.fileName()), runs[2][0]);
+        ordered.finish(2);
+        QCOMPARE(ordered.heldInMemory(), 0);
+        for (const int run : {2, 0, 1}) {
+            expectedOut += runs[run][0];
+            expectedErr += runs[run][1];
+        }
+    }
+    QCOMPARE(test::ReadFile(out.fileName()), expectedOut);
+    QCOMPARE(test::ReadFile(err.fileName()), expectedErr);
+}
+
 void TestBatchRun::exportedScriptsWriteWhatApplyToAllWrites()
 {
     const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));

@@ -5,6 +5,7 @@
 
 #include "exec/BatchRun.h"
 #include "exec/CommandLineRun.h"
+#include "exec/OrderedOutput.h"
 #include "exec/OutputNames.h"
 #include "i18n/Translate.h"
 #include "platform/FileUtils.h"
@@ -29,77 +30,11 @@ namespace {
 constexpr int MostFailures = 101;
 const QString LogName = QStringLiteral("korvex.joblog");
 
-void WriteAll(int fd, QByteArrayView bytes)
-{
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a closed reader: what is left has nowhere to go
-        data += n;
-        left -= n;
-    }
-}
-
 void Complain(const QString& message)
 {
     WriteAll(STDERR_FILENO,
              EncodeBytes(ProgramBaseName() + QStringLiteral(": ") + message + u'\n'));
 }
-
-// Passes each run's output on whole, in the order of the runs: the first run not yet passed on
-// writes straight through, the others are held until their turn.
-class OrderedOutput {
-public:
-    explicit OrderedOutput(const QList<int>& order) : m_order(order)
-    {
-        for (int index : order)
-            m_runs[index];
-    }
-
-    void take(int index, QByteArrayView bytes, OutputStream stream)
-    {
-        const int fd = stream == OutputStream::Error ? STDERR_FILENO : STDOUT_FILENO;
-        if (isHead(index)) {
-            WriteAll(fd, bytes);
-            return;
-        }
-        Held& held = m_runs[index];
-        (stream == OutputStream::Error ? held.error : held.output).append(bytes);
-    }
-
-    // Runs that are done pass on what they held; the first that is not passes on what it held
-    // so far and writes straight through from then on.
-    void finish(int index)
-    {
-        m_runs[index].done = true;
-        while (m_head < m_order.size()) {
-            const int first = m_order[m_head];
-            Held& held = m_runs[first];
-            WriteAll(STDOUT_FILENO, std::exchange(held.output, {}));
-            WriteAll(STDERR_FILENO, std::exchange(held.error, {}));
-            if (!held.done)
-                break;
-            m_runs.remove(first);
-            ++m_head;
-        }
-    }
-
-private:
-    struct Held {
-        QByteArray output;
-        QByteArray error;
-        bool done = false;
-    };
-    bool isHead(int index) const { return m_head < m_order.size() && m_order[m_head] == index; }
-
-    QList<int> m_order;
-    QHash<int, Held> m_runs;
-    qsizetype m_head = 0;
-};
 
 bool Failed(const BatchRunEnd& end)
 {
@@ -216,7 +151,7 @@ int RunBatchCall(const BatchCall& call)
     if (order.isEmpty())
         for (int i = 0; i < call.inputs.size(); ++i)
             order.append(i);
-    OrderedOutput ordered(order);
+    OrderedOutput ordered(order, STDOUT_FILENO, STDERR_FILENO);
     int failed = 0;
     BatchRunEnd last;
     QObject::connect(&batch, &BatchRun::bytesRead, &batch,
