@@ -93,7 +93,8 @@ class TestRunCleanup : public QObject {
         });
         RunRequest request;
         request.command = {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Family}};
-        request.timeLimitSeconds = end == End::TimeLimit ? 1 : 60;
+        // Long enough for the whole family to be seen first on a loaded machine.
+        request.timeLimitSeconds = end == End::TimeLimit ? 3 : 60;
         QVERIFY(runner->start(request));
         QTRY_COMPARE(out, QStringLiteral("ready\n"));
         QTRY_VERIFY(ProcessesOfTheTest().size() >= 7);
