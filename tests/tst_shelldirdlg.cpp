@@ -545,11 +545,13 @@ void TestShellDirDlg::hiddenFoldersShown()
     QString dir = path("existing");
     test::ModalAnswer answer([&](QWidget* d) {
         QTreeView* tree = Tree(d);
-        const QModelIndex current = tree->currentIndex();
-        QTRY_VERIFY(tree->model()
-                        ->match(tree->model()->index(0, 0, current), Qt::DisplayRole, ".hidden", 1,
-                                Qt::MatchExactly)
-                        .size() == 1);
+        // The folder is read on a thread of its own; the current place may settle meanwhile.
+        const auto hiddenShown = [tree] {
+            const QModelIndex first = tree->model()->index(0, 0, tree->currentIndex());
+            return tree->model()->match(first, Qt::DisplayRole, ".hidden", 1, Qt::MatchExactly)
+                       .size() == 1;
+        };
+        QTRY_VERIFY(hiddenShown());
         QTest::keyClick(tree, Qt::Key_Escape);
     });
     m_dialog->Execute("Pick", true, true, QString(), dir);
