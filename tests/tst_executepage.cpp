@@ -61,6 +61,47 @@ void Dismiss(QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }
 
 enum Effect { Dialog, Page_, Run, RunAll, Copy, PickerList, Find, Quit, Nothing };
 
+// The desktop's text editor for the length of a test: a program in tools, first on PATH or alone
+// on it, whose desktop entry (Exec and more after its Type line) the desktop names for text.
+class DesktopEditor {
+public:
+    DesktopEditor(const QString& tools, const QString& name, const QByteArray& entry,
+                  bool toolsAlone = false)
+        : m_config(qEnvironmentVariable("XDG_CONFIG_HOME")),
+          m_desktopFile(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/") +
+                        name + QStringLiteral(".desktop")),
+          m_path(qgetenv("PATH")), m_terminal(qgetenv("TERMINAL"))
+    {
+        qunsetenv("TERMINAL");
+        const QString program = tools + u'/' + name;
+        test::WriteFile(program, "#!/bin/sh\n");
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        qputenv("PATH", toolsAlone ? QFile::encodeName(tools)
+                                   : QFile::encodeName(tools) + ':' + m_path);
+        test::WriteFile(m_config + QStringLiteral("/mimeapps.list"),
+                        "[Default Applications]\ntext/plain=" + name.toUtf8() + ".desktop;\n");
+        test::WriteFile(m_desktopFile, "[Desktop Entry]\nType=Application\n" + entry);
+    }
+    ~DesktopEditor()
+    {
+        QFile::remove(m_config + QStringLiteral("/mimeapps.list"));
+        QFile::remove(m_desktopFile);
+        qputenv("PATH", m_path);
+        if (m_terminal.isNull())
+            qunsetenv("TERMINAL");
+        else
+            qputenv("TERMINAL", m_terminal);
+    }
+    DesktopEditor(const DesktopEditor&) = delete;
+    DesktopEditor& operator=(const DesktopEditor&) = delete;
+
+private:
+    QString m_config;
+    QString m_desktopFile;
+    QByteArray m_path;
+    QByteArray m_terminal;
+};
+
 } // namespace
 
 class TestExecutePage : public QObject {
@@ -1367,21 +1408,8 @@ private Q_SLOTS:
 
     void firstStartFindsTheDesktopsTextEditor()
     {
-        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        const QString oldPath = qEnvironmentVariable("PATH");
-        const auto restore = qScopeGuard([&] {
-            QFile::remove(config + QStringLiteral("/mimeapps.list"));
-            QFile::remove(data + QStringLiteral("/applications/texted.desktop"));
-            qputenv("PATH", QFile::encodeName(oldPath));
-        });
-        const QString editor = file(QStringLiteral("tools/texted"), "#!/bin/sh\n");
-        QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
-        qputenv("PATH", QFile::encodeName(path(QStringLiteral("tools")) + u':' + oldPath));
-        test::WriteFile(config + QStringLiteral("/mimeapps.list"),
-                        "[Default Applications]\ntext/plain=texted.desktop;\n");
-        test::WriteFile(data + QStringLiteral("/applications/texted.desktop"),
-                        "[Desktop Entry]\nType=Application\nName=T\nExec=texted %F\n");
+        const DesktopEditor editor(path(QStringLiteral("tools")), QStringLiteral("texted"),
+                                   "Name=T\nExec=texted %F\n");
 
         auto form = start();
         // The built-in application has no script folder yet: the settings come first, and
@@ -1398,31 +1426,14 @@ private Q_SLOTS:
     // emulator found, which then gets the editor and the file.
     void firstStartRunsATerminalEditorInATerminal()
     {
-        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        const QString oldPath = qEnvironmentVariable("PATH");
-        const QByteArray oldTerminal = qgetenv("TERMINAL");
-        const auto restore = qScopeGuard([&] {
-            QFile::remove(config + QStringLiteral("/mimeapps.list"));
-            QFile::remove(data + QStringLiteral("/applications/vim.desktop"));
-            qputenv("PATH", QFile::encodeName(oldPath));
-            qputenv("TERMINAL", oldTerminal);
-        });
-        qunsetenv("TERMINAL");
-        const QString vim = file(QStringLiteral("tools/vim"), "#!/bin/sh\n");
+        const DesktopEditor editor(path(QStringLiteral("tools")), QStringLiteral("vim"),
+                                   "Name=Vim\nExec=vim %F\nTerminal=true\n");
         // The terminal writes each argument it gets on a line of terminal.args.
         const QString terminal =
             file(QStringLiteral("tools/x-terminal-emulator"),
                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
                      QFile::encodeName(path(QStringLiteral("terminal.args"))) + "\"\n");
-        for (const QString& program : {vim, terminal})
-            QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-        qputenv("PATH", QFile::encodeName(path(QStringLiteral("tools")) + u':' + oldPath));
-        test::WriteFile(config + QStringLiteral("/mimeapps.list"),
-                        "[Default Applications]\ntext/plain=vim.desktop;\n");
-        test::WriteFile(data + QStringLiteral("/applications/vim.desktop"),
-                        "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\n"
-                        "Terminal=true\n");
+        QFile::setPermissions(terminal, QFile::permissions(terminal) | QFileDevice::ExeOwner);
         const QString notes = file(QStringLiteral("files/my notes.txt"));
         m_editor.clear();
         writeSettings({}, -1, {notes});
@@ -1438,27 +1449,9 @@ private Q_SLOTS:
 
     void firstStartWithoutTerminalSaysSo()
     {
-        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        const QString oldPath = qEnvironmentVariable("PATH");
-        const QByteArray oldTerminal = qgetenv("TERMINAL");
-        const auto restore = qScopeGuard([&] {
-            QFile::remove(config + QStringLiteral("/mimeapps.list"));
-            QFile::remove(data + QStringLiteral("/applications/vim.desktop"));
-            qputenv("PATH", QFile::encodeName(oldPath));
-            qputenv("TERMINAL", oldTerminal);
-        });
-        qunsetenv("TERMINAL");
-        const QString vim = file(QStringLiteral("tools/vim"), "#!/bin/sh\n");
-        QFile::setPermissions(vim, QFile::permissions(vim) | QFileDevice::ExeOwner);
         // Nothing but the editor on PATH: no terminal emulator of the machine is found.
-        qputenv("PATH", QFile::encodeName(path(QStringLiteral("tools"))));
-        test::WriteFile(config + QStringLiteral("/mimeapps.list"),
-                        "[Default Applications]\ntext/plain=vim.desktop;\n");
-        test::WriteFile(data + QStringLiteral("/applications/vim.desktop"),
-                        "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\n"
-                        "Terminal=true\n");
-
+        const DesktopEditor editor(path(QStringLiteral("tools")), QStringLiteral("vim"),
+                                   "Name=Vim\nExec=vim %F\nTerminal=true\n", true);
         const QString notes = file(QStringLiteral("files/notes.txt"));
         m_editor.clear();
         writeSettings({}, -1, {notes});
