@@ -15,7 +15,10 @@ seconds=${1:-60}
 build=$root/build-fuzz
 jobs=${FUZZ_JOBS:-1}
 
-cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+# std::expected needs a clang newer than Debian 12's default one.
+source "$root/tools/install-deps.sh"
+korvex_install_packages clang-19 libclang-rt-19-dev
+cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-19 \
   ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} \
   >/dev/null
 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-2}"
