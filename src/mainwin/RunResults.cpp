@@ -47,7 +47,6 @@ RunResults::~RunResults() = default;
 
 void RunResults::clearResults(const QString& filesDir, const QString& writtenDir)
 {
-    m_coming.clear();
     m_comingTimer.stop();
     m_model->clear(filesDir, writtenDir);
     setColumnHidden(Written, writtenDir.isEmpty());
@@ -55,7 +54,7 @@ void RunResults::clearResults(const QString& filesDir, const QString& writtenDir
 
 void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output)
 {
-    m_coming.push_back(RunResultsModel::MakeRow(end, std::move(output)));
+    m_model->add(end, std::move(output));
     if (!m_comingTimer.isActive())
         m_comingTimer.start();
 }
@@ -64,10 +63,10 @@ void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocumen
 void RunResults::takeComing()
 {
     m_comingTimer.stop();
-    if (m_coming.empty())
+    if (!m_model->hasComing())
         return;
     const bool first = m_model->rowCount() == 0;
-    m_model->insert(std::exchange(m_coming, {}));
+    m_model->takeComing();
     if (first)
         fitColumns();
 }

@@ -9,7 +9,6 @@
 #include <QTreeView>
 
 #include <memory>
-#include <vector>
 
 class QMenu;
 
@@ -75,7 +74,6 @@ private:
     void fitLastColumn();
 
     RunResultsModel* m_model = nullptr;
-    std::vector<RunResultsModel::Row> m_coming; // finished, not yet shown
     QTimer m_comingTimer;
     QMenu* m_menu = nullptr;
 };

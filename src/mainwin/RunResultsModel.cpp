@@ -112,8 +112,23 @@ RunResultsModel::RunResultsModel(QObject* parent)
 
 RunResultsModel::~RunResultsModel() = default;
 
-RunResultsModel::Row RunResultsModel::MakeRow(const BatchRunEnd& end,
-                                              std::unique_ptr<OutputDocument> output)
+void RunResultsModel::clear(const QString& filesDir, const QString& writtenDir)
+{
+    m_coming.clear();
+    m_comingExtents.clear();
+    // Rows removed rather than a reset, which would forget the widths of the columns.
+    if (!m_rows.empty()) {
+        beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+        m_rows.clear();
+        endRemoveRows();
+    }
+    m_filesDir = filesDir;
+    m_writtenDir = writtenDir;
+    m_widest.fill(-1);
+    m_widestExtent.fill(-1);
+}
+
+void RunResultsModel::add(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output)
 {
     const RunSummary& summary = end.summary;
     Row row;
@@ -129,53 +144,68 @@ RunResultsModel::Row RunResultsModel::MakeRow(const BatchRunEnd& end,
     row.written = row.wroteFile ? end.written : end.note;
     row.firstError = FirstErrorLine(summary, output->store());
     row.output = std::move(output);
-    return row;
+    // Measured as each run ends, so that taking many rows in at once stays quick.
+    Extents extents;
+    for (int column = 0; column < ColumnCount; ++column)
+        extents[std::size_t(column)] = extent(row, column);
+    m_coming.push_back(std::move(row));
+    m_comingExtents.push_back(extents);
 }
 
-void RunResultsModel::clear(const QString& filesDir, const QString& writtenDir)
+void RunResultsModel::takeComing()
 {
-    // Rows removed rather than a reset, which would forget the widths of the columns.
-    if (!m_rows.empty()) {
-        beginRemoveRows({}, 0, int(m_rows.size()) - 1);
-        m_rows.clear();
-        endRemoveRows();
-    }
-    m_filesDir = filesDir;
-    m_writtenDir = writtenDir;
-    m_widest.fill(-1);
-    m_widestExtent.fill(-1);
-}
-
-void RunResultsModel::insert(std::vector<Row> rows)
-{
-    if (rows.empty())
+    if (m_coming.empty())
         return;
-    std::stable_sort(rows.begin(), rows.end(), ByPosition);
+    std::vector<Row> rows = std::exchange(m_coming, {});
+    std::vector<Extents> extents = std::exchange(m_comingExtents, {});
+    if (!std::is_sorted(rows.begin(), rows.end(), ByPosition)) {
+        std::vector<std::size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) {
+            return ByPosition(rows[a], rows[b]);
+        });
+        std::vector<Row> sorted;
+        std::vector<Extents> sortedExtents;
+        sorted.reserve(rows.size());
+        sortedExtents.reserve(rows.size());
+        for (const std::size_t i : order) {
+            sorted.push_back(std::move(rows[i]));
+            sortedExtents.push_back(extents[i]);
+        }
+        rows = std::move(sorted);
+        extents = std::move(sortedExtents);
+    }
     const auto place = [this](const Row& row) {
         return int(std::upper_bound(m_rows.begin(), m_rows.end(), row, ByPosition) -
                    m_rows.begin());
     };
     const int at = place(rows.front());
-    if (at == place(rows.back()))
-        insertTogether(rows, at);
-    else
-        insertScattered(rows);
+    noteWidest(at == place(rows.back()) ? insertTogether(rows, at) : insertScattered(rows),
+               extents);
 }
 
-void RunResultsModel::insertTogether(std::vector<Row>& rows, int at)
+// Returns the new rows.
+std::vector<int> RunResultsModel::insertTogether(std::vector<Row>& rows, int at)
 {
     const int count = int(rows.size());
     beginInsertRows({}, at, at + count - 1);
-    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
+    if (m_rows.empty())
+        m_rows = std::move(rows);
+    else
+        m_rows.insert(m_rows.begin() + at, std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
     endInsertRows();
-    std::vector<int> arrived(rows.size());
+    for (int& widest : m_widest)
+        if (widest >= at)
+            widest += count;
+    std::vector<int> arrived(static_cast<std::size_t>(count));
     std::iota(arrived.begin(), arrived.end(), at);
-    noteWidest([at, count](int row) { return row < at ? row : row + count; }, arrived);
+    return arrived;
 }
 
 // Many places at once: one merge and one new layout instead of an insertion at each place.
-void RunResultsModel::insertScattered(std::vector<Row>& rows)
+// Returns the new rows.
+std::vector<int> RunResultsModel::insertScattered(std::vector<Row>& rows)
 {
     Q_EMIT layoutAboutToBeChanged();
     std::vector<Row> merged;
@@ -204,24 +234,22 @@ void RunResultsModel::insertScattered(std::vector<Row>& rows)
         after.append(this->index(moved[std::size_t(index.row())], index.column()));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged();
-    noteWidest([&moved](int row) { return moved[std::size_t(row)]; }, arrived);
+    for (int& widest : m_widest)
+        if (widest >= 0)
+            widest = moved[std::size_t(widest)];
+    return arrived;
 }
 
-// Tracked as rows arrive, so that fitting a column to its contents measures one row of it, not
+// Noted as rows arrive, so that fitting a column to its contents measures one row of it, not
 // every row.
-void RunResultsModel::noteWidest(const std::function<int(int)>& moved,
-                                 const std::vector<int>& arrived)
+void RunResultsModel::noteWidest(const std::vector<int>& arrived,
+                                 const std::vector<Extents>& extents)
 {
-    for (int column = 0; column < ColumnCount; ++column) {
-        int& widest = m_widest[std::size_t(column)];
-        qint64& most = m_widestExtent[std::size_t(column)];
-        if (widest >= 0)
-            widest = moved(widest);
-        for (const int row : arrived) {
-            const qint64 e = extent(m_rows[std::size_t(row)], column);
-            if (e > most) {
-                most = e;
-                widest = row;
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        for (std::size_t i = 0; i < arrived.size(); ++i) {
+            if (extents[i][column] > m_widestExtent[column]) {
+                m_widestExtent[column] = extents[i][column];
+                m_widest[column] = arrived[i];
             }
         }
     }

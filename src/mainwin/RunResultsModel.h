@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,16 +41,19 @@ public:
     explicit RunResultsModel(QObject* parent = nullptr);
     ~RunResultsModel() override;
 
-    /// The row of a finished run; it keeps the output.
-    static Row MakeRow(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output);
-
-    /// Removes all rows and the outputs they keep; inputs below filesDir are named by their path
-    /// there, as in the file list, and written files by their path below writtenDir.
+    /// Removes all rows, those still to come too, and the outputs they keep; inputs below
+    /// filesDir are named by their path there, as in the file list, and written files by their
+    /// path below writtenDir.
     void clear(const QString& filesDir, const QString& writtenDir);
 
-    /// Puts the rows in their places among the others by position, rows with the same position
-    /// after those there already; rows that land side by side come in together.
-    void insert(std::vector<Row> rows);
+    /// Keeps the row of a finished run, which keeps the output, until takeComing().
+    void add(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output);
+    bool hasComing() const { return !m_coming.empty(); }
+
+    /// Puts the rows added since the last call in their places among the others by position,
+    /// rows with the same position after those there already; rows that land side by side come
+    /// in together.
+    void takeComing();
 
     const OutputDocument* output(int row) const;
     /// The full path of the row's input.
@@ -69,13 +71,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    using Extents = std::array<qint64, ColumnCount>;
+
     QString text(const Row& row, int column) const;
     qint64 extent(const Row& row, int column) const;
-    void insertTogether(std::vector<Row>& rows, int at);
-    void insertScattered(std::vector<Row>& rows);
-    void noteWidest(const std::function<int(int)>& moved, const std::vector<int>& arrived);
+    std::vector<int> insertTogether(std::vector<Row>& rows, int at);
+    std::vector<int> insertScattered(std::vector<Row>& rows);
+    void noteWidest(const std::vector<int>& arrived, const std::vector<Extents>& extents);
 
     std::vector<Row> m_rows;
+    std::vector<Row> m_coming;
+    std::vector<Extents> m_comingExtents; // of m_coming, measured as the rows come
     QStringList m_headers;
     QString m_filesDir;
     QString m_writtenDir;
