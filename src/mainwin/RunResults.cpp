@@ -26,11 +26,9 @@ RunResults::RunResults(QWidget* parent) : QTreeView(parent), m_model(new RunResu
     m_comingTimer.setSingleShot(true);
     m_comingTimer.setInterval(0);
     connect(&m_comingTimer, &QTimer::timeout, this, &RunResults::takeComing);
-    // The last column stretches by hand, so that its header is never cut off
-    // (fitLastColumn).
+    // The last column stretches by hand, so that its header is never cut off (fitLastColumn).
     header()->setStretchLastSection(false);
-    // Fitting measures the rows in view; the model names the widest row
-    // (sizeHintForColumn).
+    // Fitting measures the rows in view; the model names the widest row (sizeHintForColumn).
     header()->setResizeContentsPrecision(0);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("pmResults"));
