@@ -988,6 +988,7 @@ private Q_SLOTS:
         // nothing.
         const QString opened = path(QStringLiteral("opened"));
         form->settings().Editor = AppendingEditor(opened);
+        QSignalSpy requests(page.results, &RunResults::fileOpenRequested);
         for (const int column : {int(RunResults::File), int(RunResults::Written)}) {
             const QModelIndex cell = page.results->model()->index(1, column);
             page.results->scrollTo(cell);
@@ -996,6 +997,7 @@ private Q_SLOTS:
             QTest::mouseClick(page.results->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(page.results->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseRelease(page.results->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(requests.size(), column == RunResults::Written ? 1 : 0);
         }
         QTRY_COMPARE(test::ReadFile(opened),
                      QFile::encodeName(out + QStringLiteral("/sub/b.txt")) + '\n');
