@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
@@ -136,6 +137,24 @@ double Median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = qsizetype(std::ceil(p / 100.0 * double(values.size()))) - 1;
+    return values[std::clamp<qsizetype>(at, 0, values.size() - 1)];
+}
+
+QString Figures(const QList<double>& values)
+{
+    return QStringLiteral("median %1 ms, p95 %2 ms, worst %3 ms (%4 samples)")
+        .arg(Median(values), 0, 'f', 1)
+        .arg(Percentile(values, 95), 0, 'f', 1)
+        .arg(Percentile(values, 100), 0, 'f', 1)
+        .arg(values.size());
 }
 
 GapMeter::GapMeter(QObject* parent) : QObject(parent)

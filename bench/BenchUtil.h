@@ -55,6 +55,12 @@ QString LoadAverage();
 /// The middle value (mean of the two middle ones for an even count); 0 for none.
 double Median(QList<double> values);
 
+/// The value that p percent of the values do not exceed; 0 for none.
+double Percentile(QList<double> values, double p);
+
+/// "median …, p95 …, worst … (n samples)" of values in milliseconds.
+QString Figures(const QList<double>& values);
+
 /// Measures the longest time the event loop left a short timer waiting.
 class GapMeter : public QObject {
 public:

@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cmath>
 #include <unistd.h>
 
 using namespace korvex;
@@ -33,24 +32,6 @@ using namespace korvex::bench;
 namespace {
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double Percentile(QList<double> values, double p)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = qsizetype(std::ceil(p / 100.0 * double(values.size()))) - 1;
-    return values[std::clamp<qsizetype>(at, 0, values.size() - 1)];
-}
-
-QString Figures(const QList<double>& values)
-{
-    return QStringLiteral("median %1 ms, p95 %2 ms, worst %3 ms (%4 samples)")
-        .arg(Median(values), 0, 'f', 1)
-        .arg(Percentile(values, 95), 0, 'f', 1)
-        .arg(Percentile(values, 100), 0, 'f', 1)
-        .arg(values.size());
-}
 
 // A sample of about a megabyte of comma-separated records.
 QByteArray Sample()

@@ -535,10 +535,11 @@ void Window::selectScript(const QString& scriptName) const
 QList<QStringList> Window::resultRows() const
 {
     QList<QStringList> rows;
-    for (int row = 0; row < results->topLevelItemCount(); ++row) {
+    const QAbstractItemModel* model = results->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column < results->columnCount(); ++column)
-            cells.append(results->topLevelItem(row)->text(column));
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.append(model->index(row, column).data().toString());
         rows.append(cells);
     }
     return rows;
@@ -546,11 +547,10 @@ QList<QStringList> Window::resultRows() const
 
 void Window::clickResult(int row) const
 {
-    QTreeWidgetItem* item = results->topLevelItem(row);
-    QVERIFY(item);
-    results->scrollToItem(item);
-    QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
-                      results->visualItemRect(item).center());
+    const QModelIndex index = results->model()->index(row, 0);
+    QVERIFY(index.isValid());
+    results->scrollTo(index);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(index).center());
 }
 
 void Window::drop(const QList<QUrl>& urls) const

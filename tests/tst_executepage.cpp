@@ -136,6 +136,12 @@ private:
         test::StoreSettings(test::IniPath(), s);
     }
 
+    // An editor command line that adds the file it gets as a line to log.
+    static QString AppendingEditor(const QString& log)
+    {
+        return QStringLiteral("sh -c \"echo \\\"\\$1\\\" >> ") + log + QStringLiteral("\" sh %f");
+    }
+
     std::unique_ptr<MainForm> start() const
     {
         auto form = std::make_unique<MainForm>();
@@ -665,7 +671,7 @@ private Q_SLOTS:
         page.press(Qt::Key_F9);
         QTRY_COMPARE(page.pane->text(), inputs[0] + QStringLiteral(": 2\n") + Success + u'\n');
         QCOMPARE(page.resultRows(), rows);
-        QCOMPARE(page.results->currentItem(), nullptr);
+        QVERIFY(!page.results->currentIndex().isValid());
 
         // A single run of another script hides the table, whose rows are not that script's,
         // and the pane takes back its room.
@@ -986,8 +992,8 @@ private Q_SLOTS:
     }
 
     // Chosen in the menu beside Apply to all, the output of each run goes to a file of the
-    // folder; the table names it, and the choice is kept with the settings. A second run
-    // replaces nothing, and says so.
+    // folder; the table names it, a double-click opens it, and the choice is kept with the
+    // settings. A second run replaces nothing, and says so.
     void applyToAllWritesToAFolder()
     {
         const QStringList inputs{file(QStringLiteral("files/a.csv"), "x\n"),
@@ -1019,6 +1025,23 @@ private Q_SLOTS:
         QCOMPARE(test::ReadFile(out + QStringLiteral("/sub/b.txt")), QByteArray("Y\n"));
         QCOMPARE(page.resultRows()[1][RunResults::Written], QStringLiteral("sub/b.txt"));
         QVERIFY(!page.results->isColumnHidden(RunResults::Written));
+        // A double-click on the written file opens it in the text editor, elsewhere in the row
+        // nothing.
+        const QString opened = path(QStringLiteral("opened"));
+        form->settings().Editor = AppendingEditor(opened);
+        QSignalSpy requests(page.results, &RunResults::fileOpenRequested);
+        for (const int column : {int(RunResults::File), int(RunResults::Written)}) {
+            const QModelIndex cell = page.results->model()->index(1, column);
+            page.results->scrollTo(cell);
+            // As the system delivers it: a click, then the second press as a double-click.
+            const QPoint at = page.results->visualRect(cell).center();
+            QTest::mouseClick(page.results->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(page.results->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(page.results->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(requests.size(), column == RunResults::Written ? 1 : 0);
+        }
+        QTRY_COMPARE(test::ReadFile(opened),
+                     QFile::encodeName(out + QStringLiteral("/sub/b.txt")) + '\n');
         const Expected<QList<JobLogEntry>> log = ReadJobLog(out + QStringLiteral("/korvex.joblog"));
         QVERIFY(log);
         QCOMPARE(log->size(), 2);
@@ -2007,8 +2030,7 @@ private Q_SLOTS:
                      "quotes, where it could run as a command:\n" +
                          refused);
         }
-        form->settings().Editor =
-            QStringLiteral("sh -c \"echo \\\"\\$1\\\" >> ") + opened + QStringLiteral("\" sh %f");
+        form->settings().Editor = AppendingEditor(opened);
         page.chooseFromContextMenu(page.files->viewport(), "pmFileList", "itEdit");
         QTRY_COMPARE(test::ReadFile(opened), QFile::encodeName(hostile) + '\n');
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("X"))));

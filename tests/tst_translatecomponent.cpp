@@ -283,12 +283,12 @@ private Q_SLOTS:
         results.show();
         QVERIFY(QTest::qWaitForWindowExposed(&results));
         results.fitColumns();
-        QCOMPARE(results.headerItem()->text(RunResults::FirstError),
+        QCOMPARE(results.model()->headerData(RunResults::FirstError, Qt::Horizontal).toString(),
                  m_default.translate("First error line"));
         for (int column = 0; column < RunResults::ColumnCount; ++column)
             QVERIFY2(results.header()->sectionSize(column) >=
                          results.header()->sectionSizeHint(column),
-                     qPrintable(results.headerItem()->text(column)));
+                     qPrintable(results.model()->headerData(column, Qt::Horizontal).toString()));
         results.resize(900, 150);
         QTRY_VERIFY(results.header()->sectionViewportPosition(RunResults::FirstError) +
                         results.header()->sectionSize(RunResults::FirstError) >=

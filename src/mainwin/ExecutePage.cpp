@@ -499,7 +499,7 @@ void ExecutePage::startRun()
     ui->DosWindow->setDocument(m_output);
     m_output->pool()->setMemoryLimit(qint64(m_settings.OutputMemory) << 20);
     // The pane no longer shows a row's output.
-    ui->lvResults->setCurrentItem(nullptr);
+    ui->lvResults->setCurrentIndex({});
     const auto run =
         PrepareRun(m_settings, m_settings.SelApp, script, ui->lvFiles->filePath(position));
     if (!run) {

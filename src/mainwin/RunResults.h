@@ -3,14 +3,12 @@
 
 #pragma once
 
-#include "exec/BatchRun.h"
-#include "output/OutputDocument.h"
+#include "mainwin/RunResultsModel.h"
 
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
-#include <vector>
 
 class QMenu;
 
@@ -18,49 +16,42 @@ namespace korvex {
 
 /// The results of a run over all files, a row per file: name, result (exit code, signal, time
 /// limit, stop or why it did not start), seconds, bytes of output and of error output, and the
-/// first error line, and for runs whose output goes to files the file written or why none was.
-/// Rows are in the order of the files, whatever order the runs end in. Each row keeps its run's
-/// output; choosing a row hands it on. Ctrl+C and the context menu copy the table as
-/// tab-separated text.
-class RunResults : public QTreeWidget {
+/// first error line, and for runs whose output goes to files the file written or why none was. Rows
+/// are in the order of the files, whatever order the runs end in. Each row keeps its run's output;
+/// choosing a row hands it on. Ctrl+C and the context menu copy the table as tab-separated text.
+class RunResults : public QTreeView {
     Q_OBJECT
 public:
-    enum Column { File, Result, Time, OutputBytes, ErrorBytes, Written, FirstError, ColumnCount };
+    using enum RunResultsModel::Column;
 
     explicit RunResults(QWidget* parent = nullptr);
     ~RunResults() override;
 
     /// Removes all rows and the outputs they keep; files below filesDir are named by their path
-    /// there, as in the file list, and written files by their path below writtenDir. The column
-    /// of written files shows when writtenDir is given.
+    /// there, as in the file list, and written files by their path below writtenDir. The column of
+    /// written files shows when writtenDir is given.
     void clearResults(const QString& filesDir, const QString& writtenDir = {});
 
-    /// Adds the row of a finished run in its place, which keeps the run's output. Rows come in
-    /// once per turn of the event loop, all that finished meanwhile together, and at once with
+    /// Adds the row of a finished run in its place, which keeps the run's output. Rows come in once
+    /// per turn of the event loop, all that finished meanwhile together, and at once with
     /// fitColumns().
     void addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output);
 
-    int rowCount() const { return topLevelItemCount(); }
+    int rowCount() const { return m_model->rowCount(); }
 
-    /// Widens the columns, but the last, to their contents; the last takes the room left, and
-    /// at least what its header needs.
+    /// Widens the columns, but the last, to their contents; the last takes the room left, and at
+    /// least what its header needs.
     void fitColumns();
 
     /// The output kept for the row.
-    const OutputDocument* output(int row) const;
+    const OutputDocument* output(int row) const { return m_model->output(row); }
 
-    /// The table as tab-separated text: a header row, then a line per run with the input's
-    /// full path.
+    /// The table as tab-separated text: a header row, then a line per run with the input's full
+    /// path and the written file's.
     QString tabSeparated() const;
 
     /// Puts tabSeparated() on the clipboard.
     void copyTable();
-
-    /// The result as the column shows it.
-    static QString resultText(const RunResult& result);
-    /// The line of the run's error output in store that says what went wrong (see
-    /// ErrorSummaryLine); for a run that did not start, the reason.
-    static QString firstErrorLine(const RunSummary& summary, const OutputStore& store);
 
 Q_SIGNALS:
     /// The current row changed to one whose output is output.
@@ -72,26 +63,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    int sizeHintForColumn(int column) const override;
 
 private:
-    struct Row {
-        int position;
-        std::unique_ptr<QTreeWidgetItem> item;
-        std::unique_ptr<OutputDocument> output;
-        QString input;
-        QString written;
-    };
-    void insertRows();
+    void takeComing();
     void fitLastColumn();
 
-    std::vector<std::unique_ptr<OutputDocument>> m_outputs; // by row
-    std::vector<QString> m_inputs;                          // full paths, by row
-    std::vector<int> m_positions;                           // in the list of files, by row
-    std::vector<QString> m_written;                         // by row
-    std::vector<Row> m_coming;                              // finished, not yet shown
+    RunResultsModel* m_model = nullptr;
     QTimer m_comingTimer;
-    QString m_filesDir;
-    QString m_writtenDir;
     QMenu* m_menu = nullptr;
 };
 
