@@ -9,6 +9,7 @@
 #include "text/StringUtils.h"
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,9 +51,31 @@ struct BatchRun::Slot {
     QString note; // a write that failed while the run went on
 };
 
-BatchRun::BatchRun(QObject* parent) : QObject(parent) {}
+// A run's files, kept on a thread of the pool once the run ended: the disk may take its time to
+// have them, and the window goes on meanwhile.
+struct BatchRun::Keeping {
+    BatchRunEnd end;
+    std::unique_ptr<WholeFileWriter> out;
+    std::unique_ptr<WholeFileWriter> err;
+    QString path;      // of the output
+    QString errorPath; // empty: error output is not written
+    QString note;
+    qint64 received = 0;
+    bool inPlace = false;
+    bool replaceExisting = false;
+    bool replaceErrors = false;
 
-BatchRun::~BatchRun() = default;
+    void keep();
+    void keepErrorOutput();
+};
+
+BatchRun::BatchRun(QObject* parent) : QObject(parent) { m_keepers.setMaxThreadCount(1); }
+
+BatchRun::~BatchRun()
+{
+    // Files being kept finish; their reports have nobody to go to.
+    m_keepers.waitForDone();
+}
 
 Expected<void> BatchRun::start(BatchSetup setup)
 {
@@ -96,6 +119,9 @@ void BatchRun::end()
     m_running = false;
     // A runner ends its child as it goes.
     m_slots.clear();
+    // Files being kept are written all the same; the log says so, for a later Resume.
+    m_keepers.waitForDone();
+    takeKept(false);
     m_log.close();
 }
 
@@ -219,28 +245,64 @@ void BatchRun::runEnded(Slot& slot, const RunResult& result)
     end.summary.result = result;
     end.summary.elapsedMs = slot.clock.elapsed();
     end.received = slot.received;
-    keepOutput(slot, end);
     slot.busy = false;
-    report(end);
+    if (m_setup.output == BatchOutput::Show) {
+        end.received = m_setup.withBytes ? slot.received : end.summary.outputBytes;
+        report(end);
+    } else {
+        auto keeping = std::make_shared<Keeping>();
+        keeping->end = std::move(end);
+        keeping->out = std::move(slot.out);
+        keeping->err = std::move(slot.err);
+        keeping->inPlace = m_setup.output == BatchOutput::ReplaceInputs;
+        keeping->path = keeping->inPlace ? keeping->end.summary.input
+                                         : m_setup.outputPaths.value(slot.index);
+        keeping->errorPath = m_setup.errorPaths.value(slot.index);
+        keeping->note = slot.note;
+        keeping->received = slot.received;
+        keeping->replaceExisting = m_setup.replaceExisting;
+        keeping->replaceErrors = m_setup.replaceExisting || m_setup.resume;
+        ++m_keeping;
+        m_keepers.start([this, keeping] {
+            keeping->keep();
+            {
+                const std::lock_guard lock(m_keptMutex);
+                m_kept.push_back(std::move(keeping->end));
+            }
+            QMetaObject::invokeMethod(this, [this] { takeKept(true); }, Qt::QueuedConnection);
+        });
+    }
     fill();
 }
 
-void BatchRun::keepOutput(Slot& slot, BatchRunEnd& end)
+void BatchRun::takeKept(bool announce)
 {
-    if (m_setup.output == BatchOutput::Show) {
-        end.received = m_setup.withBytes ? slot.received : end.summary.outputBytes;
-        return;
+    std::vector<BatchRunEnd> kept;
+    {
+        const std::lock_guard lock(m_keptMutex);
+        kept.swap(m_kept);
     }
-    const bool inPlace = m_setup.output == BatchOutput::ReplaceInputs;
-    const QString path = inPlace ? end.summary.input : m_setup.outputPaths.value(slot.index);
-    keepErrorOutput(slot, end);
+    m_keeping -= int(kept.size());
+    for (BatchRunEnd& end : kept) {
+        if (announce)
+            report(end);
+        else
+            logEnd(end);
+    }
+    if (announce)
+        checkDone();
+}
+
+void BatchRun::Keeping::keep()
+{
+    keepErrorOutput();
     const bool success = Succeeded(end.summary.result);
-    if (!slot.note.isEmpty()) {
-        end.note = slot.note; // a write failed on the way
+    if (!note.isEmpty()) {
+        end.note = note; // a write failed on the way
     } else if (!success) {
         end.note = inPlace ? gettext("not replaced: the run failed")
                            : gettext("not written: the run failed");
-    } else if (inPlace && slot.received == 0) {
+    } else if (inPlace && received == 0) {
         end.note = gettext("not replaced: the run wrote nothing");
     } else if (inPlace) {
         // The original is kept under a name that no file has yet; linkat() refuses one that
@@ -250,38 +312,43 @@ void BatchRun::keepOutput(Slot& slot, BatchRunEnd& end)
         if (::linkat(AT_FDCWD, EncodeBytes(path).constData(), AT_FDCWD,
                      EncodeBytes(backup).constData(), AT_SYMLINK_FOLLOW) != 0)
             end.note = Failure::cannotWrite(backup, qt_error_string(errno)).message();
-        else if (!slot.out->commit())
-            end.note = slot.out->error().message();
+        else if (!out->commit())
+            end.note = out->error().message();
         else
             end.written = path;
-    } else if (!slot.out->commit(m_setup.replaceExisting)) {
-        end.note = slot.out->error().message();
+    } else if (!out->commit(replaceExisting)) {
+        end.note = out->error().message();
     } else {
         end.written = path;
     }
-    slot.out.reset();
+    out.reset();
 }
 
 // Error files of an earlier run may be replaced when existing files may, and in a resumed
 // series, whose failed runs left them. One left by an earlier run would tell of errors that
 // this run did not have.
-void BatchRun::keepErrorOutput(Slot& slot, BatchRunEnd& end)
+void BatchRun::Keeping::keepErrorOutput()
 {
-    const bool replace = m_setup.replaceExisting || m_setup.resume;
-    if (slot.err) {
-        if (!slot.err->commit(replace))
-            end.note = slot.err->error().message();
-        slot.err.reset();
+    if (err) {
+        if (!err->commit(replaceErrors))
+            end.note = err->error().message();
+        err.reset();
         return;
     }
-    const QByteArray errorPath = EncodeBytes(m_setup.errorPaths.value(slot.index));
+    const QByteArray errorFile = EncodeBytes(errorPath);
     struct stat st {};
-    if (replace && !errorPath.isEmpty() && ::lstat(errorPath.constData(), &st) == 0 &&
+    if (replaceErrors && !errorFile.isEmpty() && ::lstat(errorFile.constData(), &st) == 0 &&
         S_ISREG(st.st_mode))
-        ::unlink(errorPath.constData());
+        ::unlink(errorFile.constData());
 }
 
 void BatchRun::report(BatchRunEnd& end)
+{
+    logEnd(end);
+    Q_EMIT runFinished(end);
+}
+
+void BatchRun::logEnd(const BatchRunEnd& end)
 {
     if (m_log.isOpen()) {
         const bool kept = m_setup.output == BatchOutput::Show || !end.written.isEmpty();
@@ -292,12 +359,12 @@ void BatchRun::report(BatchRunEnd& end)
             Q_EMIT logFailed(logged.error());
         }
     }
-    Q_EMIT runFinished(end);
 }
 
 void BatchRun::checkDone()
 {
-    if (!m_running || runningCount() > 0 || (!m_stopping && m_next < m_order.size()))
+    if (!m_running || runningCount() > 0 || m_keeping > 0 ||
+        (!m_stopping && m_next < m_order.size()))
         return;
     m_running = false;
     m_log.close();

@@ -8,9 +8,11 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace korvex {
@@ -50,8 +52,9 @@ struct BatchRunEnd {
 
 /// Runs a script over many files, up to BatchSetup::jobs at once, each in a ScriptRunner of its
 /// own (so Stop ends whole process groups). Standard output goes where the setup says, through
-/// a temporary file renamed at the end of a successful run; every run ends with a line in the
-/// job log. QtCore only: the window and the command line share it.
+/// a temporary file renamed at the end of a successful run, on a thread of its own so that a
+/// slow disk holds up no run; every run ends with a line in the job log. QtCore only: the
+/// window and the command line share it.
 class BatchRun : public QObject {
     Q_OBJECT
 public:
@@ -93,10 +96,12 @@ private:
     void launch(int index);
     bool openOutput(Slot& slot, const QString& input);
     void takeBytes(Slot& slot, QByteArrayView bytes, OutputStream stream);
+    struct Keeping;
     void runEnded(Slot& slot, const RunResult& result);
-    void keepOutput(Slot& slot, BatchRunEnd& end);
-    void keepErrorOutput(Slot& slot, BatchRunEnd& end);
+    /// Reports the runs whose files were kept meanwhile, or only logs them.
+    void takeKept(bool announce);
     void report(BatchRunEnd& end);
+    void logEnd(const BatchRunEnd& end);
     void checkDone();
 
     BatchSetup m_setup;
@@ -106,6 +111,10 @@ private:
     bool m_stopping = false;
     JobLog m_log;
     std::vector<std::unique_ptr<Slot>> m_slots;
+    QThreadPool m_keepers;
+    int m_keeping = 0; // runs whose files are being kept
+    std::mutex m_keptMutex;
+    std::vector<BatchRunEnd> m_kept; // kept, not yet reported
 };
 
 } // namespace korvex
