@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 using namespace korvex;
 using namespace korvex::bench;
 
@@ -121,19 +123,32 @@ int main(int argc, char* argv[])
               .arg(gawkCpu / files, 0, 'f', 2));
 
     const double one = Series(settings, script, inputs, 1, {});
-    const double two = Series(settings, script, inputs, 2, {});
-    const QStringList outputs =
-        *OutputPaths(root.filePath(QStringLiteral("out")), QStringLiteral("{stem}.out"), inputs);
-    const double written = Series(settings, script, inputs, 2, outputs);
+    // Shown and written alternate, each into a folder of its own, so that a drift of the
+    // machine touches both alike; the fastest of each counts.
+    double two = 0;
+    double written = 0;
+    for (int round = 0; round < 2; ++round) {
+        const double shown = Series(settings, script, inputs, 2, {});
+        const QStringList outputs = *OutputPaths(root.filePath(QStringLiteral("out%1").arg(round)),
+                                                 QStringLiteral("{stem}.out"), inputs);
+        const double wrote = Series(settings, script, inputs, 2, outputs);
+        Print(QStringLiteral("round %1: jobs=2 shown only %2 ms, written to a folder %3 ms")
+                  .arg(round + 1)
+                  .arg(shown, 0, 'f', 0)
+                  .arg(wrote, 0, 'f', 0));
+        two = round == 0 ? shown : std::min(two, shown);
+        written = round == 0 ? wrote : std::min(written, wrote);
+    }
     Print(QStringLiteral("series, output shown only: jobs=1 %1 ms, jobs=2 %2 ms, ratio %3")
               .arg(one, 0, 'f', 0)
               .arg(two, 0, 'f', 0)
               .arg(two / one, 0, 'f', 2));
     Print(QStringLiteral("per file beyond the interpreter with jobs=1: %1 ms")
               .arg((one - direct) / files, 0, 'f', 2));
-    Print(QStringLiteral("jobs=2, written to a folder: %1 ms, %2 times shown only")
-              .arg(written, 0, 'f', 0)
-              .arg(written / two, 0, 'f', 2));
+    Print(
+        QStringLiteral("jobs=2, written to a folder: %1 ms, %2 times shown only (fastest of each)")
+            .arg(written, 0, 'f', 0)
+            .arg(written / two, 0, 'f', 2));
 
     QStringList command{QStringLiteral(KORVEX_BINARY), QStringLiteral("--run"), script,
                         QStringLiteral("--jobs"), QStringLiteral("2")};
