@@ -139,6 +139,14 @@ int main(int argc, char* argv[])
         two = round == 0 ? shown : std::min(two, shown);
         written = round == 0 ? wrote : std::min(written, wrote);
     }
+    // What two at once give on this machine without us: its second core may not be all there.
+    const ChildTimes xargs =
+        RunToDevNull({QStringLiteral("xargs"), QStringLiteral("-d"), QStringLiteral("\n"),
+                      QStringLiteral("-n1"), QStringLiteral("-P2"), QStringLiteral("-a"), listFile,
+                      awk.Path, QStringLiteral("-f"), script});
+    Print(QStringLiteral("xargs -P2 running gawk: %1 ms, %2 times gawk one after another")
+              .arg(xargs.wallMs, 0, 'f', 0)
+              .arg(xargs.wallMs / direct, 0, 'f', 2));
     Print(QStringLiteral("series, output shown only: jobs=1 %1 ms, jobs=2 %2 ms, ratio %3")
               .arg(one, 0, 'f', 0)
               .arg(two, 0, 'f', 0)
