@@ -3,6 +3,7 @@
 
 #include "exec/OrderedOutput.h"
 
+#include "platform/FileUtils.h"
 #include "text/ByteText.h"
 
 #include <QDir>
@@ -85,17 +86,9 @@ bool HeldBytes::toFile(Pieces& pieces, QByteArrayView bytes)
                       0600);
         m_noFile = m_fd < 0;
     }
-    if (m_fd < 0)
+    // What went in of a write that failed is written over by the next piece.
+    if (m_fd < 0 || !WriteAllAt(m_fd, bytes, m_end))
         return false;
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::pwrite(m_fd, bytes.data() + done, size_t(bytes.size() - done), m_end + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false; // the next piece writes over what went in
-        done += n;
-    }
     if (!pieces.empty() && pieces.back().at >= 0 &&
         pieces.back().at + pieces.back().length == m_end)
         pieces.back().length += bytes.size();

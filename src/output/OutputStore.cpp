@@ -4,6 +4,7 @@
 #include "output/OutputStore.h"
 
 #include "i18n/Translate.h"
+#include "platform/FileUtils.h"
 #include "text/StringUtils.h"
 
 #include <QDir>
@@ -111,24 +112,6 @@ qint64 SpillSpace(qint64 length)
 {
     static const qint64 page = std::max<qint64>(::sysconf(_SC_PAGESIZE), 4096);
     return (length + page - 1) / page * page;
-}
-
-bool WriteAll(int fd, const char* data, qint64 length, qint64 offset)
-{
-    while (length > 0) {
-        const ssize_t n = ::pwrite(fd, data, std::size_t(length), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        length -= n;
-        offset += n;
-    }
-    return true;
 }
 
 // The spill folder, created for the user alone when missing; -1 when it is no folder of the
@@ -265,7 +248,7 @@ qint64 OutputPool::write(const char* data, qint64 length)
         m_full = true;
         return -1;
     }
-    if (!WriteAll(m_spillFd, data, length, m_fileEnd)) {
+    if (!WriteAllAt(m_spillFd, QByteArrayView(data, length), m_fileEnd)) {
         // A disk that filled up meanwhile is full all the same.
         m_full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
         return -1;

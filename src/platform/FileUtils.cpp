@@ -457,6 +457,26 @@ void WholeFileWriter::cancel()
 
 Failure WholeFileWriter::error() const { return Failure::cannotWrite(m_path, m_error); }
 
+bool WriteAllAt(int fd, QByteArrayView bytes, qint64 offset)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, data, std::size_t(left), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        left -= n;
+        offset += n;
+    }
+    return true;
+}
+
 Expected<void> SaveFileWhole(const QString& path, QByteArrayView bytes, FileAccess access)
 {
     WholeFileWriter file(path, access);

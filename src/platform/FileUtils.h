@@ -98,6 +98,10 @@ private:
     QString m_error;
 };
 
+/// Writes all of bytes to fd at offset, again after an interruption; false with errno set when
+/// it could not (ENOSPC for a write that took nothing).
+bool WriteAllAt(int fd, QByteArrayView bytes, qint64 offset);
+
 /// Writes bytes as the whole new content of path through a WholeFileWriter.
 Expected<void> SaveFileWhole(const QString& path, QByteArrayView bytes,
                              FileAccess access = FileAccess::Kept);

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <sanitizer/allocator_interface.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace korvex::fuzz {
 
@@ -23,6 +26,25 @@ inline const bool QuietQt = [] {
 
 /// Bytes the program has allocated and not freed, as the address sanitizer counts them.
 inline size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
+
+/// A folder for the files a target writes, memory-backed when possible: targets write files for
+/// every input.
+inline const QTemporaryDir& ScratchFolder()
+{
+    static const QTemporaryDir folder(QFile::exists(QStringLiteral("/dev/shm"))
+                                          ? QStringLiteral("/dev/shm/korvex-fuzz-XXXXXX")
+                                          : QString());
+    return folder;
+}
+
+/// The whole file at path; a file that cannot be read ends the target.
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        std::abort();
+    return file.readAll();
+}
 
 /// The fuzzer's bytes without a copy.
 inline QByteArray Bytes(const uint8_t* data, size_t size)

@@ -8,20 +8,10 @@
 #include "exec/JobLog.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 
 namespace {
-
-const QTemporaryDir& Folder()
-{
-    // Memory-backed when possible: the target writes three files per input.
-    static const QTemporaryDir folder(QFile::exists(QStringLiteral("/dev/shm"))
-                                          ? QStringLiteral("/dev/shm/korvex-fuzz-XXXXXX")
-                                          : QString());
-    return folder;
-}
 
 QList<korvex::JobLogEntry> Read(const QString& path)
 {
@@ -40,19 +30,16 @@ QByteArray Written(const QString& path, const QList<korvex::JobLogEntry>& entrie
         if (!log.write(entry))
             std::abort();
     log.close();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        std::abort();
-    return file.readAll();
+    return korvex::fuzz::ReadAll(path);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString input = Folder().filePath(QStringLiteral("input.joblog"));
-    const QString first = Folder().filePath(QStringLiteral("first.joblog"));
-    const QString second = Folder().filePath(QStringLiteral("second.joblog"));
+    const QString input = korvex::fuzz::ScratchFolder().filePath(QStringLiteral("input.joblog"));
+    const QString first = korvex::fuzz::ScratchFolder().filePath(QStringLiteral("first.joblog"));
+    const QString second = korvex::fuzz::ScratchFolder().filePath(QStringLiteral("second.joblog"));
     {
         QFile file(input);
         if (!file.open(QIODevice::WriteOnly))

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,13 +33,10 @@ Shown Fixture()
     static int argc = 1;
     static char name[] = "fuzz_outputstore";
     static char* argv[] = {name, nullptr};
-    // The spill file goes to the cache folder; memory-backed when possible.
-    static const QTemporaryDir cache(QFile::exists(QStringLiteral("/dev/shm"))
-                                         ? QStringLiteral("/dev/shm/korvex-fuzz-XXXXXX")
-                                         : QString());
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        // The spill file goes to the cache folder.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(korvex::fuzz::ScratchFolder().path()));
         return new QApplication(argc, argv);
     }();
     static const Shown shown = [] {

@@ -13,20 +13,10 @@
 
 #include <QFile>
 #include <QList>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 
 namespace {
-
-const QTemporaryDir& Folder()
-{
-    // Memory-backed when possible: the target writes two files per input.
-    static const QTemporaryDir folder(QFile::exists(QStringLiteral("/dev/shm"))
-                                          ? QStringLiteral("/dev/shm/korvex-fuzz-XXXXXX")
-                                          : QString());
-    return folder;
-}
 
 // The sections SaveSettings writes (letter case aside, as the file ignores it).
 bool IsWritten(const QString& section, qsizetype apps)
@@ -41,20 +31,12 @@ bool IsWritten(const QString& section, qsizetype apps)
     return false;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        std::abort();
-    return file.readAll();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString first = Folder().filePath(QStringLiteral("korvex.ini"));
-    const QString second = Folder().filePath(QStringLiteral("saved.ini"));
+    const QString first = korvex::fuzz::ScratchFolder().filePath(QStringLiteral("korvex.ini"));
+    const QString second = korvex::fuzz::ScratchFolder().filePath(QStringLiteral("saved.ini"));
     // The program saves over the file it read, keeping what it does not write.
     for (const QString& path : {first, second}) {
         QFile file(path);
@@ -62,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
-    const QString userPath = Folder().path() + u'/';
+    const QString userPath = korvex::fuzz::ScratchFolder().path() + u'/';
     const korvex::Settings loaded = korvex::LoadSettings(first, userPath, {});
 
     const size_t before = korvex::fuzz::AllocatedBytes();
@@ -82,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (!korvex::SaveSettings(second, loaded))
         std::abort();
-    const QByteArray saved = ReadAll(second);
+    const QByteArray saved = korvex::fuzz::ReadAll(second);
     if (korvex::LoadSettings(second, userPath, {}) != loaded)
         std::abort();
     // Sections of others keep their values, whatever the program wrote around them.
@@ -93,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!korvex::SaveSettings(second, loaded))
         std::abort();
-    if (ReadAll(second) != saved)
+    if (korvex::fuzz::ReadAll(second) != saved)
         std::abort();
     return 0;
 }
