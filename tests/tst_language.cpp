@@ -164,6 +164,7 @@ private Q_SLOTS:
             << QStringList{"LANGUAGE=", "LC_MESSAGES=nl_NL"} << "nl";
         QTest::newRow("Bokmål is Norwegian") << QStringList{"LANG=nb_NO.UTF-8"} << "no";
         QTest::newRow("Serbian shares Croatian's code") << QStringList{"LANG=sr_RS@latin"} << "hr";
+        QTest::newRow("modifier without territory") << QStringList{"LANG=de@euro"} << "de";
         QTest::newRow("C locale is English") << QStringList{"LC_ALL=C.UTF-8"} << "en";
         QTest::newRow("POSIX is English") << QStringList{"LANG=POSIX"} << "en";
         QTest::newRow("outside the table") << QStringList{"LANG=ja_JP.UTF-8"} << "";

@@ -16,9 +16,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTranslator>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -53,9 +53,10 @@ constexpr std::array<LanguageCode, 32> KnownLanguages{{
 QString LanguageOf(const QString& locale)
 {
     QString name = locale.section(u':', 0, 0);
-    const qsizetype end = name.indexOf(QRegularExpression(QStringLiteral("[_.@]")));
-    if (end >= 0)
-        name.truncate(end);
+    const auto end = std::find_if(name.cbegin(), name.cend(), [](QChar c) {
+        return c == u'_' || c == u'.' || c == u'@';
+    });
+    name.truncate(end - name.cbegin());
     return name == QStringLiteral("POSIX") ? QStringLiteral("C") : name;
 }
 
