@@ -45,7 +45,7 @@ qint64 StatusField(const char* name)
 
 double Milliseconds(const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; }
 
-ChildTimes RunChild(const QStringList& argv, bool toPipe)
+ChildTimes RunChild(const QStringList& argv, bool toPipe, int pipeSize = 0)
 {
     std::vector<QByteArray> bytes;
     for (const QString& a : argv)
@@ -58,6 +58,8 @@ ChildTimes RunChild(const QStringList& argv, bool toPipe)
     int fds[2] = {-1, -1};
     if (toPipe && pipe2(fds, O_CLOEXEC) != 0)
         return {};
+    if (toPipe && pipeSize > 0)
+        fcntl(fds[0], F_SETPIPE_SZ, pipeSize);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -97,7 +99,10 @@ ChildTimes RunChild(const QStringList& argv, bool toPipe)
 
 ChildTimes RunToDevNull(const QStringList& argv) { return RunChild(argv, false); }
 
-ChildTimes RunToPipe(const QStringList& argv) { return RunChild(argv, true); }
+ChildTimes RunToPipe(const QStringList& argv, int pipeSize)
+{
+    return RunChild(argv, true, pipeSize);
+}
 
 CpuTimes CpuNow()
 {

@@ -30,8 +30,9 @@ struct ChildTimes {
 /// time includes the children it waited for.
 ChildTimes RunToDevNull(const QStringList& argv);
 
-/// The same with standard output on a pipe that this process reads (1 MB reads) and throws away.
-ChildTimes RunToPipe(const QStringList& argv);
+/// The same with standard output on a pipe that this process reads (1 MB reads) and throws away;
+/// the pipe holds pipeSize bytes, or the system's default for 0.
+ChildTimes RunToPipe(const QStringList& argv, int pipeSize = 0);
 
 /// CPU time used so far by this process and by its waited-for children, in milliseconds.
 struct CpuTimes {

@@ -3,7 +3,8 @@
 
 // What "korvex --run" adds to the interpreter: the start-up cost, and the cost per byte of
 // output that goes to a pipe. Each case runs gawk directly and through korvex, one after the
-// other and each first in turn, so a slow phase of the machine touches both alike.
+// other and each first in turn, so a slow phase of the machine touches both alike. Start-up
+// also runs gawk through the Qt Core floor, a program that maps Qt Core and does nothing else.
 
 #include "BenchUtil.h"
 
@@ -64,31 +65,37 @@ void StartUp(const Options& options, const QString& gawk, const QString& script)
                          "/dev/null")
               .arg(options.runs));
     const QStringList direct{gawk, QStringLiteral("-f"), script};
+    const QStringList floor = QStringList{QStringLiteral(CORE_FLOOR_BINARY)} + direct;
     const QStringList through{options.program, QStringLiteral("--run"), script};
     // One of each first, to fill the file cache.
-    RunToDevNull(direct);
-    RunToDevNull(through);
+    for (const QStringList* argv : {&direct, &floor, &through})
+        RunToDevNull(*argv);
     Series a;
+    Series f;
     Series b;
     for (int i = 0; i < options.runs; ++i) {
-        if (i % 2 == 0) {
-            a.add(RunToDevNull(direct));
-            b.add(RunToDevNull(through));
-        } else {
-            b.add(RunToDevNull(through));
-            a.add(RunToDevNull(direct));
+        // Each goes first in turn.
+        const std::pair<Series*, const QStringList*> order[] = {
+            {&a, &direct}, {&f, &floor}, {&b, &through}};
+        for (int k = 0; k < 3; ++k) {
+            const auto& [series, argv] = order[(i + k) % 3];
+            series->add(RunToDevNull(*argv));
         }
     }
+    const auto addedTo = [](const Series& more, const Series& less) {
+        QList<double> differences;
+        for (qsizetype i = 0; i < less.wall.size(); ++i)
+            differences.append(more.wall[i] - less.wall[i]);
+        return QStringLiteral("%1 ms, CPU %2 ms (median of the wall times' difference %3 ms)")
+            .arg(Ms(Median(more.wall) - Median(less.wall)),
+                 Ms(Median(more.cpu) - Median(less.cpu)), Ms(Median(differences)));
+    };
     Print(QStringLiteral("  gawk directly:      ") + a.describe());
+    Print(QStringLiteral("  Qt Core floor:      ") + f.describe());
     Print(QStringLiteral("  korvex --run:       ") + b.describe());
-    Print(QStringLiteral("  added by korvex:    %1 ms (median of the wall times' difference "
-                         "%2 ms)")
-              .arg(Ms(Median(b.wall) - Median(a.wall)), [&] {
-                  QList<double> differences;
-                  for (qsizetype i = 0; i < a.wall.size(); ++i)
-                      differences.append(b.wall[i] - a.wall[i]);
-                  return Ms(Median(differences));
-              }()));
+    Print(QStringLiteral("  added by Qt Core:   ") + addedTo(f, a));
+    Print(QStringLiteral("  added by korvex:    ") + addedTo(b, a));
+    Print(QStringLiteral("  beyond the floor:   ") + addedTo(b, f));
 }
 
 void Output(const Options& options, const QString& gawk, const QString& script)

@@ -428,19 +428,24 @@ int main(int argc, char* argv[])
     std::map<int, QList<RunFigures>> runner;
     std::map<int, QList<RunFigures>> counted;
     std::map<int, QList<RunFigures>> page;
+    std::map<int, QList<ChildTimes>> plain;
+    std::map<int, QList<ChildTimes>> plainPage;
     // Alternating, so that a slow phase of the machine touches every variant alike.
     for (int round = 0; round < options.rounds; ++round) {
         alone.append(RunToDevNull({gawk, QStringLiteral("-f"), bigScript}));
         throughCat.append(RunToDevNull(
             {QStringLiteral("/bin/sh"), QStringLiteral("-c"), devNull.arg(bigScript)}));
         for (int pipe : options.pipeSizes) {
+            plain[pipe].append(RunToPipe({gawk, QStringLiteral("-f"), bigScript}, pipe));
             const RunRequest request = Request(gawk, bigScript, pipe);
             runner[pipe].append(ThroughRunner(request, options.outputMb, true));
             counted[pipe].append(ThroughRunner(request, options.outputMb, false));
         }
         alonePage.append(RunToDevNull({gawk, QStringLiteral("-f"), pageScript}));
-        for (int pipe : options.pipeSizes)
+        for (int pipe : options.pipeSizes) {
+            plainPage[pipe].append(RunToPipe({gawk, QStringLiteral("-f"), pageScript}, pipe));
             page[pipe].append(ThroughPage(gawk, pageScript, pipe, options.pageMb));
+        }
     }
 
     QList<double> aWall, aCpu, bWall, bCpu, aPageWall;
@@ -471,13 +476,39 @@ int main(int argc, char* argv[])
               .arg(Median(bCpu), 0, 'f', 0)
               .arg(b / a, 0, 'f', 2)
               .arg(Joined(bWall)));
+    // What a reader that does nothing but read gets from gawk at the pipe's size: the floor for
+    // the runner and the page.
+    const auto printPlain = [&](const std::map<int, QList<ChildTimes>>& variant, int megabytes,
+                                double reference) {
+        std::map<int, double> medians;
+        for (const auto& [pipe, runs] : variant) {
+            QList<double> wall;
+            QList<double> cpu;
+            for (const ChildTimes& t : runs) {
+                wall.append(t.wallMs);
+                cpu.append(t.cpuMs);
+            }
+            medians[pipe] = Median(wall);
+            Print(QStringLiteral("(p) gawk into a %1 read by a plain loop, %2 MB: %3 (gawk CPU %4), "
+                                 "p/a = %5 [%6]")
+                      .arg(PipeName(pipe))
+                      .arg(megabytes)
+                      .arg(medians[pipe], 0, 'f', 0)
+                      .arg(Median(cpu), 0, 'f', 0)
+                      .arg(medians[pipe] / reference, 0, 'f', 2)
+                      .arg(Joined(wall)));
+        }
+        return medians;
+    };
+    const std::map<int, double> p = printPlain(plain, options.outputMb, a);
     const auto printRunner = [&](const char* name,
                                  const std::map<int, QList<RunFigures>>& variant) {
         for (const auto& [pipe, runs] : variant) {
             const double c = Median(Field(runs, &RunFigures::wallMs));
             Print(QString::fromLatin1(name) +
-                  QStringLiteral(", %1, %2 MB: %3 (CPU %4 + gawk %5), c/a = %6, c/b = %7 "
-                                 "[%8]; worst gap %9 [%10]; peak memory MB per MB %11 [%12]%13")
+                  QStringLiteral(", %1, %2 MB: %3 (CPU %4 + gawk %5), c/a = %6, c/b = %7, "
+                                 "c/p = %14 [%8]; worst gap %9 [%10]; peak memory MB per MB %11 "
+                                 "[%12]%13")
                       .arg(PipeName(pipe))
                       .arg(options.outputMb)
                       .arg(c, 0, 'f', 0)
@@ -490,7 +521,8 @@ int main(int argc, char* argv[])
                       .arg(Joined(Field(runs, &RunFigures::worstGapMs)))
                       .arg(Worst(runs, &RunFigures::peakPerMb), 0, 'f', 2)
                       .arg(Joined(Field(runs, &RunFigures::peakPerMb), 2))
-                      .arg(Complete(runs) ? QString() : QStringLiteral(" OUTPUT INCOMPLETE")));
+                      .arg(Complete(runs) ? QString() : QStringLiteral(" OUTPUT INCOMPLETE"))
+                      .arg(c / p.at(pipe), 0, 'f', 2));
         }
     };
     printRunner("(c) runner, decoded and collected", runner);
@@ -499,9 +531,11 @@ int main(int argc, char* argv[])
               .arg(options.pageMb)
               .arg(aPage, 0, 'f', 0)
               .arg(Joined(aPageWall)));
+    const std::map<int, double> pPage = printPlain(plainPage, options.pageMb, aPage);
     for (const auto& [pipe, runs] : page) {
         const double d = Median(Field(runs, &RunFigures::wallMs));
-        Print(QStringLiteral("(d) execute page, %1, %2 MB: %3 (CPU %4 + gawk %5), d/a = %6 [%7]; "
+        Print(QStringLiteral("(d) execute page, %1, %2 MB: %3 (CPU %4 + gawk %5), d/a = %6, "
+                             "d/p = %15 [%7]; "
                              "worst gap %8 [%9]; peak memory MB per MB %10 [%11]; ms per MB "
                              "first tenth %12, last tenth %13%14")
                   .arg(PipeName(pipe))
@@ -517,7 +551,8 @@ int main(int argc, char* argv[])
                   .arg(Joined(Field(runs, &RunFigures::peakPerMb), 2))
                   .arg(Median(Field(runs, &RunFigures::firstTenthMsPerMb)), 0, 'f', 1)
                   .arg(Median(Field(runs, &RunFigures::lastTenthMsPerMb)), 0, 'f', 1)
-                  .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE")));
+                  .arg(Complete(runs) ? QString() : QStringLiteral(" NO REPORT LINE"))
+                  .arg(d / pPage.at(pipe), 0, 'f', 2));
     }
     // (d') Error output through the execute page: its output tests the lines for places in
     // scripts, as it does in the program, or is kept from testing them.
@@ -598,14 +633,18 @@ int main(int argc, char* argv[])
         const auto report = [&](const QString& platform, const QString& display) {
             const struct {
                 const char* name;
+                const char* program;
                 StartKind kind;
-            } starts[] = {{"existing settings", StartKind::WithSettings},
-                          {"first start", StartKind::First}};
+            } starts[] = {
+                {"existing settings", KORVEX_BINARY, StartKind::WithSettings},
+                {"first start", KORVEX_BINARY, StartKind::First},
+                {"a bare Qt Widgets window, the floor", WINDOW_FLOOR_BINARY, StartKind::First}};
             for (const auto& start : starts) {
                 const QString name =
                     platform + QStringLiteral(", ") + QLatin1StringView(start.name);
-                const QList<double> times = FirstPaintTimes(QStringLiteral(KORVEX_BINARY), display,
-                                                            start.kind, options.paintRuns);
+                const QList<double> times =
+                    FirstPaintTimes(QString::fromUtf8(start.program), display, start.kind,
+                                    options.paintRuns);
                 if (times.isEmpty()) {
                     Print(QStringLiteral("first paint, %1: never seen").arg(name));
                     continue;
