@@ -23,9 +23,6 @@ RunResults::RunResults(QWidget* parent) : QTreeView(parent), m_model(new RunResu
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setColumnHidden(Written, true);
-    m_comingTimer.setSingleShot(true);
-    m_comingTimer.setInterval(0);
-    connect(&m_comingTimer, &QTimer::timeout, this, &RunResults::takeComing);
     // The last column stretches by hand, so that its header is never cut off (fitLastColumn).
     header()->setStretchLastSection(false);
     // Fitting measures the rows in view; the model names the widest row (sizeHintForColumn).
@@ -45,7 +42,7 @@ RunResults::~RunResults() = default;
 
 void RunResults::clearResults(const QString& filesDir, const QString& writtenDir)
 {
-    m_comingTimer.stop();
+    m_coming.cancel();
     m_model->clear(filesDir, writtenDir);
     setColumnHidden(Written, writtenDir.isEmpty());
 }
@@ -53,14 +50,13 @@ void RunResults::clearResults(const QString& filesDir, const QString& writtenDir
 void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output)
 {
     m_model->add(end, std::move(output));
-    if (!m_comingTimer.isActive())
-        m_comingTimer.start();
+    m_coming.request();
 }
 
 // A row each time a run ends would lay out and paint the table for every run.
 void RunResults::takeComing()
 {
-    m_comingTimer.stop();
+    m_coming.cancel();
     if (!m_model->hasComing())
         return;
     const bool first = m_model->rowCount() == 0;

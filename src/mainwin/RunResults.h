@@ -3,9 +3,9 @@
 
 #pragma once
 
+#include "mainwin/PacedCall.h"
 #include "mainwin/RunResultsModel.h"
 
-#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -71,7 +71,7 @@ private:
     void fitLastColumn();
 
     RunResultsModel* m_model = nullptr;
-    QTimer m_comingTimer;
+    PacedCall m_coming{[this] { takeComing(); }};
     QMenu* m_menu = nullptr;
 };
 

@@ -41,7 +41,8 @@ RunSeries::~RunSeries() { qDeleteAll(m_outputs); }
 
 Expected<void> RunSeries::start(BatchSetup setup, const QString& filesDir)
 {
-    m_written = nullptr;
+    m_newest = nullptr;
+    m_shown = nullptr;
     m_outputFull = false;
     const QString writtenDir =
         setup.output == BatchOutput::Folder
@@ -66,6 +67,8 @@ void RunSeries::end()
     if (!m_batch.isRunning())
         return;
     m_batch.end();
+    m_refresh.cancel();
+    m_newest = nullptr;
     qDeleteAll(std::exchange(m_outputs, {}));
     m_ticker.stop();
     m_control.end();
@@ -75,10 +78,8 @@ void RunSeries::runStarted(int index)
 {
     auto* output = m_pageOutput.sibling().release();
     m_outputs.insert(index, output);
-    if (!m_written || m_pane.document() == m_written)
-        m_pane.setDocument(output);
-    m_written = output;
-    showProgress();
+    m_newest = output;
+    m_refresh.request();
 }
 
 void RunSeries::takeOutput(int index, const QByteArray& text, OutputStream stream)
@@ -107,8 +108,19 @@ void RunSeries::finish()
     m_ticker.stop();
     m_control.setSeries(false);
     m_results.fitColumns();
-    showProgress();
+    m_refresh.cancel();
+    refresh();
     Q_EMIT seriesFinished();
+}
+
+// The pane follows the newest run until the user chooses another output.
+void RunSeries::refresh()
+{
+    if (m_newest && (!m_shown || m_pane.document() == m_shown)) {
+        m_pane.setDocument(m_newest);
+        m_shown = m_newest;
+    }
+    showProgress();
 }
 
 void RunSeries::showProgress()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "exec/BatchRun.h"
+#include "mainwin/PacedCall.h"
 #include "mainwin/RunControl.h"
 
 #include <QElapsedTimer>
@@ -56,6 +57,7 @@ private:
     void takeOutput(int index, const QByteArray& text, OutputStream stream);
     void runEnded(const BatchRunEnd& end);
     void finish();
+    void refresh();
     void showProgress();
 
     RunControl& m_control;
@@ -65,10 +67,12 @@ private:
     QLabel& m_progress;
     BatchRun m_batch;
     QHash<int, OutputDocument*> m_outputs;     // of the runs going, owned until their row
-    const OutputDocument* m_written = nullptr; // the output begun last
+    OutputDocument* m_newest = nullptr;      // the output begun last
+    const OutputDocument* m_shown = nullptr; // the output last given to the pane
     bool m_outputFull = false;
     QElapsedTimer m_clock;
     QTimer m_ticker;
+    PacedCall m_refresh{[this] { refresh(); }};
 };
 
 } // namespace korvex
