@@ -239,11 +239,15 @@ int main(int argc, char* argv[])
         QStringLiteral("table-rows"),
         QStringLiteral("Rows of the results table alone; 0 skips it."), QStringLiteral("n"),
         QStringLiteral("100000"));
-    parser.addOptions({filesOption, roundsOption, tableOption});
+    const QCommandLineOption jobsOption(
+        QStringLiteral("jobs"), QStringLiteral("Runs at once; 0 keeps the program's default."),
+        QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({filesOption, roundsOption, tableOption, jobsOption});
     parser.process(app);
     const int files = std::max(parser.value(filesOption).toInt(), 1);
     const int rounds = std::max(parser.value(roundsOption).toInt(), 0);
     const int tableRows = std::max(parser.value(tableOption).toInt(), 0);
+    const int jobs = parser.value(jobsOption).toInt();
 
     QTemporaryDir root;
     const QString home = root.filePath(QStringLiteral("home"));
@@ -260,6 +264,8 @@ int main(int argc, char* argv[])
     awk.ScriptDir = home + QStringLiteral("/scripts");
     settings.ScriptApps = {awk};
     settings.Editor = QStringLiteral("/bin/true");
+    if (jobs > 0)
+        settings.Jobs = jobs;
     settings.DocRoot = root.filePath(QStringLiteral("files"));
     settings.Scripts = {script};
     settings.ScriptIndex = 0;
@@ -272,9 +278,10 @@ int main(int argc, char* argv[])
     WriteSettingsFile(SettingsFilePath(home + QStringLiteral("/.config/")), settings);
 
     Print(QStringLiteral("load average at the start: %1").arg(LoadAverage()));
-    Print(QStringLiteral("%1 files of 3 lines, script: %2, interpreter: %3")
+    Print(QStringLiteral("%1 files of 3 lines, script: %2, interpreter: %3, %4 at once")
               .arg(files)
-              .arg(QStringLiteral("{ n++ } END { print FILENAME \": \" n }"), awk.Path));
+              .arg(QStringLiteral("{ n++ } END { print FILENAME \": \" n }"), awk.Path)
+              .arg(settings.Jobs));
     MainForm form;
     form.show();
     RunEventLoopFor(500);
