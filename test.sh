@@ -18,6 +18,8 @@ if [ "${1:-}" = --sanitize ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   korvex_build build
+  # Benches stay out of the default build; built here, none of them can rot unseen.
+  cmake --build build --target korvex_benches
   cd build
 fi
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -LE long -j "$(nproc)"
