@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -231,11 +232,13 @@ void RunRecord::mergeFile()
     const auto key = [](const RunSummary& run) {
         return std::tuple(run.started, run.script, run.input, run.command.program);
     };
+    // Merged once a second while a series runs: a lookup, not a walk of the file's runs per run.
+    std::set<decltype(key(RunSummary{}))> known;
+    for (const RunSummary& run : *read)
+        known.insert(key(run));
     QList<RunSummary> all = *read;
     for (const RunSummary& run : std::as_const(m_runs)) {
-        const bool known = std::any_of(read->begin(), read->end(),
-                                       [&](const RunSummary& r) { return key(r) == key(run); });
-        if (!known)
+        if (!known.contains(key(run)))
             all.append(run);
     }
     std::stable_sort(all.begin(), all.end(), [](const RunSummary& a, const RunSummary& b) {
