@@ -87,8 +87,8 @@ void StartUp(const Options& options, const QString& gawk, const QString& script)
         for (qsizetype i = 0; i < less.wall.size(); ++i)
             differences.append(more.wall[i] - less.wall[i]);
         return QStringLiteral("%1 ms, CPU %2 ms (median of the wall times' difference %3 ms)")
-            .arg(Ms(Median(more.wall) - Median(less.wall)),
-                 Ms(Median(more.cpu) - Median(less.cpu)), Ms(Median(differences)));
+            .arg(Ms(Median(more.wall) - Median(less.wall)), Ms(Median(more.cpu) - Median(less.cpu)),
+                 Ms(Median(differences)));
     };
     Print(QStringLiteral("  gawk directly:      ") + a.describe());
     Print(QStringLiteral("  Qt Core floor:      ") + f.describe());

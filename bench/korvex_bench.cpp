@@ -489,14 +489,15 @@ int main(int argc, char* argv[])
                 cpu.append(t.cpuMs);
             }
             medians[pipe] = Median(wall);
-            Print(QStringLiteral("(p) gawk into a %1 read by a plain loop, %2 MB: %3 (gawk CPU %4), "
-                                 "p/a = %5 [%6]")
-                      .arg(PipeName(pipe))
-                      .arg(megabytes)
-                      .arg(medians[pipe], 0, 'f', 0)
-                      .arg(Median(cpu), 0, 'f', 0)
-                      .arg(medians[pipe] / reference, 0, 'f', 2)
-                      .arg(Joined(wall)));
+            Print(
+                QStringLiteral("(p) gawk into a %1 read by a plain loop, %2 MB: %3 (gawk CPU %4), "
+                               "p/a = %5 [%6]")
+                    .arg(PipeName(pipe))
+                    .arg(megabytes)
+                    .arg(medians[pipe], 0, 'f', 0)
+                    .arg(Median(cpu), 0, 'f', 0)
+                    .arg(medians[pipe] / reference, 0, 'f', 2)
+                    .arg(Joined(wall)));
         }
         return medians;
     };
@@ -642,9 +643,8 @@ int main(int argc, char* argv[])
             for (const auto& start : starts) {
                 const QString name =
                     platform + QStringLiteral(", ") + QLatin1StringView(start.name);
-                const QList<double> times =
-                    FirstPaintTimes(QString::fromUtf8(start.program), display, start.kind,
-                                    options.paintRuns);
+                const QList<double> times = FirstPaintTimes(QString::fromUtf8(start.program),
+                                                            display, start.kind, options.paintRuns);
                 if (times.isEmpty()) {
                     Print(QStringLiteral("first paint, %1: never seen").arg(name));
                     continue;

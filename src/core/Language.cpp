@@ -53,9 +53,8 @@ constexpr std::array<LanguageCode, 32> KnownLanguages{{
 QString LanguageOf(const QString& locale)
 {
     QString name = locale.section(u':', 0, 0);
-    const auto end = std::find_if(name.cbegin(), name.cend(), [](QChar c) {
-        return c == u'_' || c == u'.' || c == u'@';
-    });
+    const auto end = std::find_if(name.cbegin(), name.cend(),
+                                  [](QChar c) { return c == u'_' || c == u'.' || c == u'@'; });
     name.truncate(end - name.cbegin());
     return name == QStringLiteral("POSIX") ? QStringLiteral("C") : name;
 }

@@ -66,7 +66,7 @@ private:
     RunResults& m_results;
     QLabel& m_progress;
     BatchRun m_batch;
-    QHash<int, OutputDocument*> m_outputs;     // of the runs going, owned until their row
+    QHash<int, OutputDocument*> m_outputs;   // of the runs going, owned until their row
     OutputDocument* m_newest = nullptr;      // the output begun last
     const OutputDocument* m_shown = nullptr; // the output last given to the pane
     bool m_outputFull = false;
