@@ -198,11 +198,15 @@ private Q_SLOTS:
         QVERIFY2(run.ok, qPrintable(run.output));
         QCOMPARE(run.output, QStringLiteral("hello\n"));
 
+        // The module is looked for beside the library the program uses, and named in full.
         const Result window = Run(program, {QStringLiteral("-lang:en")});
         QVERIFY(!window.ok);
-        QVERIFY2(
-            window.output.startsWith(QStringLiteral("korvex: Unable to load korvex-window.so")),
-            qPrintable(window.output));
+        const QString lead = QStringLiteral("korvex: Unable to load ");
+        QVERIFY2(window.output.startsWith(lead), qPrintable(window.output));
+        const QFileInfo named(window.output.mid(lead.size()).section(u'\n', 0, 0));
+        QCOMPARE(named.fileName(), QStringLiteral("korvex-window.so"));
+        QCOMPARE(QFileInfo(named.path()).canonicalFilePath(),
+                 QFileInfo(copy.filePath(library)).canonicalPath());
     }
 
 private:

@@ -9,22 +9,36 @@
 #include "text/ByteText.h"
 #include "text/Failure.h"
 
+#include <QByteArray>
+
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 
 namespace {
 
-// The window's libraries are mapped only here. dlopen from the program itself searches the
-// program's RUNPATH, the folder of its own shared library, where the module lies beside it.
+// The module lies beside korvex_base, in the build tree as once installed, and is opened by its
+// whole path: a dlopen that a wrapper (a sanitizer, a preloaded library) makes for us searches
+// the wrapper's RUNPATH, not the program's.
+QByteArray WindowModulePath()
+{
+    Dl_info base{};
+    if (::dladdr(reinterpret_cast<const void*>(&korvex::ProgramBaseName), &base) == 0 ||
+        !base.dli_fname)
+        return KORVEX_WINDOW_MODULE;
+    const QByteArray basePath(base.dli_fname);
+    return basePath.left(basePath.lastIndexOf('/') + 1) + KORVEX_WINDOW_MODULE;
+}
+
+// The window's libraries are mapped only here.
 int ShowWindow(int& argc, char** argv)
 {
-    void* module = ::dlopen(KORVEX_WINDOW_MODULE, RTLD_NOW | RTLD_LOCAL);
+    const QByteArray path = WindowModulePath();
+    void* module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     void* entry = module ? ::dlsym(module, "KorvexWindowMain") : nullptr;
     if (!entry) {
         const korvex::Failure failure{korvex::gettext("Unable to load %s"),
-                                      QStringLiteral(KORVEX_WINDOW_MODULE),
-                                      korvex::DecodeBytes(::dlerror())};
+                                      korvex::DecodeBytes(path), korvex::DecodeBytes(::dlerror())};
         const QString message =
             korvex::ProgramBaseName() + QStringLiteral(": ") + failure.message() + u'\n';
         std::fputs(korvex::EncodeBytes(message).constData(), stderr);
