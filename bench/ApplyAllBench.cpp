@@ -47,10 +47,8 @@ double ApplyToAll(MainForm& form, int files)
             [&] { return progress->text().startsWith(done) && results->rowCount() == files; },
             TimeoutMs))
         return -1;
-    return double(clock.nsecsElapsed()) / 1e6;
+    return ElapsedMs(clock);
 }
-
-double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
@@ -98,7 +96,7 @@ double HandOver(RunResults& table, const OutputDocument& page, int index, const 
     QElapsedTimer clock;
     clock.start();
     table.addResult(end, std::move(output));
-    return Ms(clock);
+    return ElapsedMs(clock);
 }
 
 // Milliseconds from the last row handed over until the table has painted its rows; the rows
@@ -125,7 +123,7 @@ double FillTable(RunResults& table, int rows, int perTurn, const QString& filesD
             QElapsedTimer clock;
             clock.start();
             WaitInEventLoop([&] { return table.rowCount() == handed; }, TimeoutMs);
-            turns.append(Ms(clock));
+            turns.append(ElapsedMs(clock));
         }
     }
     HandOver(table, page, rows - 1, filesDir, writtenDir);
@@ -135,7 +133,7 @@ double FillTable(RunResults& table, int rows, int perTurn, const QString& filesD
     table.fitColumns();
     const int painted = paints.count();
     WaitInEventLoop([&] { return paints.count() > painted; }, TimeoutMs);
-    const double ms = Ms(clock);
+    const double ms = ElapsedMs(clock);
     Print(QStringLiteral("  rows handed over: %1 µs per row")
               .arg(handing * 1000 / (rows - 1), 0, 'f', 2));
     if (!turns.isEmpty())
@@ -159,7 +157,7 @@ QList<double> Frames(RunResults& table, const std::function<void()>& send, int f
         send();
         if (!WaitInEventLoop([&] { return paints.count() > painted; }, 2000))
             break;
-        times.append(Ms(clock));
+        times.append(ElapsedMs(clock));
     }
     return times;
 }
@@ -297,7 +295,7 @@ int main(int argc, char* argv[])
         clock.start();
         for (const QString& input : inputs)
             RunToDevNull({awk.Path, QStringLiteral("-f"), script, input});
-        direct.append(double(clock.nsecsElapsed()) / 1e6);
+        direct.append(ElapsedMs(clock));
         const CpuTimes between = CpuNow();
         series.append(ApplyToAll(form, files));
         const CpuTimes after = CpuNow();

@@ -49,7 +49,7 @@ double Series(const Settings& settings, const QString& script, const QStringList
     if (!batch.start(setup))
         return -1;
     loop.exec();
-    return double(clock.nsecsElapsed()) / 1e6;
+    return ElapsedMs(clock);
 }
 
 } // namespace
@@ -116,7 +116,7 @@ int main(int argc, char* argv[])
     double gawkCpu = 0;
     for (const QString& input : inputs)
         gawkCpu += RunToDevNull({awk.Path, QStringLiteral("-f"), script, input}).cpuMs;
-    const double direct = double(clock.nsecsElapsed()) / 1e6;
+    const double direct = ElapsedMs(clock);
     Print(QStringLiteral("gawk directly, one after another: %1 ms (%2 ms per file, CPU %3 ms)")
               .arg(direct, 0, 'f', 0)
               .arg(direct / files, 0, 'f', 2)

@@ -90,7 +90,7 @@ ChildTimes RunChild(const QStringList& argv, bool toPipe, int pipeSize = 0)
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    times.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    times.wallMs = ElapsedMs(clock);
     times.cpuMs = Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
     return times;
 }

@@ -59,6 +59,9 @@ double Median(QList<double> values);
 /// The value that p percent of the values do not exceed; 0 for none.
 double Percentile(QList<double> values, double p);
 
+/// Milliseconds since the clock started, to the nanosecond.
+inline double ElapsedMs(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
 /// "median …, p95 …, worst … (n samples)" of values in milliseconds.
 QString Figures(const QList<double>& values);
 

@@ -39,7 +39,7 @@ double OneFirstPaint(const QString& program, const QProcessEnvironment& env)
             continue;
         log += process.readAllStandardError();
         if (log.contains(FlushMark)) {
-            ms = double(clock.nsecsElapsed()) / 1e6;
+            ms = ElapsedMs(clock);
             break;
         }
     }

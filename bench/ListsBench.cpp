@@ -135,7 +135,7 @@ Launch LaunchAndClose(const QString& program, const QString& home)
             continue;
         log += process.readAllStandardError();
         if (log.contains(FlushMark)) {
-            launch.shownMs = double(clock.nsecsElapsed()) / 1e6;
+            launch.shownMs = ElapsedMs(clock);
             launch.cpuMs = ProcessCpuMs(process.processId());
             launch.residentKb = ProcessResidentKb(process.processId());
             break;
@@ -145,7 +145,7 @@ Launch LaunchAndClose(const QString& program, const QString& home)
         clock.start();
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         if (process.waitForFinished(TimeoutMs))
-            launch.closedMs = double(clock.nsecsElapsed()) / 1e6;
+            launch.closedMs = ElapsedMs(clock);
     }
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -282,7 +282,7 @@ void ReportDrop(const Options& options, const QString& root)
     if (WaitInEventLoop(
             [&] { return clock.isValid() && list->model()->rowCount() == options.dropped + 1; },
             TimeoutMs))
-        listedMs = double(clock.nsecsElapsed()) / 1e6;
+        listedMs = ElapsedMs(clock);
     // A little longer, so that work the drop left for later shows in the gap.
     RunEventLoopFor(300);
     gaps.stop();

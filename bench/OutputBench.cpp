@@ -37,8 +37,6 @@ QByteArray Chunk(int lineBytes)
     return line.repeated(ChunkBytes / lineBytes + 1).left(ChunkBytes);
 }
 
-double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
-
 // Appending and indexing on a thread of its own, and the memory it takes.
 QString Ingest(int lineBytes, int megabytes)
 {
@@ -53,7 +51,7 @@ QString Ingest(int lineBytes, int megabytes)
         clock.start();
         for (int i = 0; i < chunks; ++i)
             store.append(chunk, OutputKind::Standard);
-        ms = Ms(clock);
+        ms = ElapsedMs(clock);
     });
     worker.join();
     const double mb = double(store.size()) / MB;
@@ -74,12 +72,12 @@ std::pair<double, double> FindTimes(const OutputStore& store, const SearchQuery&
     double first = -1;
     QObject::connect(&search, &OutputSearch::progressed, &search, [&] {
         if (first < 0 && search.count() > 0)
-            first = Ms(clock);
+            first = ElapsedMs(clock);
     });
     clock.start();
     search.start(store.snapshot(), query, near);
     WaitInEventLoop([&search] { return !search.isRunning(); }, std::numeric_limits<int>::max());
-    return {Ms(clock), first};
+    return {ElapsedMs(clock), first};
 }
 
 // Saving the whole output to a file, as "Save output as" does, with the worst wait of the event
@@ -98,7 +96,7 @@ double SaveMs(const OutputStore& store, const QString& path, double& worstGapMs,
     clock.start();
     saver.start();
     WaitInEventLoop([&done] { return done; }, std::numeric_limits<int>::max());
-    const double ms = Ms(clock);
+    const double ms = ElapsedMs(clock);
     gaps.stop();
     worstGapMs = std::max(worstGapMs, gaps.worstMs());
     return ms;
@@ -117,7 +115,7 @@ double PlainWriteMs(const OutputStore& store, const QString& path)
         ::fsync(plain.handle());
         plain.close();
     }
-    return Ms(clock);
+    return ElapsedMs(clock);
 }
 
 // Both, alternating, each after the system has written out what was pending (the spilled output
@@ -196,7 +194,7 @@ QStringList StoreFigures(int megabytes)
                                 "blocks in memory")
                      .arg(double(store.size()) / MB, 0, 'f', 0)
                      .arg(OutputStore::DefaultMemoryLimit >> 20)
-                     .arg(Ms(clock), 0, 'f', 0)
+                     .arg(ElapsedMs(clock), 0, 'f', 0)
                      .arg(double(ResidentBytes() - idle) / MB, 0, 'f', 0)
                      .arg(double(PeakResidentBytes() - idle) / MB, 0, 'f', 0)
                      .arg(store.blocksInMemory()));
@@ -207,7 +205,7 @@ QStringList StoreFigures(int megabytes)
         clock.start();
         view.setFirstVisibleLine(random.bounded(store.lineCount()));
         view.viewport()->repaint();
-        jumps.append(Ms(clock));
+        jumps.append(ElapsedMs(clock));
     }
     lines.append(QStringLiteral("(h) jump to a random line and paint, %1 jumps: median %2 ms, "
                                 "worst %3 ms")

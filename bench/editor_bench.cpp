@@ -28,8 +28,6 @@ namespace {
 
 constexpr int KeyPresses = 40;
 
-double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
 // A script of about megabytes MB with every kind of AWK token on each few lines.
 QByteArray BigScript(int megabytes)
 {
@@ -77,7 +75,7 @@ std::pair<double, double> KeyPressAt(ScriptEditor* editor, int line)
         QElapsedTimer t;
         t.start();
         PressKey(editor);
-        times.append(Ms(t));
+        times.append(ElapsedMs(t));
         QApplication::processEvents();
     }
     std::sort(times.begin(), times.end());
@@ -133,7 +131,7 @@ int main(int argc, char* argv[])
     open.start();
     page.editScript(path);
     editor->viewport()->repaint();
-    const double openMs = Ms(open);
+    const double openMs = ElapsedMs(open);
     const auto* lexer = qobject_cast<const AwkLexer*>(editor->lexer());
     Print(QStringLiteral("open %1 MB AWK script, first paint included: %2 ms (%3 lines)")
               .arg(double(script.size()) / 1048576.0, 0, 'f', 1)
@@ -164,7 +162,7 @@ int main(int argc, char* argv[])
     const int found = editor->searchReplace(QStringLiteral("needle"), QString(), {});
     editor->viewport()->repaint();
     Print(QStringLiteral("find next across the script, paint included: %1 ms (found %2)")
-              .arg(Ms(find), 0, 'f', 1)
+              .arg(ElapsedMs(find), 0, 'f', 1)
               .arg(found));
     QElapsedTimer findWord;
     findWord.start();
@@ -172,7 +170,7 @@ int main(int argc, char* argv[])
     editor->searchReplace(QStringLiteral("NEEDLE"), QString(),
                           SynSearchOption::ssoWholeWord | SynSearchOption::ssoEntireScope);
     Print(QStringLiteral("the same, whole word and letter case ignored: %1 ms")
-              .arg(Ms(findWord), 0, 'f', 1));
+              .arg(ElapsedMs(findWord), 0, 'f', 1));
 
     // Replace all: a script with the given number of matches.
     QByteArray many;
@@ -187,7 +185,7 @@ int main(int argc, char* argv[])
                               SynSearchOption::ssoReplace | SynSearchOption::ssoReplaceAll |
                                   SynSearchOption::ssoEntireScope | SynSearchOption::ssoMatchCase);
     editor->viewport()->repaint();
-    const double replaceMs = Ms(replace);
+    const double replaceMs = ElapsedMs(replace);
     editor->undo();
     const bool oneStep = editor->scriptText() == many;
     Print(QStringLiteral("replace all of %1 matches in %2 MB, paint included: %3 ms (%4 "

@@ -79,7 +79,7 @@ struct RunFigures {
 class RunClock {
 public:
     RunClock() : m_cpu(CpuNow()) { m_clock.start(); }
-    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    double elapsedMs() const { return ElapsedMs(m_clock); }
     void finish(RunFigures& figures) const
     {
         figures.wallMs = elapsedMs();

@@ -31,8 +31,6 @@ using namespace korvex::bench;
 
 namespace {
 
-double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
 // A sample of about a megabyte of comma-separated records.
 QByteArray Sample()
 {
@@ -140,7 +138,7 @@ int main(int argc, char* argv[])
         Type(editor, Qt::Key_Space, QStringLiteral(" "));
         if (!AwaitPreview(view, before, 5000))
             Print(QStringLiteral("no preview within 5 s"));
-        latency.append(Ms(t));
+        latency.append(ElapsedMs(t));
     }
     const double ownP95 = Percentile(own, 95);
     Print(QStringLiteral("last key to preview painted: %1; p95 minus the script's p95: %2 ms, "
@@ -158,7 +156,7 @@ int main(int argc, char* argv[])
         QElapsedTimer t;
         t.start();
         Type(editor, Qt::Key_Space, QStringLiteral(" "));
-        stale.append(Ms(t));
+        stale.append(ElapsedMs(t));
         if (Descendants() != 0)
             Print(QStringLiteral("a stale run outlived the key"));
     }
@@ -178,7 +176,7 @@ int main(int argc, char* argv[])
         t.start();
         Type(editor, Qt::Key_X, QStringLiteral("x"));
         editor->viewport()->repaint();
-        keys.append(Ms(t));
+        keys.append(ElapsedMs(t));
         // Now and then the pause that lets a preview run start and finish.
         RunEventLoopFor(i % 10 == 9 ? 200 : 30);
     }

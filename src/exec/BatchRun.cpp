@@ -60,7 +60,6 @@ struct BatchRun::Keeping {
     QString path;      // of the output
     QString errorPath; // empty: error output is not written
     QString note;
-    qint64 received = 0;
     bool inPlace = false;
     bool replaceExisting = false;
     bool replaceErrors = false;
@@ -255,11 +254,10 @@ void BatchRun::runEnded(Slot& slot, const RunResult& result)
         keeping->out = std::move(slot.out);
         keeping->err = std::move(slot.err);
         keeping->inPlace = m_setup.output == BatchOutput::ReplaceInputs;
-        keeping->path = keeping->inPlace ? keeping->end.summary.input
-                                         : m_setup.outputPaths.value(slot.index);
+        keeping->path =
+            keeping->inPlace ? keeping->end.summary.input : m_setup.outputPaths.value(slot.index);
         keeping->errorPath = m_setup.errorPaths.value(slot.index);
         keeping->note = slot.note;
-        keeping->received = slot.received;
         keeping->replaceExisting = m_setup.replaceExisting;
         keeping->replaceErrors = m_setup.replaceExisting || m_setup.resume;
         ++m_keeping;
@@ -269,7 +267,8 @@ void BatchRun::runEnded(Slot& slot, const RunResult& result)
                 const std::lock_guard lock(m_keptMutex);
                 m_kept.push_back(std::move(keeping->end));
             }
-            QMetaObject::invokeMethod(this, [this] { takeKept(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { takeKept(true); }, Qt::QueuedConnection);
         });
     }
     fill();
@@ -302,7 +301,7 @@ void BatchRun::Keeping::keep()
     } else if (!success) {
         end.note = inPlace ? gettext("not replaced: the run failed")
                            : gettext("not written: the run failed");
-    } else if (inPlace && received == 0) {
+    } else if (inPlace && end.received == 0) {
         end.note = gettext("not replaced: the run wrote nothing");
     } else if (inPlace) {
         // The original is kept under a name that no file has yet; linkat() refuses one that

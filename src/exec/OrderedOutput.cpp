@@ -22,21 +22,6 @@ constexpr qint64 CopyBytes = 1024 * 1024;
 
 } // namespace
 
-void WriteAll(int fd, QByteArrayView bytes)
-{
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a closed reader: what is left has nowhere to go
-        data += n;
-        left -= n;
-    }
-}
-
 HeldBytes::~HeldBytes()
 {
     if (m_fd >= 0)
@@ -82,8 +67,8 @@ void HeldBytes::passOn(int fd, Pieces& pieces)
 bool HeldBytes::toFile(Pieces& pieces, QByteArrayView bytes)
 {
     if (m_fd < 0 && !m_noFile) {
-        m_fd = ::open(EncodeBytes(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC,
-                      0600);
+        m_fd =
+            ::open(EncodeBytes(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         m_noFile = m_fd < 0;
     }
     // What went in of a write that failed is written over by the next piece.
@@ -98,8 +83,7 @@ bool HeldBytes::toFile(Pieces& pieces, QByteArrayView bytes)
     return true;
 }
 
-OrderedOutput::OrderedOutput(const QList<int>& order, int outputFd, int errorFd,
-                             qint64 memoryBound)
+OrderedOutput::OrderedOutput(const QList<int>& order, int outputFd, int errorFd, qint64 memoryBound)
     : m_order(order), m_outputFd(outputFd), m_errorFd(errorFd), m_held(memoryBound)
 {
     for (int index : order)

@@ -13,9 +13,6 @@
 
 namespace korvex {
 
-/// Writes all of bytes to fd, again after an interruption; a reader that went away ends it.
-void WriteAll(int fd, QByteArrayView bytes);
-
 /// Output of runs waiting for their turn: in memory up to a bound in all, beyond it in one file
 /// without a name in the temporary folder, which goes with the process however it ends.
 class HeldBytes {

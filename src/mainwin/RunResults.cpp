@@ -56,7 +56,6 @@ void RunResults::addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocumen
 // A row each time a run ends would lay out and paint the table for every run.
 void RunResults::takeComing()
 {
-    m_coming.cancel();
     if (!m_model->hasComing())
         return;
     const bool first = m_model->rowCount() == 0;
@@ -67,7 +66,7 @@ void RunResults::takeComing()
 
 void RunResults::fitColumns()
 {
-    takeComing();
+    m_coming.flush();
     for (int column = 0; column < FirstError; ++column)
         resizeColumnToContents(column);
     fitLastColumn();

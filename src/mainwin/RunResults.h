@@ -32,9 +32,8 @@ public:
     /// written files shows when writtenDir is given.
     void clearResults(const QString& filesDir, const QString& writtenDir = {});
 
-    /// Adds the row of a finished run in its place, which keeps the run's output. Rows come in once
-    /// per turn of the event loop, all that finished meanwhile together, and at once with
-    /// fitColumns().
+    /// Adds the row of a finished run in its place, which keeps the run's output. Rows come in
+    /// paced (PacedCall), all that finished meanwhile together, and at once with fitColumns().
     void addResult(const BatchRunEnd& end, std::unique_ptr<OutputDocument> output);
 
     int rowCount() const { return m_model->rowCount(); }

@@ -316,6 +316,24 @@ QString ShortenPath(const QString& path, int maxLen)
 
 namespace {
 
+// Hands bytes to writeSome(data, length, done) until all are written, again after an
+// interruption; false with errno set when it could not (ENOSPC for a write that took nothing).
+template <typename WriteSome> bool WriteWhole(QByteArrayView bytes, WriteSome writeSome)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = writeSome(bytes.data() + done, std::size_t(bytes.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 QByteArray NameBeside(const QByteArray& target)
 {
     return target + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
@@ -397,18 +415,9 @@ bool WholeFileWriter::open()
 
 bool WholeFileWriter::write(QByteArrayView bytes)
 {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0 && m_fd >= 0) {
-        const ssize_t n = ::write(m_fd, data, std::size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : ENOSPC);
-        data += n;
-        left -= n;
-    }
-    return m_fd >= 0;
+    if (m_fd < 0)
+        return false;
+    return WriteAll(m_fd, bytes) || fail(errno);
 }
 
 bool WholeFileWriter::commit(bool replace)
@@ -457,24 +466,18 @@ void WholeFileWriter::cancel()
 
 Failure WholeFileWriter::error() const { return Failure::cannotWrite(m_path, m_error); }
 
+bool WriteAll(int fd, QByteArrayView bytes)
+{
+    return WriteWhole(bytes, [fd](const char* data, std::size_t length, qsizetype) {
+        return ::write(fd, data, length);
+    });
+}
+
 bool WriteAllAt(int fd, QByteArrayView bytes, qint64 offset)
 {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::pwrite(fd, data, std::size_t(left), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        left -= n;
-        offset += n;
-    }
-    return true;
+    return WriteWhole(bytes, [fd, offset](const char* data, std::size_t length, qsizetype done) {
+        return ::pwrite(fd, data, length, offset + done);
+    });
 }
 
 Expected<void> SaveFileWhole(const QString& path, QByteArrayView bytes, FileAccess access)

@@ -60,9 +60,10 @@ enum class FileAccess {
 
 /// Writes the whole new content of a file piece by piece: into a temporary file beside it (of
 /// a symbolic link's target) that replaces the old one only once every byte is on the disk, so
-/// a failure (a full disk, a file-size limit, no permission), a cancel or a killed process leaves
-/// the old file whole and no temporary file behind. Nothing is buffered: each piece reaches the system in
-/// write(), and any error is seen where it happens. One writer serves one thread.
+/// a failure (a full disk, a file-size limit, no permission), a cancel or a killed process
+/// leaves the old file whole and no temporary file behind. Nothing is buffered: each piece
+/// reaches the system in write(), and any error is seen where it happens. One writer serves one
+/// thread.
 class WholeFileWriter {
 public:
     explicit WholeFileWriter(const QString& path, FileAccess access = FileAccess::Kept);
@@ -98,8 +99,11 @@ private:
     QString m_error;
 };
 
-/// Writes all of bytes to fd at offset, again after an interruption; false with errno set when
-/// it could not (ENOSPC for a write that took nothing).
+/// Writes all of bytes to fd, again after an interruption; false with errno set when it could
+/// not (ENOSPC for a write that took nothing, EPIPE for a reader that went away).
+bool WriteAll(int fd, QByteArrayView bytes);
+
+/// The same at offset, with pwrite().
 bool WriteAllAt(int fd, QByteArrayView bytes, qint64 offset);
 
 /// Writes bytes as the whole new content of path through a WholeFileWriter.
